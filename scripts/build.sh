@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds one configuration: scripts/build.sh release|asan
+set -eu
+cd "$(dirname "$0")/.."
+kind="${1:-release}"
+case "$kind" in
+  release) dir=build/release; flags="-DCMAKE_BUILD_TYPE=Release" ;;
+  asan) dir=build/asan; flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBBLY_SANITIZE=ON" ;;
+  *) echo "usage: scripts/build.sh release|asan" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja $flags >/dev/null
+cmake --build "$dir" -j"$(nproc)"

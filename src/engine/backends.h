@@ -1,0 +1,24 @@
+#pragma once
+// Factories of the concrete backends; their headers (SDL, curl) stay inside their .cpp files.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "audio.h"
+#include "engine.h"
+#include "http.h"
+
+namespace engine {
+
+// Offscreen software rendering (PNG screenshots), real fonts and picture decoding, no window.
+std::unique_ptr<Backend> makeHeadlessBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console);
+// A resizable window, hardware-accelerated when available, else software. Nothing when no
+// display is available (error says why).
+std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console,
+                                        std::string& error);
+// libcurl's multi interface, polled each frame.
+std::unique_ptr<Http> makeCurlHttp();
+// SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens.
+std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console);
+
+}  // namespace engine

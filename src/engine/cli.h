@@ -1,0 +1,36 @@
+#pragma once
+// Command-line options and the configuration file.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct LaunchOptions {
+    bool headless = false;
+    bool driver = false;
+    bool help = false;
+    std::string documentsDir;   // "" : Files::defaultDocumentsDir()
+    std::string resourcesDir;   // "" : found beside the executable
+    std::string configFile;     // "" : the packaged defaults only
+    std::string commandServer;  // HOST[:PORT], overrides the configuration
+    std::string contentServer;  // HOST[:PORT]
+    std::string device = "desktop";
+    int64_t epoch = -1;  // virtual wall clock start; -1: the real time at start
+    uint64_t seed = 0;   // 0: none given
+    bool seedGiven = false;
+    int windowWidth = 640, windowHeight = 960;
+};
+
+// False with a message for unknown flags and malformed values.
+bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error);
+std::string usageText();
+
+// The packaged defaults ("config.json" in the resources directory), overlaid member by
+// member with the file given by --config, then with --command-server / --content-server
+// (keys "commandServer" and "contentServer"). False with a message when a file is unreadable
+// or not a JSON object.
+bool loadConfig(const std::string& resourcesDir, const LaunchOptions& opts, nlohmann::json& out, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+// The engine: the platform layer that stands in for the phone engine.
+//
+// One thread. A frame runs its phases in a fixed order: input, network completions, due
+// timers (in due order), transition steps, render. The clock is virtual (headless, tests:
+// it moves only when advance() is called, frame by frame at 1000/60 ms) or real (windowed).
+// Backends (window, headless renderer, HTTP, audio) come in through interfaces, so nothing
+// here includes SDL or curl.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "audio.h"
+#include "clock.h"
+#include "console.h"
+#include "content_area.h"
+#include "device.h"
+#include "display_factory.h"
+#include "files.h"
+#include "http.h"
+#include "input.h"
+#include "native.h"
+#include "random.h"
+#include "scene.h"
+#include "stage.h"
+#include "timers.h"
+#include "transitions.h"
+
+namespace engine {
+
+class Engine;
+
+// Window or offscreen surface: fonts, pictures, drawing, events.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual TextMeasurer& textMeasurer() = 0;
+    virtual ImageProbe& imageProbe() = 0;
+    virtual void registerFont(const std::string& family, const std::string& fileFullPath) = 0;
+    // Feeds window events (mouse as touch, keys, minimise/restore, close) to the engine.
+    virtual void pumpEvents(Engine& engine) = 0;
+    // Draws the stage; the windowed backend presents it.
+    virtual void render(Stage& stage, const ContentArea& area) = 0;
+    // Draws the stage offscreen and writes a PNG of the whole window size.
+    virtual bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) = 0;
+    virtual bool isHeadless() const = 0;
+};
+
+struct EngineSetup {
+    std::unique_ptr<Clock> clock;  // VirtualClock or RealClock
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<Http> http;
+    std::unique_ptr<Audio> audio;
+    std::string documentsDir;
+    std::string resourcesDir;
+    DeviceInfo device;
+    nlohmann::json config = nlohmann::json::object();
+    int windowWidth = 640, windowHeight = 960;
+    uint64_t seed = 1;
+    bool renderEveryFrame = true;  // false: headless draws only for screenshots
+    bool consoleToStderr = false;
+    bool quietConsole = false;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineSetup setup);
+    ~Engine();
+
+    Clock& clock() { return *m_clock; }
+    int64_t nowMs() const { return m_clock->nowMs(); }
+    int64_t epochSeconds() const { return m_clock->epochSeconds(); }
+    Timers& timers() { return m_timers; }
+    Transitions& transitions() { return m_transitions; }
+    Stage& stage() { return m_stage; }
+    DisplayFactory& display() { return *m_display; }
+    SceneManager& scenes() { return m_scenes; }
+    RecordingHttp& http() { return *m_recordingHttp; }
+    Http& rawHttp() { return *m_http; }
+    Audio& audio() { return *m_audio; }
+    Files& files() { return m_files; }
+    const DeviceInfo& device() const { return m_device; }
+    Input& input() { return m_input; }
+    Native& native() { return *m_native; }
+    Random& random() { return m_random; }
+    Console& console() { return m_console; }
+    const ContentArea& contentArea() const { return m_area; }
+    const nlohmann::json& config() const { return m_config; }
+    Backend& backend() { return *m_backend; }
+
+    // Shorthand for console().print().
+    void print(const std::string& line) { m_console.print(line); }
+
+    // Runs one frame. On the virtual clock the frame's time is given by advance().
+    void frame();
+    // Virtual clock: runs frames (1000/60 ms apart, the last one landing exactly on the
+    // target) until ms have passed; every timer fires at its due time.
+    void advance(int64_t ms);
+    // Real clock: runs frames at the content frame rate until an exit is requested.
+    int run();
+    uint64_t frameNumber() const { return m_frameNumber; }
+
+    // Input entry points (backends and the driver).
+    void injectTouch(TouchEvent::Phase phase, double contentX, double contentY, int64_t touchId = 1);
+    void injectKey(const std::string& keyName, const std::string& phase);
+    void injectSystem(const std::string& type);
+    // The window was resized: the content area follows.
+    void setWindowSize(int pixelW, int pixelH);
+
+    bool screenshot(const std::string& path, std::string& error);
+
+private:
+    void runFrameAt(int64_t nowMs);
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<Http> m_http;
+    std::unique_ptr<RecordingHttp> m_recordingHttp;
+    std::unique_ptr<Audio> m_audio;
+    Console m_console;
+    Files m_files;
+    DeviceInfo m_device;
+    nlohmann::json m_config;
+    ContentArea m_area;
+    Timers m_timers;
+    Transitions m_transitions;
+    Stage m_stage;
+    std::unique_ptr<DisplayFactory> m_display;
+    SceneManager m_scenes;
+    Input m_input;
+    std::unique_ptr<Native> m_native;
+    Random m_random;
+    uint64_t m_frameNumber = 0;
+    double m_virtualMs = 0;  // exact virtual time (frames are 1000/60 ms apart)
+    bool m_renderEveryFrame;
+};
+
+}  // namespace engine

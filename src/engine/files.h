@@ -1,0 +1,36 @@
+#pragma once
+// Files: the documents directory (the player's data; created owner-only) and the read-only
+// resources directory (the packaged assets). Names given by the game are plain relative
+// names; whole-file reading and writing.
+#include <optional>
+#include <string>
+
+namespace engine {
+
+enum class BaseDir { documents, resources, temporary };
+
+class Files {
+public:
+    // Creates documentsDir (mode 0700) when missing.
+    Files(std::string documentsDir, std::string resourcesDir);
+    const std::string& documentsDir() const { return m_documents; }
+    const std::string& resourcesDir() const { return m_resources; }
+    // Full path of a name in a base directory.
+    std::string pathForFile(const std::string& name, BaseDir base = BaseDir::resources) const;
+    bool exists(const std::string& fullPath) const;
+    // Whole-file read; nothing for a missing file, a directory, or a read error.
+    std::optional<std::string> readFile(const std::string& fullPath) const;
+    // Whole-file write (truncating); false on failure.
+    bool writeFile(const std::string& fullPath, const std::string& data) const;
+
+    // Finds the resources directory: an override when given, else "assets" beside the
+    // executable or one or two levels up (build trees), else "" (not found).
+    static std::string findResourcesDir(const std::string& executablePath, const std::string& overrideDir);
+    // $XDG_DATA_HOME/quibbly, else ~/.local/share/quibbly.
+    static std::string defaultDocumentsDir();
+
+private:
+    std::string m_documents, m_resources, m_temporary;
+};
+
+}  // namespace engine

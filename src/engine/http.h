@@ -1,0 +1,68 @@
+#pragma once
+// Asynchronous HTTP: every request and download ends in exactly one completion, delivered on
+// the game thread from poll() (the run loop's network phase). Only http and https URLs are
+// accepted; anything else completes with isError. A download is written to a temporary file
+// beside its destination and renamed into place only when complete and successful (2xx).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method = "GET";  // "GET" or "POST"
+    std::string url;
+    Headers headers;
+    std::string body;
+    int64_t timeoutMs = 30000;  // overall limit; connecting is limited separately (10 s)
+    std::string downloadPath;   // set for downloads
+};
+
+struct HttpResponse {
+    bool isError = false;  // transport failure: refused, unknown host, reset, time limit, bad URL
+    int status = 0;        // HTTP status (0 when isError)
+    std::string body;      // empty for downloads
+    std::string errorMessage;
+};
+
+using RequestId = uint64_t;
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+class Http {
+public:
+    virtual ~Http() = default;
+    virtual RequestId request(const HttpRequest& req, HttpCallback done) = 0;
+    virtual RequestId download(const std::string& url, const std::string& destPath, HttpCallback done,
+                               int64_t timeoutMs = 30000) = 0;
+    // Drops a request: its completion never runs.
+    virtual void cancel(RequestId id) = 0;
+    // Delivers every completion that has arrived.
+    virtual void poll() = 0;
+    virtual size_t pendingCount() const = 0;
+    // Blocks up to maxMs of real time until some transfer makes progress (driver only).
+    virtual void waitForActivity(int maxMs) = 0;
+};
+
+// Keeps a record of everything sent, for the driver and tests, and passes it on.
+class RecordingHttp : public Http {
+public:
+    explicit RecordingHttp(Http& inner) : m_inner(inner) {}
+    RequestId request(const HttpRequest& req, HttpCallback done) override;
+    RequestId download(const std::string& url, const std::string& destPath, HttpCallback done,
+                       int64_t timeoutMs = 30000) override;
+    void cancel(RequestId id) override { m_inner.cancel(id); }
+    void poll() override { m_inner.poll(); }
+    size_t pendingCount() const override { return m_inner.pendingCount(); }
+    void waitForActivity(int maxMs) override { m_inner.waitForActivity(maxMs); }
+    const std::vector<HttpRequest>& sent() const { return m_sent; }
+
+private:
+    Http& m_inner;
+    std::vector<HttpRequest> m_sent;
+};
+
+}  // namespace engine

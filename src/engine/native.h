@@ -1,0 +1,56 @@
+#pragma once
+// Native alerts and system actions. Alerts are drawn by the engine in the stage's system
+// layer above everything else (a dimmed screen, a white panel, the title, the message and
+// up to three buttons), so the driver and tests tap them like any button.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display.h"
+
+namespace engine {
+
+class Stage;
+class DisplayFactory;
+
+using AlertId = uint64_t;
+
+class Native {
+public:
+    Native(Stage& stage, DisplayFactory& display);
+    // onComplete gets the 1-based index of the button pressed, or 0 when the alert was
+    // cancelled with cancelAlert. The callback runs after the alert is gone.
+    AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                      std::function<void(int)> onComplete);
+    void cancelAlert(AlertId id);
+    bool isAlertShowing() const { return !m_alerts.empty(); }
+
+    // Records the address; the desktop backend also opens it in the system browser.
+    void openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return m_opened; }
+    std::function<void(const std::string&)> urlOpener;  // set by the windowed backend
+
+    void requestExit() { m_exitRequested = true; }
+    bool exitRequested() const { return m_exitRequested; }
+    void hideStatusBar() {}  // nothing to hide on desktop
+
+    // Font used for alerts and sheets ("" = system font).
+    std::string font;
+
+private:
+    struct Alert {
+        AlertId id;
+        std::shared_ptr<Group> group;
+        std::function<void(int)> done;
+    };
+    void finish(AlertId id, int index);
+    Stage& m_stage;
+    DisplayFactory& m_display;
+    std::vector<Alert> m_alerts;
+    std::vector<std::string> m_opened;
+    AlertId m_next = 1;
+    bool m_exitRequested = false;
+};
+
+}  // namespace engine
