@@ -1,0 +1,126 @@
+#include "files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Creates dir and any missing parents, each owner-only. An existing directory keeps the mode
+// it has: the player may have chosen it with --documents.
+void makeOwnerOnlyDirs(const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return;
+    fs::path p = fs::path(dir).lexically_normal();
+    fs::path partial;
+    for (const auto& part : p) {
+        partial /= part;
+        if (partial.empty() || fs::is_directory(partial, ec)) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return;
+    }
+}
+
+std::string tempDirectory() {
+    const char* t = std::getenv("TMPDIR");
+    if (t && *t) return t;
+    return "/tmp";
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (name.empty()) return dir;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+bool hasAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "assets", ec);
+}
+
+}  // namespace
+
+Files::Files(std::string documentsDir, std::string resourcesDir)
+    : m_documents(std::move(documentsDir)), m_resources(std::move(resourcesDir)), m_temporary(tempDirectory()) {
+    makeOwnerOnlyDirs(m_documents);
+}
+
+std::string Files::pathForFile(const std::string& name, BaseDir base) const {
+    switch (base) {
+        case BaseDir::documents: return joinPath(m_documents, name);
+        case BaseDir::temporary: return joinPath(m_temporary, name);
+        case BaseDir::resources: break;
+    }
+    return joinPath(m_resources, name);
+}
+
+bool Files::exists(const std::string& fullPath) const {
+    std::error_code ec;
+    return fs::exists(fullPath, ec);
+}
+
+std::optional<std::string> Files::readFile(const std::string& fullPath) const {
+    std::error_code ec;
+    if (!fs::is_regular_file(fullPath, ec)) return std::nullopt;
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(ss).str();
+}
+
+bool Files::writeFile(const std::string& fullPath, const std::string& data) const {
+    std::ofstream out(fullPath, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return !out.fail();
+}
+
+std::string Files::findResourcesDir(const std::string& executablePath, const std::string& overrideDir) {
+    std::error_code ec;
+    if (!overrideDir.empty()) return fs::is_directory(overrideDir, ec) ? overrideDir : "";
+    if (executablePath.empty()) return "";
+    // Resolve through /proc when the program was started by a bare name from PATH.
+    fs::path exe = executablePath;
+    if (executablePath.find('/') == std::string::npos) {
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return "";
+        exe = self;
+    }
+    fs::path dir = fs::absolute(exe, ec).parent_path();
+    if (ec) return "";
+    // Beside the executable (an installed layout), or up to three levels above it (build
+    // trees such as build/release/quibbly).
+    for (int up = 0; up <= 3 && !dir.empty(); ++up) {
+        if (hasAssets(dir)) return (dir / "assets").lexically_normal().string();
+        fs::path parent = dir.parent_path();
+        if (parent == dir) break;
+        dir = parent;
+    }
+    return "";
+}
+
+std::string Files::defaultDocumentsDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+    if (xdg && *xdg == '/') return joinPath(xdg, "quibbly");
+    const char* home = std::getenv("HOME");
+    if (home && *home) return joinPath(joinPath(home, ".local/share"), "quibbly");
+    return joinPath(tempDirectory(), "quibbly");
+}
+
+}  // namespace engine

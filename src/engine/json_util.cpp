@@ -1,0 +1,98 @@
+#include "json_util.h"
+
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace engine {
+
+std::optional<Json> parseJson(const std::string& text) {
+    // allow_exceptions=false turns every syntax error (invalid UTF-8 included) into a
+    // discarded value; the try is only for allocation failure on absurd input.
+    try {
+        Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+        if (j.is_discarded()) return std::nullopt;
+        return j;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string toJson(const Json& j) {
+    try {
+        return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    } catch (...) {
+        return "null";
+    }
+}
+
+std::string md5Hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &len, EVP_md5(), nullptr) != 1) return "";
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(len * 2);
+    for (unsigned int i = 0; i < len; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0x0f]);
+    }
+    return out;
+}
+
+std::string formatNumber(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    if (v == 0) return "0";  // also -0
+    char buf[64];
+    // Whole numbers that fit exactly print every digit ("%.14g" would switch to an exponent
+    // from 1e14 on); the rest use 14 significant digits.
+    if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.14g", v);
+    }
+    return buf;
+}
+
+std::string getString(const Json& obj, const char* key, const std::string& fallback) {
+    if (!obj.is_object()) return fallback;
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string()) return fallback;
+    return it->get_ref<const std::string&>();
+}
+
+double getNumber(const Json& obj, const char* key, double fallback) {
+    if (!obj.is_object()) return fallback;
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number()) return fallback;
+    return it->get<double>();
+}
+
+int64_t getInt(const Json& obj, const char* key, int64_t fallback) {
+    if (!obj.is_object()) return fallback;
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number()) return fallback;
+    if (it->is_number_integer()) {
+        if (it->is_number_unsigned()) {
+            uint64_t u = it->get<uint64_t>();
+            return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? fallback : static_cast<int64_t>(u);
+        }
+        return it->get<int64_t>();
+    }
+    // A float: whole part, when it fits.
+    double d = it->get<double>();
+    if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18) return fallback;
+    return static_cast<int64_t>(std::trunc(d));
+}
+
+bool getBool(const Json& obj, const char* key, bool fallback) {
+    if (!obj.is_object()) return fallback;
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_boolean()) return fallback;
+    return it->get<bool>();
+}
+
+}  // namespace engine
