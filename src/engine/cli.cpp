@@ -1,0 +1,234 @@
+#include "cli.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "device.h"
+#include "json_util.h"
+
+namespace engine {
+
+namespace {
+
+bool parseUnsigned(std::string_view text, uint64_t& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// WxH in pixels, each side 1..16384.
+bool parseWindow(std::string_view text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parseUnsigned(text.substr(0, x), a) || !parseUnsigned(text.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+// HOST[:PORT]: a host name or IPv4 address (letters, digits, '.', '-'), or a bracketed IPv6
+// address, and an optional port 1..65535. The value becomes part of every server URL, so
+// anything that could add a path, credentials or another scheme is refused.
+bool validServer(std::string_view text) {
+    if (text.empty()) return false;
+    std::string_view host = text, port;
+    if (text.front() == '[') {
+        size_t close = text.find(']');
+        if (close == std::string_view::npos || close == 1) return false;
+        for (char c : text.substr(1, close - 1)) {
+            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')) return false;
+        }
+        std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return false;
+            port = rest.substr(1);
+            if (port.empty()) return false;
+        }
+    } else {
+        size_t colon = text.rfind(':');
+        if (colon != std::string_view::npos) {
+            host = text.substr(0, colon);
+            port = text.substr(colon + 1);
+            if (port.empty()) return false;
+        }
+        if (host.empty() || host.front() == '-' || host.front() == '.') return false;
+        for (char c : host) {
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-')) return false;
+        }
+    }
+    if (!port.empty()) {
+        uint64_t p = 0;
+        if (!parseUnsigned(port, p) || p < 1 || p > 65535) return false;
+    }
+    return true;
+}
+
+bool readJsonObject(const std::string& path, nlohmann::json& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "cannot read configuration file " + path;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read configuration file " + path;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto j = parseJson(ss.str());
+    if (!j || !j->is_object()) {
+        error = "configuration file " + path + " is not a JSON object";
+        return false;
+    }
+    out = std::move(*j);
+    return true;
+}
+
+}  // namespace
+
+bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i] ? argv[i] : "";
+        std::string value;
+        bool inlineValue = false;
+        // --name=value is accepted as well as --name value.
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto flagOnly = [&]() {
+            if (inlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            return true;
+        };
+        auto takeValue = [&]() {
+            if (inlineValue) return true;
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                error = arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            if (!flagOnly()) return false;
+            out.help = true;
+        } else if (arg == "--headless") {
+            if (!flagOnly()) return false;
+            out.headless = true;
+        } else if (arg == "--driver") {
+            if (!flagOnly()) return false;
+            out.driver = true;
+        } else if (arg == "--documents" || arg == "--resources" || arg == "--config") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = arg + " needs a non-empty path";
+                return false;
+            }
+            if (arg == "--documents") out.documentsDir = value;
+            else if (arg == "--resources") out.resourcesDir = value;
+            else out.configFile = value;
+        } else if (arg == "--epoch") {
+            if (!takeValue()) return false;
+            uint64_t v = 0;
+            if (!parseUnsigned(value, v) || v > 253402300799ULL) {  // up to the year 9999
+                error = "--epoch needs whole seconds since 1970 (got \"" + value + "\")";
+                return false;
+            }
+            out.epoch = static_cast<int64_t>(v);
+        } else if (arg == "--seed") {
+            if (!takeValue()) return false;
+            uint64_t v = 0;
+            if (!parseUnsigned(value, v)) {
+                error = "--seed needs a non-negative whole number (got \"" + value + "\")";
+                return false;
+            }
+            out.seed = v;
+            out.seedGiven = true;
+        } else if (arg == "--device") {
+            if (!takeValue()) return false;
+            DeviceInfo probe;
+            if (!deviceByName(value, probe)) {
+                error = "--device must be desktop, ios or android (got \"" + value + "\")";
+                return false;
+            }
+            out.device = value;
+        } else if (arg == "--window") {
+            if (!takeValue()) return false;
+            int w = 0, h = 0;
+            if (!parseWindow(value, w, h)) {
+                error = "--window needs WIDTHxHEIGHT in pixels, 1 to 16384 each (got \"" + value + "\")";
+                return false;
+            }
+            out.windowWidth = w;
+            out.windowHeight = h;
+        } else if (arg == "--command-server" || arg == "--content-server") {
+            if (!takeValue()) return false;
+            if (!validServer(value)) {
+                error = arg + " needs HOST[:PORT] (got \"" + value + "\")";
+                return false;
+            }
+            if (arg == "--command-server") out.commandServer = value;
+            else out.contentServer = value;
+        } else {
+            error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usageText() {
+    return "usage: quibbly [options]\n"
+           "\n"
+           "  --headless                no window; the virtual clock, offscreen rendering\n"
+           "  --driver                  read JSON commands on standard input, one reply per line\n"
+           "  --documents DIR           player data directory (default $XDG_DATA_HOME/quibbly,\n"
+           "                            else ~/.local/share/quibbly)\n"
+           "  --resources DIR           packaged assets directory (default: assets beside the program)\n"
+           "  --config FILE             JSON configuration laid over the packaged config.json\n"
+           "  --command-server HOST[:PORT]  the command server (overrides the configuration)\n"
+           "  --content-server HOST[:PORT]  the content server (overrides the configuration)\n"
+           "  --device NAME             simulated device: desktop (default), ios or android\n"
+           "  --epoch SECONDS           start of the virtual wall clock, seconds since 1970\n"
+           "  --seed N                  seed of the engine's random generator\n"
+           "  --window WxH              window or screenshot size in pixels (default 640x960)\n"
+           "  --help                    show this text\n";
+}
+
+bool loadConfig(const std::string& resourcesDir, const LaunchOptions& opts, nlohmann::json& out, std::string& error) {
+    out = nlohmann::json::object();
+    // The packaged defaults. A resources directory without them gives an empty configuration
+    // (the game falls back to its own defaults); a broken file is an error.
+    std::string packaged = resourcesDir.empty() ? "config.json" : resourcesDir + "/config.json";
+    std::error_code ec;
+    if (std::filesystem::exists(packaged, ec)) {
+        if (!readJsonObject(packaged, out, error)) return false;
+    }
+    if (!opts.configFile.empty()) {
+        nlohmann::json overlay;
+        if (!readJsonObject(opts.configFile, overlay, error)) return false;
+        for (auto it = overlay.begin(); it != overlay.end(); ++it) out[it.key()] = it.value();
+    }
+    if (!opts.commandServer.empty()) out["commandServer"] = opts.commandServer;
+    if (!opts.contentServer.empty()) out["contentServer"] = opts.contentServer;
+    return true;
+}
+
+}  // namespace engine
