@@ -30,6 +30,10 @@ struct HttpResponse {
 };
 
 using RequestId = uint64_t;
+
+// True for absolute http:// and https:// URLs (scheme in any case) with a host; every Http
+// refuses anything else with an isError completion.
+bool isHttpUrl(const std::string& url);
 using HttpCallback = std::function<void(const HttpResponse&)>;
 
 class Http {

@@ -1,0 +1,317 @@
+// The real HTTP backend: libcurl's multi interface, driven from the game thread. Transfers
+// progress only inside poll() and waitForActivity(); completions are queued and delivered
+// by poll(), one per request. curl's headers stay inside this file.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/backends.h"
+
+namespace engine {
+
+namespace {
+
+constexpr long kConnectLimitMs = 10000;
+// Replies are data the game holds in memory; anything bigger is refused as an error.
+constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
+constexpr long kMaxRedirects = 5;
+
+struct Transfer {
+    RequestId id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HttpCallback done;
+    std::string body;
+    size_t received = 0;
+    bool tooBig = false;
+    // Downloads: the temporary file beside the destination.
+    FILE* file = nullptr;
+    std::string tempPath, destPath;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+};
+
+struct Completion {
+    RequestId id;
+    HttpCallback done;
+    HttpResponse resp;
+};
+
+HttpResponse errorResponse(std::string message) {
+    HttpResponse r;
+    r.isError = true;
+    r.errorMessage = std::move(message);
+    return r;
+}
+
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->received + n > kMaxBodyBytes) {
+        t->tooBig = true;
+        return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+    }
+    t->received += n;
+    if (t->file) {
+        if (std::fwrite(data, 1, n, t->file) != n) return 0;
+    } else {
+        t->body.append(data, n);
+    }
+    return n;
+}
+
+class CurlHttp : public Http {
+public:
+    CurlHttp() {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        m_multi = curl_multi_init();
+    }
+
+    ~CurlHttp() override {
+        for (auto& [easy, t] : m_transfers) discard(*t);
+        m_transfers.clear();
+        if (m_multi) curl_multi_cleanup(m_multi);
+    }
+
+    RequestId request(const HttpRequest& req, HttpCallback done) override {
+        RequestId id = m_next++;
+        std::string why;
+        if (!start(id, req, done, why)) m_ready.push_back({id, std::move(done), errorResponse(why)});
+        return id;
+    }
+
+    RequestId download(const std::string& url, const std::string& destPath, HttpCallback done,
+                       int64_t timeoutMs) override {
+        HttpRequest req;
+        req.url = url;
+        req.downloadPath = destPath;
+        req.timeoutMs = timeoutMs;
+        return request(req, std::move(done));
+    }
+
+    void cancel(RequestId id) override {
+        for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+            if (it->second->id == id) {
+                discard(*it->second);
+                m_transfers.erase(it);
+                return;
+            }
+        }
+        for (auto it = m_ready.begin(); it != m_ready.end(); ++it) {
+            if (it->id == id) {
+                m_ready.erase(it);
+                return;
+            }
+        }
+    }
+
+    void poll() override {
+        if (m_polling) return;  // a completion calling poll() again gets nothing more
+        m_polling = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_polling};
+        progress();
+        // Only what was ready when this poll began; a completion may cancel the ones after
+        // it, or start new requests that complete on a later poll.
+        size_t n = m_ready.size();
+        while (n-- > 0 && !m_ready.empty()) {
+            Completion c = std::move(m_ready.front());
+            m_ready.pop_front();
+            if (c.done) c.done(c.resp);
+        }
+    }
+
+    size_t pendingCount() const override { return m_transfers.size() + m_ready.size(); }
+
+    void waitForActivity(int maxMs) override {
+        if (!m_ready.empty() || m_transfers.empty() || maxMs <= 0) return;
+        progress();
+        if (!m_ready.empty() || m_transfers.empty()) return;
+        int numfds = 0;
+        // curl_multi_poll shortens the wait to curl's own next time-out.
+        curl_multi_poll(m_multi, nullptr, 0, maxMs, &numfds);
+        progress();
+    }
+
+private:
+    bool start(RequestId id, const HttpRequest& req, HttpCallback& done, std::string& why) {
+        if (!isHttpUrl(req.url)) {
+            why = "unsupported URL: only http and https are allowed";
+            return false;
+        }
+        if (req.method != "GET" && req.method != "POST") {
+            why = "unsupported method " + req.method;
+            return false;
+        }
+        for (const auto& [name, value] : req.headers) {
+            if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) {
+                why = "malformed header";
+                return false;
+            }
+        }
+        if (!m_multi) {
+            why = "HTTP is unavailable";
+            return false;
+        }
+        auto t = std::make_unique<Transfer>();
+        t->id = id;
+        t->easy = curl_easy_init();
+        if (!t->easy) {
+            why = "HTTP is unavailable";
+            return false;
+        }
+        if (!req.downloadPath.empty()) {
+            t->destPath = req.downloadPath;
+            std::string tmpl = req.downloadPath + ".part-XXXXXX";
+            std::vector<char> buf(tmpl.begin(), tmpl.end());
+            buf.push_back('\0');
+            int fd = ::mkstemp(buf.data());
+            if (fd < 0) {
+                curl_easy_cleanup(t->easy);
+                why = "cannot create " + tmpl + ": " + std::strerror(errno);
+                return false;
+            }
+            // mkstemp makes the file owner-only, as everything in the documents directory.
+            t->tempPath = buf.data();
+            t->file = ::fdopen(fd, "wb");
+            if (!t->file) {
+                ::close(fd);
+                ::unlink(t->tempPath.c_str());
+                curl_easy_cleanup(t->easy);
+                why = "cannot write " + t->tempPath;
+                return false;
+            }
+        }
+
+        CURL* e = t->easy;
+        curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        long overall = req.timeoutMs > 0 ? static_cast<long>(std::min<int64_t>(req.timeoutMs, 24LL * 3600 * 1000)) : 30000L;
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, overall);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectLimitMs, overall));
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "Quibbly/1.0");
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        if (req.method == "POST") {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
+            // No "Expect: 100-continue" round trip for larger bodies.
+            t->headers = curl_slist_append(t->headers, "Expect:");
+        }
+        for (const auto& [name, value] : req.headers) {
+            // "Name;" is curl's way to send a header with an empty value ("Name:" removes it).
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            t->headers = curl_slist_append(t->headers, line.c_str());
+        }
+        if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+        if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
+            discard(*t);
+            why = "HTTP is unavailable";
+            return false;
+        }
+        t->done = std::move(done);
+        m_transfers.emplace(e, std::move(t));
+        return true;
+    }
+
+    // Runs transfers and moves finished ones to the ready queue.
+    void progress() {
+        if (!m_multi || m_transfers.empty()) return;
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = m_transfers.find(msg->easy_handle);
+            if (it == m_transfers.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            m_transfers.erase(it);
+            m_ready.push_back({t->id, std::move(t->done), finish(*t, msg->data.result)});
+        }
+    }
+
+    HttpResponse finish(Transfer& t, CURLcode result) {
+        HttpResponse resp;
+        long status = 0;
+        if (result == CURLE_OK) {
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            resp.status = static_cast<int>(status);
+            if (t.file) {
+                bool ok = std::fflush(t.file) == 0;
+                ok = (std::fclose(t.file) == 0) && ok;
+                t.file = nullptr;
+                if (resp.status >= 200 && resp.status < 300) {
+                    if (!ok || std::rename(t.tempPath.c_str(), t.destPath.c_str()) != 0) {
+                        resp = errorResponse("cannot write " + t.destPath);
+                    } else {
+                        t.tempPath.clear();  // now the destination; keep it
+                    }
+                }
+            } else {
+                resp.body = std::move(t.body);
+            }
+        } else if (t.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
+            resp = errorResponse("reply larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+        } else {
+            resp = errorResponse(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+        }
+        discard(t);
+        return resp;
+    }
+
+    // Removes a transfer from curl and deletes an unfinished download.
+    void discard(Transfer& t) {
+        if (t.easy) {
+            curl_multi_remove_handle(m_multi, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+        }
+        if (t.headers) {
+            curl_slist_free_all(t.headers);
+            t.headers = nullptr;
+        }
+        if (t.file) {
+            std::fclose(t.file);
+            t.file = nullptr;
+        }
+        if (!t.tempPath.empty()) {
+            ::unlink(t.tempPath.c_str());
+            t.tempPath.clear();
+        }
+    }
+
+    CURLM* m_multi = nullptr;
+    std::map<CURL*, std::unique_ptr<Transfer>> m_transfers;
+    std::deque<Completion> m_ready;
+    RequestId m_next = 1;
+    bool m_polling = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Http> makeCurlHttp() { return std::make_unique<CurlHttp>(); }
+
+}  // namespace engine
