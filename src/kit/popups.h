@@ -1,0 +1,164 @@
+#pragma once
+// The popup stack and the message dialog.
+//
+// Every open popup, the kit's and the game's, sits on one stack (oldest first), so the back
+// key can close the topmost one and screens can ask which popup is in front. A popup is an
+// object implementing Popup; its view is a display group that the builder has put on the
+// stage's overlay layer before push. pop removes the view from the display, takes the popup
+// off the stack, then calls its onPopped (the popup beneath is already on top by then).
+// A popup may close itself from its own button action: pop only removes display objects,
+// which the engine allows from inside a listener.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/files.h"
+#include "kit/buttons.h"
+#include "kit/colors.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace kit {
+
+class Fonts;
+class Screen;
+class StringExtensions;
+class Utils;
+struct Skin;
+class Popups;
+
+class Popup {
+public:
+    virtual ~Popup() = default;
+    // The tag naming the kind of popup, or nothing.
+    virtual std::optional<std::string> type() const { return std::nullopt; }
+    // The popup's own way to close itself; ends by calling Popups::pop.
+    virtual void close() = 0;
+    // Called by the stack right after the popup was removed; the flag tells whether the
+    // back key removed it (nothing when the caller gave no flag).
+    virtual void onPopped(std::optional<bool> usedHardwareBackButton) { (void)usedHardwareBackButton; }
+    // What pop removes from the display (with everything in it).
+    virtual std::shared_ptr<engine::DisplayObject> view() const = 0;
+};
+using PopupPtr = std::shared_ptr<Popup>;
+
+struct MessageDialogOptions {
+    std::optional<std::string> type;
+    std::optional<std::string> title;
+    std::optional<std::string> text;
+    std::optional<std::string> image;
+    std::optional<engine::BaseDir> directory;
+    std::optional<double> imageScale;
+    std::function<void()> imageCallBackFn;
+    std::optional<std::string> url;
+    std::optional<double> fixedWidth;
+    std::optional<double> fixedHeight;
+    double textWidth = 200;
+    std::optional<int> fontNum;  // default: the skin's defaultFont
+    double fontSize = 16;
+    std::optional<double> titleFontSize;  // default: fontSize
+    double lineSpacingAdjust = 2;
+    engine::Color titleColor = Colors::white;
+    engine::Color textColor = Colors::white;
+    bool embossed = false;
+    double dimAlpha = 0.1;
+    std::optional<engine::Color> bgColor;  // default: the skin's dialogFillColor
+    double bgAlpha = 0.9;
+    std::optional<double> bgStrokeWidth;         // default: the skin's dialogStrokeWidth
+    std::optional<engine::Color> bgStrokeColor;  // default: the skin's dialogStrokeColor
+    double bgCornerRadius = 10;
+    double bgMargin = 20;
+    std::string okText = "Ok";  // empty: no OK button
+    engine::Color okTextColor = Colors::white;
+    std::function<void()> okCallBackFn;
+    double okXOffset = 0;
+    bool okBtnFrameless = true;
+    engine::Color okBtnBgColor = Colors::gray;
+    std::optional<std::string> cancelText;  // no Cancel button without it
+    engine::Color cancelTextColor = Colors::white;
+    std::function<void()> cancelCallBackFn;
+    double cancelXOffset = 0;
+    bool cancelBtnFrameless = true;
+    engine::Color cancelBtnBgColor = Colors::gray;
+    std::optional<double> buttonFontSize;  // default: fontSize + 2
+    bool quiet = false;
+    bool dontPop = false;
+};
+
+// The kit's own popup: optional title, image, web page and text, an OK button and an
+// optional Cancel button, in a box over a dimmed screen.
+class MessageDialog : public Popup {
+public:
+    MessageDialog(Popups& popups, MessageDialogOptions options);
+    std::optional<std::string> type() const override { return options.type; }
+    void close() override;
+    void onPopped(std::optional<bool> usedHardwareBackButton) override;
+    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
+
+    MessageDialogOptions options;
+    // Parts, as built (absent parts stay null).
+    std::shared_ptr<engine::Group> group;      // the popup group (on the overlay layer)
+    std::shared_ptr<engine::Rect> dim;         // the dimming layer, outside the group
+    std::shared_ptr<engine::Group> content;
+    std::shared_ptr<engine::Text> title;
+    std::shared_ptr<engine::Image> image;
+    std::shared_ptr<engine::DisplayObject> webView;
+    std::shared_ptr<engine::Group> text;
+    ButtonPtr okButton;
+    ButtonPtr cancelButton;
+    std::shared_ptr<engine::RoundedRect> bg;  // the box
+    double origXScale = 1, origYScale = 1;    // the image's final scales
+
+private:
+    friend class Popups;
+    void build();
+    Popups& m_popups;
+    bool m_popped = false;
+};
+
+class Popups {
+public:
+    Popups(engine::Engine& engine, Buttons& buttons, Utils& utils, StringExtensions& strings, Fonts& fonts,
+           const Skin& skin, const Screen& screen);
+
+    void push(PopupPtr popup);
+    void pop(std::optional<bool> usedHardwareBackButton = std::nullopt);
+    PopupPtr getTopPopup() const;
+    std::optional<std::string> getTypeOfTopPopup() const;
+    int numPopupsShowing() const { return static_cast<int>(m_stack.size()); }
+    void popOffAll(std::optional<bool> usedHardwareBackButton = std::nullopt);
+    // Builds, pushes and returns a message dialog (the module's "new").
+    std::shared_ptr<MessageDialog> newDialog(MessageDialogOptions options = {});
+    // The stack, oldest first.
+    const std::vector<PopupPtr>& stack() const { return m_stack; }
+
+    // Makes the native web view of a dialog with a url; the game's web-view module sets it.
+    // Without it the dialog shows a framed box with the address in its place.
+    std::function<std::shared_ptr<engine::DisplayObject>(const std::string& url, double width, double height)>
+        webViewFactory;
+
+    engine::Engine& engine() { return m_engine; }
+    Buttons& buttons() { return m_buttons; }
+    Utils& utils() { return m_utils; }
+    StringExtensions& strings() { return m_strings; }
+    Fonts& fonts() { return m_fonts; }
+    const Skin& skin() const { return m_skin; }
+    const Screen& screen() const { return m_screen; }
+
+private:
+    engine::Engine& m_engine;
+    Buttons& m_buttons;
+    Utils& m_utils;
+    StringExtensions& m_strings;
+    Fonts& m_fonts;
+    const Skin& m_skin;
+    const Screen& m_screen;
+    std::vector<PopupPtr> m_stack;
+};
+
+}  // namespace kit

@@ -1,0 +1,74 @@
+#pragma once
+// Guarded save files: a JSON data file plus a digest file of the same name with "__" in
+// front, holding the lower-case hex MD5 of prefix + JSON text + suffix. A pair that does
+// not match loads as nothing, so a changed, cut or half-written file counts as absent.
+//
+// Save never leaves a state in which Load loses an existing record: both new files are
+// written under temporary names in the same directory and flushed to disk, then put in
+// place by rename (data first, then digest). A crash between the two renames leaves the
+// new data beside the old digest and the new digest under its temporary name; Load accepts
+// the data when either digest matches it. Load never changes or deletes a file.
+//
+// No state between calls; everything runs synchronously on the game thread.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace kit {
+
+// The file operations Save and Load need, so tests can stop a Save at any step.
+class SaveFileSystem {
+public:
+    virtual ~SaveFileSystem() = default;
+    // Whole-file read of a regular file of at most maxBytes; nothing otherwise.
+    virtual std::optional<std::string> readFile(const std::string& path, size_t maxBytes) = 0;
+    // Creates or truncates the file, writes all of data, flushes it to disk, closes it.
+    virtual bool writeFileDurably(const std::string& path, const std::string& data) = 0;
+    // Atomically replaces `to` by `from` (same directory).
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // Removes a file; harmless when it does not exist.
+    virtual bool remove(const std::string& path) = 0;
+    // Flushes a directory's entries (the renames) to disk.
+    virtual bool syncDirectory(const std::string& dir) = 0;
+};
+
+// POSIX files: open/write/fsync/close, rename(2), unlink(2).
+std::shared_ptr<SaveFileSystem> makePosixSaveFileSystem();
+
+class Saver {
+public:
+    explicit Saver(engine::Engine& engine);
+    Saver(engine::Engine& engine, std::shared_ptr<SaveFileSystem> fileSystem);
+
+    void Save(const nlohmann::json& data, const std::string& fileName, bool skipDigest = false,
+              engine::BaseDir baseDir = engine::BaseDir::documents);
+    std::optional<nlohmann::json> Load(const std::string& fileName, bool skipDigest = false,
+                                       engine::BaseDir baseDir = engine::BaseDir::documents);
+
+    // The framing of the digest; fixed for every version of the game.
+    static constexpr const char* kDigestPrefix = "QBL";
+    static constexpr const char* kDigestSuffix = "YQZ";
+    // Files above this size are no record the game writes; they load as nothing.
+    static constexpr size_t kMaxFileBytes = 32u * 1024u * 1024u;
+
+    // Digest text of a data file's text (32 lower-case hex digits).
+    static std::string digestOf(const std::string& jsonText);
+    // Names of the files that make up a guarded save file.
+    static std::string digestFileName(const std::string& fileName) { return "__" + fileName; }
+    static std::string tempFileName(const std::string& fileName) { return fileName + "~new"; }
+
+private:
+    engine::Engine& m_engine;
+    std::shared_ptr<SaveFileSystem> m_fs;
+};
+
+}  // namespace kit
