@@ -1,0 +1,112 @@
+// The headless backend: no window, no video subsystem. The stage is drawn by SDL's software
+// renderer onto an offscreen RGBA surface the size of the window, only when asked (renders
+// and screenshots); screenshots are PNG files of exactly that size. Fonts and pictures are
+// the same as in the window, so texts measure and wrap the same.
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/backends.h"
+#include "engine/sdl/font_library.h"
+#include "engine/sdl/picture_library.h"
+#include "engine/sdl/render_stats.h"
+#include "engine/sdl/stage_renderer.h"
+
+namespace engine {
+
+namespace {
+
+class HeadlessBackend : public Backend, public RenderStatsSource {
+public:
+    HeadlessBackend(int w, int h, std::function<void(const std::string&)> console)
+        : m_console(std::move(console)), m_fonts(m_console) {
+        resize(w, h);
+    }
+    ~HeadlessBackend() override { release(); }
+
+    TextMeasurer& textMeasurer() override { return m_fonts; }
+    ImageProbe& imageProbe() override { return m_pictures; }
+    void registerFont(const std::string& family, const std::string& file) override { m_fonts.registerFont(family, file); }
+    void pumpEvents(Engine&) override {}  // no window, so no events: input comes from the driver
+    void render(Stage& stage, const ContentArea& area) override { drawAt(stage, area); }
+
+    bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
+        if (!drawAt(stage, area)) {
+            error = "no offscreen surface: " + m_error;
+            return false;
+        }
+        if (IMG_SavePNG(m_surface, path.c_str()) != 0) {
+            error = std::string("cannot write ") + path + ": " + IMG_GetError();
+            return false;
+        }
+        return true;
+    }
+    bool isHeadless() const override { return true; }
+
+    RenderStats renderStats() const override {
+        RenderStats s = m_stageRenderer ? m_stageRenderer->stats() : RenderStats{};
+        s.frames += m_retiredFrames;
+        s.textsRasterised += m_retiredRasterised;
+        return s;
+    }
+
+private:
+    // Draws into a surface of the area's pixel size (the window may have been resized).
+    bool drawAt(Stage& stage, const ContentArea& area) {
+        if (!m_surface || m_surface->w != area.pixelWidth || m_surface->h != area.pixelHeight)
+            resize(area.pixelWidth, area.pixelHeight);
+        if (!m_stageRenderer) return false;
+        m_stageRenderer->draw(stage, area);
+        SDL_RenderFlush(m_renderer);
+        return true;
+    }
+
+    void resize(int w, int h) {
+        if (m_stageRenderer) {
+            RenderStats s = m_stageRenderer->stats();
+            m_retiredFrames += s.frames;
+            m_retiredRasterised += s.textsRasterised;
+        }
+        release();
+        if (w < 1 || h < 1) {
+            m_error = "bad window size " + std::to_string(w) + "x" + std::to_string(h);
+            return;
+        }
+        // RGBA bytes in memory, which is what the PNG writer stores.
+        m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (m_surface) m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+        if (!m_renderer) {
+            m_error = SDL_GetError();
+            if (m_console) m_console("headless: cannot create the offscreen renderer: " + m_error);
+            return;
+        }
+        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
+    }
+
+    void release() {
+        m_stageRenderer.reset();  // its textures go before their renderer
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        if (m_surface) SDL_FreeSurface(m_surface);
+        m_renderer = nullptr;
+        m_surface = nullptr;
+    }
+
+    std::function<void(const std::string&)> m_console;
+    FontLibrary m_fonts;
+    PictureLibrary m_pictures;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::unique_ptr<StageRenderer> m_stageRenderer;
+    std::string m_error;
+    uint64_t m_retiredFrames = 0, m_retiredRasterised = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeHeadlessBackend(int windowWidth, int windowHeight,
+                                             std::function<void(const std::string&)> console) {
+    return std::make_unique<HeadlessBackend>(windowWidth, windowHeight, std::move(console));
+}
+
+}  // namespace engine

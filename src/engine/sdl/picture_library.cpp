@@ -1,0 +1,65 @@
+#include "engine/sdl/picture_library.h"
+
+#include <sys/stat.h>
+
+#include <SDL_image.h>
+
+namespace engine {
+
+std::string withSuffix(const std::string& path, const std::string& suffix) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+static bool namesVariant(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        stem = path.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
+    return stem.size() > 3 && (stem.ends_with("@2x") || stem.ends_with("@4x"));
+}
+
+PictureLibrary::PictureLibrary() {
+    // Loads the PNG and JPEG decoders up front; IMG_Init may be called by every backend.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+SDL_Surface* PictureLibrary::decode(const std::string& fullPath) {
+    struct stat st {};
+    if (fullPath.empty() || stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    ++m_decodes;
+    return IMG_Load(fullPath.c_str());
+}
+
+bool PictureLibrary::canDecode(const std::string& fullPath) {
+    auto it = m_decodable.find(fullPath);
+    if (it != m_decodable.end()) return it->second;
+    SDL_Surface* s = decode(fullPath);
+    bool ok = s != nullptr && s->w > 0 && s->h > 0;
+    if (s) SDL_FreeSurface(s);
+    m_decodable.emplace(fullPath, ok);
+    return ok;
+}
+
+std::string PictureLibrary::variantFor(const std::string& fullPath, const std::string& suffix) {
+    if (suffix.empty() || namesVariant(fullPath)) return fullPath;
+    auto key = std::make_pair(fullPath, suffix);
+    auto it = m_variants.find(key);
+    if (it != m_variants.end()) return it->second;
+    std::string chosen = fullPath;
+    std::string first = withSuffix(fullPath, suffix);
+    if (canDecode(first)) {
+        chosen = first;
+    } else if (suffix == "@4x") {
+        std::string second = withSuffix(fullPath, "@2x");
+        if (canDecode(second)) chosen = second;
+    }
+    m_variants.emplace(key, chosen);
+    return chosen;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// Pictures on SDL_image, shared by the windowed and the headless backend: the display
+// factory's ImageProbe (does a file decode?) and the choice of the "@2x"/"@4x" variant that
+// the content scale calls for when a picture is drawn.
+//
+// Results are cached by full path for the life of the backend: packaged pictures do not
+// change while the game runs, and a downloaded picture is written under a new name.
+// Owned by one backend; used on the game thread only.
+#include <map>
+#include <string>
+#include <utility>
+
+#include <SDL.h>
+
+#include "engine/display_factory.h"
+
+namespace engine {
+
+class PictureLibrary : public ImageProbe {
+public:
+    PictureLibrary();
+    bool canDecode(const std::string& fullPath) override;
+    // The file to draw for a picture at a content scale: the picture with the suffix
+    // ("@2x", "@4x") before its extension when that decodes, else "@2x" for "@4x", else the
+    // picture itself. A path that already names a variant is kept.
+    std::string variantFor(const std::string& fullPath, const std::string& suffix);
+    // Decodes a picture (the caller frees the surface); nullptr when it does not decode.
+    SDL_Surface* decode(const std::string& fullPath);
+    uint64_t decodeCount() const { return m_decodes; }
+
+private:
+    std::map<std::string, bool> m_decodable;
+    std::map<std::pair<std::string, std::string>, std::string> m_variants;
+    uint64_t m_decodes = 0;
+};
+
+// "images/a.png" + "@2x" -> "images/a@2x.png"; a name without extension gets the suffix at its end.
+std::string withSuffix(const std::string& path, const std::string& suffix);
+
+}  // namespace engine

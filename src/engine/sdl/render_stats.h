@@ -1,0 +1,25 @@
+#pragma once
+// Counters of the stage renderer, for benchmarks and tests. Free of SDL headers, so code
+// outside the backends can read them: dynamic_cast a Backend to RenderStatsSource.
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+struct RenderStats {
+    uint64_t frames = 0;           // stage draws (renders and screenshots)
+    uint64_t textsRasterised = 0;  // text lines turned into pixels by the font rasteriser
+    uint64_t textCacheHits = 0;    // text lines drawn from a cached texture
+    uint64_t picturesLoaded = 0;   // picture textures created from decoded files
+    uint64_t objectsDrawn = 0;     // leaf objects drawn (all frames)
+    size_t cachedTexts = 0;        // text textures held now
+    size_t cachedPictures = 0;     // picture textures held now
+};
+
+class RenderStatsSource {
+public:
+    virtual ~RenderStatsSource() = default;
+    virtual RenderStats renderStats() const = 0;
+};
+
+}  // namespace engine

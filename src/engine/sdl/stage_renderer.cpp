@@ -1,0 +1,357 @@
+#include "engine/sdl/stage_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t kTextKeepDraws = 120;     // a text line not drawn in this many draws is dropped
+constexpr uint64_t kPictureKeepDraws = 600;  // pictures are fewer and dearer to decode
+constexpr uint64_t kSweepEvery = 60;
+
+Uint8 toByte(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<Uint8>(std::lround(v * 255.0));
+}
+
+SDL_Color toSdl(const Color& c, double alpha) {
+    return SDL_Color{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a * alpha)};
+}
+
+SDL_FPoint apply(const Affine& p, double x, double y) {
+    return SDL_FPoint{static_cast<float>(p.a * x + p.c * y + p.tx), static_cast<float>(p.b * x + p.d * y + p.ty)};
+}
+
+// No rotation, shear or flip: the object maps to an upright pixel rectangle.
+bool isUpright(const Affine& p) {
+    return std::abs(p.b) < 1e-9 && std::abs(p.c) < 1e-9 && p.a > 0 && p.d > 0;
+}
+
+// The outline of a box with rounded corners, clockwise from the top-left arc; four points
+// (the corners) when segments is 0.
+void roundedOutline(double x0, double y0, double x1, double y1, double radius, int segments, std::vector<Point>& out) {
+    out.clear();
+    if (segments <= 0 || radius <= 0) {
+        out = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        return;
+    }
+    const double cx[4] = {x0 + radius, x1 - radius, x1 - radius, x0 + radius};
+    const double cy[4] = {y0 + radius, y0 + radius, y1 - radius, y1 - radius};
+    const double start[4] = {M_PI, 1.5 * M_PI, 0, 0.5 * M_PI};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= segments; ++i) {
+            double t = start[corner] + (M_PI / 2) * i / segments;
+            out.push_back({cx[corner] + radius * std::cos(t), cy[corner] + radius * std::sin(t)});
+        }
+    }
+}
+
+}  // namespace
+
+StageRenderer::StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
+                             std::function<void(const std::string&)> console)
+    : m_renderer(renderer), m_fonts(fonts), m_pictures(pictures), m_console(std::move(console)) {}
+
+StageRenderer::~StageRenderer() {
+    for (auto& [k, t] : m_pictureCache)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : m_textCache)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+RenderStats StageRenderer::stats() const {
+    RenderStats s = m_stats;
+    s.cachedTexts = m_textCache.size();
+    s.cachedPictures = m_pictureCache.size();
+    return s;
+}
+
+void StageRenderer::draw(Stage& stage, const ContentArea& area) {
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    drawTree(stage.root(), area);
+}
+
+void StageRenderer::drawTree(const DisplayObject& root, const ContentArea& area) {
+    m_area = area;
+    ++m_drawNumber;
+    ++m_stats.frames;
+    walk(root, 1.0);
+    if (m_drawNumber % kSweepEvery == 0) sweepCaches();
+}
+
+void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
+    if (!obj.isVisible) return;
+    double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
+    if (alpha <= 0) return;
+    if (obj.kind() == ObjectKind::group) {
+        // Drawing never changes the tree, so the child list can be walked in place.
+        const auto& children = static_cast<const Group&>(obj).children();
+        for (const auto& child : children) walk(*child, alpha);
+        return;
+    }
+    const Affine t = obj.localToContentTransform();
+    const double s = m_area.scale;
+    const Affine px{t.a * s, t.b * s, t.c * s, t.d * s, (t.tx - m_area.screenOriginX) * s, (t.ty - m_area.screenOriginY) * s};
+    ++m_stats.objectsDrawn;
+    switch (obj.kind()) {
+        case ObjectKind::image: drawImage(static_cast<const Image&>(obj), px, alpha); break;
+        case ObjectKind::text:
+        case ObjectKind::embossedText: drawText(static_cast<const Text&>(obj), px, alpha); break;
+        case ObjectKind::rect:
+        case ObjectKind::roundedRect: drawRect(static_cast<const Rect&>(obj), px, alpha); break;
+        case ObjectKind::group: break;
+    }
+}
+
+// ---- pictures ----
+
+const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
+    auto it = m_pictureCache.find(file);
+    if (it != m_pictureCache.end()) {
+        it->second.lastUsed = m_drawNumber;
+        return &it->second;
+    }
+    CachedTexture entry;
+    entry.lastUsed = m_drawNumber;
+    if (SDL_Surface* surface = m_pictures.decode(file)) {
+        entry.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || surface->format->palette != nullptr;
+        entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+        entry.w = surface->w;
+        entry.h = surface->h;
+        SDL_FreeSurface(surface);
+        if (entry.texture) {
+            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            ++m_stats.picturesLoaded;
+        }
+    }
+    if (!entry.texture && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
+    return &m_pictureCache.emplace(file, entry).first->second;
+}
+
+void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) {
+    if (!img.loaded() || img.width() <= 0 || img.height() <= 0) return;
+    const CachedTexture* t = pictureTexture(m_pictures.variantFor(img.fullPath(), m_area.imageSuffix()));
+    if (!t->texture) return;
+    drawTexture(*t, px, 0, 0, img.width(), img.height(), img.tint, alpha, false);
+}
+
+void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double x, double y, double w, double h,
+                                const Color& color, double alpha, bool snap) {
+    SDL_Color c = toSdl(color, alpha);
+    if (c.a == 0) return;
+    SDL_Texture* tex = t.texture;
+    SDL_SetTextureBlendMode(tex, (t.hasAlpha || c.a < 255) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (isUpright(px)) {
+        SDL_FRect dst{static_cast<float>(px.a * x + px.tx), static_cast<float>(px.d * y + px.ty),
+                      static_cast<float>(px.a * w), static_cast<float>(px.d * h)};
+        if (snap) {
+            // Texts drawn at their own pixel size land on whole pixels, so glyphs stay sharp.
+            dst.x = std::round(dst.x);
+            dst.y = std::round(dst.y);
+            if (std::abs(dst.w - t.w) < 0.5f && std::abs(dst.h - t.h) < 0.5f) {
+                dst.w = static_cast<float>(t.w);
+                dst.h = static_cast<float>(t.h);
+            }
+        }
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyF(m_renderer, tex, nullptr, &dst);
+        return;
+    }
+    // Geometry takes its colour from the vertices.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const double xs[4] = {x, x + w, x + w, x};
+    const double ys[4] = {y, y, y + h, y + h};
+    const float us[4] = {0, 1, 1, 0};
+    const float vs[4] = {0, 0, 1, 1};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = apply(px, xs[i], ys[i]);
+        v[i].color = c;
+        v[i].tex_coord = SDL_FPoint{us[i], vs[i]};
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
+}
+
+// ---- texts ----
+
+const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string& fontFile, int pixels,
+                                                               const std::string& line) {
+    std::string key;
+    key.reserve(fontFile.size() + line.size() + 16);
+    key.append(fontFile).push_back('\x1f');
+    key.append(std::to_string(pixels)).push_back('\x1f');
+    key.append(line);
+    auto it = m_textCache.find(key);
+    if (it != m_textCache.end()) {
+        it->second.lastUsed = m_drawNumber;
+        ++m_stats.textCacheHits;
+        return &it->second;
+    }
+    CachedTexture entry;
+    entry.lastUsed = m_drawNumber;
+    if (TTF_Font* font = m_fonts.font(fontFile, pixels)) {
+        ++m_stats.textsRasterised;
+        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
+            entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+            entry.w = surface->w;
+            entry.h = surface->h;
+            SDL_FreeSurface(surface);
+            if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        }
+    }
+    // A line that cannot be rasterised (no font, a line wider than the renderer's largest
+    // texture) stays cached as nothing, so it is not tried again every frame.
+    return &m_textCache.emplace(std::move(key), entry).first->second;
+}
+
+void StageRenderer::drawTextLines(const Text& text, const Affine& px, double dx, double dy, const Color& color,
+                                  double alpha) {
+    if (toByte(color.a * alpha) == 0) return;
+    const std::string& file = m_fonts.fileFor(text.font());
+    const int pixels = std::max(1, static_cast<int>(std::lround(text.size() * m_area.scale)));
+    const double width = text.width();
+    const double lineHeight = text.lineHeight();
+    const auto& lines = text.lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const CachedTexture* t = textTexture(file, pixels, lines[i]);
+        if (!t->texture) continue;
+        const double lw = t->w / m_area.scale, lh = t->h / m_area.scale;
+        double x = 0;
+        if (text.align() == TextAlign::center) x = (width - lw) / 2;
+        else if (text.align() == TextAlign::right) x = width - lw;
+        drawTexture(*t, px, x + dx, static_cast<double>(i) * lineHeight + dy, lw, lh, color, alpha, true);
+    }
+}
+
+void StageRenderer::drawText(const Text& text, const Affine& px, double alpha) {
+    if (text.kind() == ObjectKind::embossedText) {
+        const auto& e = static_cast<const EmbossedText&>(text);
+        drawTextLines(text, px, -1, -1, e.highlight, alpha);
+        drawTextLines(text, px, 1, 1, e.shadow, alpha);
+    }
+    drawTextLines(text, px, 0, 0, text.color, alpha);
+}
+
+// ---- rectangles ----
+
+void StageRenderer::fillPolygon(const Affine& px, const std::vector<Point>& pts, const Color& color, double alpha) {
+    SDL_Color c = toSdl(color, alpha);
+    if (c.a == 0 || pts.size() < 3) return;
+    m_vertices.clear();
+    m_indices.clear();
+    for (const Point& p : pts) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
+    for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) {
+        m_indices.push_back(0);
+        m_indices.push_back(i);
+        m_indices.push_back(i + 1);
+    }
+    SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                       static_cast<int>(m_indices.size()));
+}
+
+void StageRenderer::fillRing(const Affine& px, const std::vector<Point>& outer, const std::vector<Point>& inner,
+                             const Color& color, double alpha) {
+    SDL_Color c = toSdl(color, alpha);
+    if (c.a == 0 || outer.size() != inner.size() || outer.size() < 3) return;
+    const int n = static_cast<int>(outer.size());
+    m_vertices.clear();
+    m_indices.clear();
+    for (const Point& p : outer) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
+    for (const Point& p : inner) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        m_indices.insert(m_indices.end(), {i, j, n + j, i, n + j, n + i});
+    }
+    SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                       static_cast<int>(m_indices.size()));
+}
+
+void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
+    const double w = rect.width(), h = rect.height();
+    if (w <= 0 || h <= 0) return;
+    double radius = 0;
+    if (rect.kind() == ObjectKind::roundedRect)
+        radius = std::clamp(static_cast<const RoundedRect&>(rect).cornerRadius, 0.0, std::min(w, h) / 2);
+    // Enough arc segments that the chord stays within about a pixel of the true corner.
+    const double pixelScale = std::sqrt(std::abs(px.a * px.d - px.b * px.c));
+    auto segmentsFor = [&](double r) {
+        double rp = r * pixelScale;
+        if (rp <= 0.5) return 0;
+        return std::clamp(static_cast<int>(std::ceil(std::sqrt(rp) * 1.5)), 2, 24);
+    };
+    const int segments = radius > 0 ? segmentsFor(radius) : 0;
+    if (segments == 0) radius = 0;  // corners under a pixel: a plain rectangle
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    std::vector<Point> outer, inner;
+
+    if (radius <= 0 && isUpright(px)) {
+        SDL_Color c = toSdl(rect.fill, alpha);
+        if (c.a > 0) {
+            SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
+                        static_cast<float>(px.d * h)};
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(m_renderer, &r);
+        }
+    } else {
+        roundedOutline(0, 0, w, h, radius, segments, outer);
+        fillPolygon(px, outer, rect.fill, alpha);
+    }
+
+    if (rect.strokeWidth > 0) {
+        // The stroke is centred on the outline: half of it inside, half outside. Both outlines
+        // have the same number of points, so the ring between them is a strip of quads.
+        const double half = rect.strokeWidth / 2;
+        const double ix0 = std::min(half, w / 2), iy0 = std::min(half, h / 2);
+        const double ix1 = std::max(w - half, w / 2), iy1 = std::max(h - half, h / 2);
+        if (radius <= 0) {
+            roundedOutline(-half, -half, w + half, h + half, 0, 0, outer);
+            roundedOutline(ix0, iy0, ix1, iy1, 0, 0, inner);
+        } else {
+            const int ringSegments = std::max(2, segmentsFor(radius + half));
+            roundedOutline(-half, -half, w + half, h + half, radius + half, ringSegments, outer);
+            const double innerRadius = std::min(radius - half, std::min(ix1 - ix0, iy1 - iy0) / 2);
+            if (innerRadius > 0) {
+                roundedOutline(ix0, iy0, ix1, iy1, innerRadius, ringSegments, inner);
+            } else {
+                // A stroke wider than the corner: the inside has square corners, each repeated
+                // so that it pairs with every point of the outer arc.
+                std::vector<Point> corners;
+                roundedOutline(ix0, iy0, ix1, iy1, 0, 0, corners);
+                inner.clear();
+                for (int k = 0; k < 4; ++k)
+                    for (int i = 0; i <= ringSegments; ++i) inner.push_back(corners[k]);
+            }
+        }
+        fillRing(px, outer, inner, rect.stroke, alpha);
+    }
+}
+
+void StageRenderer::sweepCaches() {
+    for (auto it = m_textCache.begin(); it != m_textCache.end();) {
+        if (it->second.lastUsed + kTextKeepDraws < m_drawNumber) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = m_textCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_pictureCache.begin(); it != m_pictureCache.end();) {
+        if (it->second.lastUsed + kPictureKeepDraws < m_drawNumber) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = m_pictureCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

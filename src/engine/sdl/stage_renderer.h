@@ -1,0 +1,86 @@
+#pragma once
+// Draws the stage with an SDL renderer; used by the windowed backend (accelerated or
+// software) and by the headless one (software, on an offscreen surface).
+//
+// The walk: from the stage's root, children in stacking order (index 0 first, so later ones
+// paint over it), skipping invisible subtrees and those whose opacity reaches 0. Each leaf
+// is drawn through its local-to-content transform, scaled to window pixels by the content
+// area and offset by its screen origin, so letterbox bands show whatever the stage puts
+// there (black when nothing). Axis-aligned objects go through SDL_RenderCopy / FillRect;
+// rotated, flipped or sheared ones through SDL_RenderGeometry, so every transform works.
+//
+// Caches (per SDL renderer, since textures belong to one): picture textures by the file
+// drawn (the chosen "@2x"/"@4x" variant), text lines by font file, pixel size and line, so
+// texts that have not changed are never rasterised again. Lines are rasterised in white and
+// coloured by colour modulation, so one texture serves every colour of the same line (an
+// embossed text's highlight, shadow and face share it). Entries not drawn for a while are
+// dropped, so texts that change every frame (counters) do not pile up.
+//
+// Game thread only. The SDL renderer, fonts and pictures must outlive this object.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+
+#include "engine/content_area.h"
+#include "engine/display.h"
+#include "engine/sdl/font_library.h"
+#include "engine/sdl/picture_library.h"
+#include "engine/sdl/render_stats.h"
+#include "engine/stage.h"
+
+namespace engine {
+
+class StageRenderer {
+public:
+    StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
+                  std::function<void(const std::string&)> console);
+    ~StageRenderer();
+    StageRenderer(const StageRenderer&) = delete;
+    StageRenderer& operator=(const StageRenderer&) = delete;
+
+    // Clears the target to black and draws the whole stage.
+    void draw(Stage& stage, const ContentArea& area);
+    // Draws one subtree over what is there (no clearing).
+    void drawTree(const DisplayObject& root, const ContentArea& area);
+
+    RenderStats stats() const;
+
+private:
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;  // nullptr: the file could not be drawn (reported once)
+        int w = 0, h = 0;
+        bool hasAlpha = true;
+        uint64_t lastUsed = 0;
+    };
+
+    void walk(const DisplayObject& obj, double parentAlpha);
+    void drawImage(const Image& img, const Affine& px, double alpha);
+    void drawText(const Text& text, const Affine& px, double alpha);
+    void drawTextLines(const Text& text, const Affine& px, double dx, double dy, const Color& color, double alpha);
+    void drawRect(const Rect& rect, const Affine& px, double alpha);
+    void drawTexture(const CachedTexture& t, const Affine& px, double x, double y, double w, double h,
+                     const Color& color, double alpha, bool snap);
+    void fillPolygon(const Affine& px, const std::vector<Point>& pts, const Color& color, double alpha);
+    void fillRing(const Affine& px, const std::vector<Point>& outer, const std::vector<Point>& inner,
+                  const Color& color, double alpha);
+    const CachedTexture* pictureTexture(const std::string& file);
+    const CachedTexture* textTexture(const std::string& fontFile, int pixels, const std::string& line);
+    void sweepCaches();
+
+    SDL_Renderer* m_renderer;
+    FontLibrary& m_fonts;
+    PictureLibrary& m_pictures;
+    std::function<void(const std::string&)> m_console;
+    ContentArea m_area;
+    std::unordered_map<std::string, CachedTexture> m_pictureCache;
+    std::unordered_map<std::string, CachedTexture> m_textCache;
+    uint64_t m_drawNumber = 0;
+    RenderStats m_stats;
+    std::vector<SDL_Vertex> m_vertices;  // scratch, reused between draws
+    std::vector<int> m_indices;
+};
+
+}  // namespace engine
