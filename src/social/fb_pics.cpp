@@ -1,0 +1,138 @@
+#include "social/fb_pics.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/engine.h"
+#include "engine/json_util.h"
+#include "kit/colors.h"
+#include "kit/string_extensions.h"
+#include "kit/utils.h"
+
+namespace quibbly {
+
+namespace {
+
+const engine::Color kPlaceholderGray = kit::Colors::gray;
+
+}  // namespace
+
+FbPics::FbPics(engine::Engine& engine, kit::Utils& utils, std::string graphBaseURL)
+    : m_engine(engine), m_utils(utils), m_graphBaseURL(std::move(graphBaseURL)) {
+    while (!m_graphBaseURL.empty() && m_graphBaseURL.back() == '/') m_graphBaseURL.pop_back();
+}
+
+void FbPics::storePicURL(const std::string& id, const std::string& url) { m_picURLs[id] = url; }
+
+std::string FbPics::getPicURL(const std::string& id, double width, double height) const {
+    auto it = m_picURLs.find(id);
+    if (it != m_picURLs.end()) return it->second;
+    return m_graphBaseURL + "/" + id + "/picture?type=square&width=" + engine::formatNumber(width * kRequestScale) +
+           "&height=" + engine::formatNumber(height * kRequestScale);
+}
+
+std::string FbPics::keyForURL(const std::string& url) { return kit::StringExtensions::getQuarnHash(url); }
+
+std::string FbPics::fileNameForURL(const std::string& url) { return "fb" + keyForURL(url) + ".jpg"; }
+
+std::shared_ptr<engine::Image> FbPics::loadScaled(const std::string& fileName, double width) {
+    const std::string path = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
+    // Probe only files that exist: the picture probe remembers its answers by path, and a
+    // file downloaded later under this name must not meet a remembered "no".
+    if (!m_engine.files().exists(path)) return nullptr;
+    if (!m_engine.backend().imageProbe().canDecode(path)) return nullptr;
+    return m_utils.newImageMakeSquare(fileName, width, engine::BaseDir::documents);
+}
+
+std::shared_ptr<engine::Group> FbPics::getFacebookPicAsDisplayObject(const std::string& idOrUrl,
+                                                                     std::optional<engine::Color> frameColor,
+                                                                     double width, double height) {
+    auto& display = m_engine.display();
+    auto group = display.newGroup(nullptr);
+    group->name = "fb pic";
+
+    // A plain text search, not a pattern.
+    const bool isURL = idOrUrl.find("http://") != std::string::npos || idOrUrl.find("https://") != std::string::npos;
+    const std::string url = isURL ? idOrUrl : getPicURL(idOrUrl, width, height);
+    const std::string key = keyForURL(url);
+    const std::string fileName = "fb" + key + ".jpg";
+
+    if (auto image = loadScaled(fileName, width)) {
+        group->insert(image);
+        image->x = 0;
+        image->y = 0;
+    } else {
+        auto placeholder = display.newRect(group.get(), 0, 0, width, height);
+        placeholder->setFillColor(kPlaceholderGray);
+        placeholder->name = "fb pic placeholder";
+        fbPicGroups[key] = group;
+        fbTempPics[key] = placeholder;
+
+        const std::string staging = m_engine.files().pathForFile(
+            "fb" + key + ".jpg." + std::to_string(++m_downloadCounter) + ".download", engine::BaseDir::documents);
+        m_engine.http().download(url, staging, [this, url, staging](const engine::HttpResponse& r) {
+            fbPicListener(url, staging, r.isError, r.status);
+        });
+    }
+
+    if (frameColor) {
+        auto frame = display.newRoundedRect(group.get(), 0, 0, width, height, kFrameCornerRadius);
+        frame->setFillColor(kit::Colors::none);
+        frame->strokeWidth = kFrameStrokeWidth;
+        frame->setStrokeColor(*frameColor);
+        frame->name = "fb pic frame";
+    }
+    fbPicWidths[key] = width;
+    return group;
+}
+
+void FbPics::fbPicListener(const std::string& url, const std::string& stagingPath, bool isError, int status) {
+    std::error_code ec;
+    if (isError || status < 200 || status >= 300 || url.empty()) {
+        m_engine.print("fb_pics: picture download failed for " + url);
+        std::filesystem::remove(stagingPath, ec);
+        return;
+    }
+    const std::string key = keyForURL(url);
+    const std::string fileName = "fb" + key + ".jpg";
+    const std::string finalPath = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
+
+    // Only a picture is kept under the final name, also when no screen waits for it any more.
+    if (!m_engine.files().exists(stagingPath) || !m_engine.backend().imageProbe().canDecode(stagingPath)) {
+        m_engine.print("fb_pics: downloaded file is not a picture: " + url);
+        std::filesystem::remove(stagingPath, ec);
+        return;
+    }
+    std::filesystem::rename(stagingPath, finalPath, ec);
+    if (ec) {
+        m_engine.print("fb_pics: could not keep the picture " + fileName + ": " + ec.message());
+        std::filesystem::remove(stagingPath, ec);
+        return;
+    }
+
+    auto groupIt = fbPicGroups.find(key);
+    auto tempIt = fbTempPics.find(key);
+    if (groupIt == fbPicGroups.end() || tempIt == fbTempPics.end()) return;
+    auto group = groupIt->second.lock();
+    auto placeholder = tempIt->second.lock();
+    fbPicGroups.erase(groupIt);
+    fbTempPics.erase(tempIt);
+
+    double width = kDefaultSize;
+    if (auto w = fbPicWidths.find(key); w != fbPicWidths.end()) width = w->second;
+
+    // The screen was left meanwhile: the picture is not shown; the file serves the next request.
+    const bool onScreen = group && placeholder && !placeholder->isRemoved() && !group->isRemoved() &&
+                          placeholder->parent() == group.get();
+    if (!onScreen) return;
+    auto image = loadScaled(fileName, width);
+    if (!image) return;
+    const int at = group->indexOf(placeholder.get());
+    placeholder->removeSelf();
+    // In the placeholder's place: behind the frame.
+    group->insert(static_cast<size_t>(at < 0 ? 0 : at), image);
+    image->x = 0;
+    image->y = 0;
+}
+
+}  // namespace quibbly
