@@ -1,0 +1,246 @@
+// Audio on SDL_mixer. Channels 1..32 of the engine are mixer channels 0..31; event sounds
+// (playFast) get eight more mixer channels of their own, so a click never takes a numbered
+// channel that the game counts on, and needs no bookkeeping. Streams are decoded like event
+// sounds: the game's music is short, and one kind of sound keeps channels, volumes and fades
+// uniform.
+//
+// Threads: SDL_mixer reports a finished channel from its audio thread (or, for a channel
+// halted by a call, inside that call). The callback only queues the finish under a mutex;
+// poll(), on the game thread, runs the completion callbacks. The mutex is never held while
+// calling into SDL_mixer, since the mixer takes its own lock before calling back.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/backends.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFastChannels = 8;
+constexpr int kFastGroup = 1;
+
+std::string fileNameOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class SdlAudio;
+SdlAudio* g_audio = nullptr;  // SDL_mixer's finished hook carries no user data; one device per process
+
+class SdlAudio : public Audio {
+public:
+    explicit SdlAudio(std::function<void(const std::string&)> console) : m_console(std::move(console)) {
+        std::fill(std::begin(m_volume), std::end(m_volume), 1.0);
+        Mix_AllocateChannels(kChannels + kFastChannels);
+        Mix_GroupChannels(kChannels, kChannels + kFastChannels - 1, kFastGroup);
+        g_audio = this;
+        Mix_ChannelFinished(&SdlAudio::finishedHook);
+    }
+
+    ~SdlAudio() override {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        g_audio = nullptr;
+        for (Mix_Chunk* c : m_chunks)
+            if (c) Mix_FreeChunk(c);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    SoundHandle loadSound(const std::string& path) override {
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            if (m_console) m_console("audio: cannot load sound " + path + ": " + Mix_GetError());
+            return 0;
+        }
+        m_chunks.push_back(chunk);
+        m_names.push_back(fileNameOf(path));
+        return static_cast<SoundHandle>(m_chunks.size());
+    }
+    SoundHandle loadStream(const std::string& path) override { return loadSound(path); }
+
+    void playFast(SoundHandle h) override {
+        Mix_Chunk* chunk = chunkOf(h);
+        if (!chunk) return;
+        int mixChannel = Mix_GroupAvailable(kFastGroup);
+        if (mixChannel < 0) mixChannel = Mix_GroupOldest(kFastGroup);
+        if (mixChannel < 0) return;
+        Mix_Volume(mixChannel, MIX_MAX_VOLUME);
+        if (Mix_PlayChannel(mixChannel, chunk, 0) >= 0) m_played.push_back(m_names[h - 1]);
+    }
+
+    int play(SoundHandle h, const PlayOptions& opts) override {
+        Mix_Chunk* chunk = chunkOf(h);
+        if (!chunk || opts.channel < 0 || opts.channel > kChannels) return 0;
+        int channel = opts.channel == 0 ? findFreeChannel() : opts.channel;
+        if (channel == 0) return 0;
+        const int mixChannel = channel - 1;
+        // Whatever plays there now ends as stopped, reported to its own callback.
+        markStopped(channel);
+        Mix_HaltChannel(mixChannel);
+        uint64_t id = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            id = ++m_nextPlayId;
+            m_current[channel] = id;
+            m_stopped[channel] = false;
+        }
+        if (opts.onComplete) m_callbacks[id] = {channel, opts.onComplete};
+        Mix_Volume(mixChannel, toMixVolume(m_volume[channel]));
+        int rc = opts.fadeInMs > 0 ? Mix_FadeInChannel(mixChannel, chunk, opts.loops, opts.fadeInMs)
+                                   : Mix_PlayChannel(mixChannel, chunk, opts.loops);
+        if (rc < 0) {
+            m_callbacks.erase(id);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_current[channel] = 0;
+            return 0;
+        }
+        m_played.push_back(m_names[h - 1]);
+        return channel;
+    }
+
+    void stop(int channel) override {
+        forChannels(channel, [&](int c) {
+            markStopped(c);
+            Mix_HaltChannel(c - 1);
+        });
+    }
+    void pause(int channel) override {
+        forChannels(channel, [&](int c) { Mix_Pause(c - 1); });
+    }
+    void resume(int channel) override {
+        forChannels(channel, [&](int c) { Mix_Resume(c - 1); });
+    }
+    void fadeOut(int channel, int ms) override {
+        forChannels(channel, [&](int c) {
+            if (!Mix_Playing(c - 1)) return;
+            markStopped(c);
+            Mix_FadeOutChannel(c - 1, std::max(ms, 0));
+        });
+    }
+
+    void setVolume(double v, int channel) override {
+        if (channel < 0 || channel > kChannels) return;
+        v = std::clamp(v, 0.0, 1.0);
+        m_volume[channel] = v;
+        if (channel == 0) Mix_MasterVolume(toMixVolume(v));
+        else Mix_Volume(channel - 1, toMixVolume(v));
+    }
+    double getVolume(int channel) const override {
+        if (channel < 0 || channel > kChannels) return 0;
+        return m_volume[channel];
+    }
+    bool isChannelPlaying(int channel) const override {
+        if (channel < 1 || channel > kChannels) return false;
+        return Mix_Playing(channel - 1) && !Mix_Paused(channel - 1);
+    }
+    void reserveChannels(int n) override {
+        m_reserved = std::clamp(n, 0, kChannels);
+        Mix_ReserveChannels(m_reserved);
+    }
+    int findFreeChannel() const override {
+        for (int c = m_reserved + 1; c <= kChannels; ++c)
+            if (!Mix_Playing(c - 1)) return c;
+        return 0;
+    }
+
+    void poll() override {
+        std::deque<Finished> done;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            done.swap(m_finished);
+        }
+        for (const Finished& f : done) {
+            auto it = m_callbacks.find(f.playId);
+            if (it == m_callbacks.end()) continue;
+            auto cb = std::move(it->second.second);
+            m_callbacks.erase(it);
+            if (cb) cb(f.channel, f.completed);
+        }
+    }
+
+private:
+    struct Finished {
+        uint64_t playId;
+        int channel;
+        bool completed;
+    };
+
+    static void finishedHook(int mixChannel) {
+        if (g_audio) g_audio->finished(mixChannel + 1);
+    }
+    // Audio thread, or inside a halting call on the game thread.
+    void finished(int channel) {
+        if (channel < 1 || channel > kChannels) return;  // event sounds have no callbacks
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_current[channel] == 0) return;
+        m_finished.push_back({m_current[channel], channel, !m_stopped[channel]});
+        m_current[channel] = 0;
+        m_stopped[channel] = false;
+    }
+    void markStopped(int channel) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped[channel] = true;
+    }
+    template <typename F>
+    void forChannels(int channel, F f) {
+        if (channel < 0 || channel > kChannels) return;
+        if (channel > 0) return f(channel);
+        for (int c = 1; c <= kChannels; ++c) f(c);
+    }
+    Mix_Chunk* chunkOf(SoundHandle h) const {
+        if (h < 1 || h > static_cast<SoundHandle>(m_chunks.size())) return nullptr;
+        return m_chunks[h - 1];
+    }
+    static int toMixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+
+    std::function<void(const std::string&)> m_console;
+    std::vector<Mix_Chunk*> m_chunks;
+    std::vector<std::string> m_names;
+    double m_volume[kChannels + 1];
+    int m_reserved = 0;
+    std::map<uint64_t, std::pair<int, std::function<void(int, bool)>>> m_callbacks;  // game thread only
+
+    std::mutex m_mutex;  // guards the fields below, shared with the audio thread
+    uint64_t m_nextPlayId = 0;
+    uint64_t m_current[kChannels + 1] = {};  // play id now on each channel, 0 when none
+    bool m_stopped[kChannels + 1] = {};      // the current play was stopped or faded by a call
+    std::deque<Finished> m_finished;
+};
+
+}  // namespace
+
+std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console) {
+    auto fallback = [&](const std::string& why) -> std::unique_ptr<Audio> {
+        if (console) console("audio: no audio device (" + why + "), sounds are silent");
+        auto exists = [](const std::string& path) {
+            struct stat st {};
+            return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        };
+        return std::make_unique<NullAudio>(exists, console);
+    };
+    if (g_audio) return fallback("the device is already open");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fallback(SDL_GetError());
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    // A short buffer (about 12 ms at 44.1 kHz) keeps event sounds close to the touch.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
+        std::string why = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fallback(why);
+    }
+    return std::make_unique<SdlAudio>(std::move(console));
+}
+
+}  // namespace engine

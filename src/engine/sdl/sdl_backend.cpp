@@ -1,0 +1,231 @@
+// The windowed backend: one resizable SDL window, an accelerated renderer when the machine
+// has one (else SDL's software renderer), the mouse as the finger, Escape and Backspace as
+// the hardware back key, minimise and restore as suspend and resume, closing the window as
+// an exit request. Screenshots read back the drawn frame before it is presented.
+//
+// Measuring hook: with QUIBBLY_FIRST_FRAME_EXIT set in the environment, the first presented
+// frame writes "quibbly: first frame presented" to standard error and asks the engine to end
+// (bench/process_bench.py times start-up with it). Nothing else reads the variable.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/backends.h"
+#include "engine/sdl/font_library.h"
+#include "engine/sdl/picture_library.h"
+#include "engine/sdl/render_stats.h"
+#include "engine/sdl/stage_renderer.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+class SdlBackend : public Backend, public RenderStatsSource {
+public:
+    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console)
+        : m_console(std::move(console)), m_fonts(m_console), m_window(window), m_renderer(renderer),
+          m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr) {
+        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
+    }
+    ~SdlBackend() override {
+        m_stageRenderer.reset();
+        SDL_DestroyRenderer(m_renderer);
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        reapChildren(false);
+    }
+
+    TextMeasurer& textMeasurer() override { return m_fonts; }
+    ImageProbe& imageProbe() override { return m_pictures; }
+    void registerFont(const std::string& family, const std::string& file) override { m_fonts.registerFont(family, file); }
+    bool isHeadless() const override { return false; }
+    RenderStats renderStats() const override { return m_stageRenderer->stats(); }
+
+    void pumpEvents(Engine& engine) override {
+        if (!m_native) {
+            // The engine exists only after the backend, so its hooks are wired on the first pump.
+            m_native = &engine.native();
+            if (!m_native->urlOpener) m_native->urlOpener = [this](const std::string& url) { openInBrowser(url); };
+        }
+        reapChildren(true);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(engine, e);
+    }
+
+    void render(Stage& stage, const ContentArea& area) override {
+        m_stageRenderer->draw(stage, area);
+        SDL_RenderPresent(m_renderer);
+        if (m_exitAfterFirstFrame && !m_presentedOnce) {
+            static const char line[] = "quibbly: first frame presented\n";
+            ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+            (void)ignored;
+            if (m_native) m_native->requestExit();
+        }
+        m_presentedOnce = true;
+    }
+
+    bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        m_stageRenderer->draw(stage, area);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        bool ok = shot && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+        if (!ok) error = std::string("cannot read the window: ") + SDL_GetError();
+        if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+            error = std::string("cannot write ") + path + ": " + IMG_GetError();
+            ok = false;
+        }
+        if (shot) SDL_FreeSurface(shot);
+        return ok;
+    }
+
+private:
+    void handle(Engine& engine, const SDL_Event& e) {
+        const ContentArea& area = engine.contentArea();
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT || m_mouseDown) break;
+                m_mouseDown = true;
+                m_lastX = area.toContentX(e.button.x);
+                m_lastY = area.toContentY(e.button.y);
+                engine.injectTouch(TouchEvent::Phase::began, m_lastX, m_lastY);
+                break;
+            case SDL_MOUSEMOTION:
+                if (!m_mouseDown) break;
+                m_lastX = area.toContentX(e.motion.x);
+                m_lastY = area.toContentY(e.motion.y);
+                engine.injectTouch(TouchEvent::Phase::moved, m_lastX, m_lastY);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+                m_mouseDown = false;
+                engine.injectTouch(TouchEvent::Phase::ended, area.toContentX(e.button.x), area.toContentY(e.button.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                    e.key.keysym.sym == SDLK_AC_BACK)
+                    engine.injectKey("back", e.type == SDL_KEYDOWN ? "down" : "up");
+                break;
+            case SDL_WINDOWEVENT:
+                handleWindow(engine, e.window);
+                break;
+            case SDL_QUIT:
+                engine.native().requestExit();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void handleWindow(Engine& engine, const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (m_suspended) break;
+                m_suspended = true;
+                if (m_mouseDown) {
+                    // The finger cannot stay down on a window that is gone.
+                    m_mouseDown = false;
+                    engine.injectTouch(TouchEvent::Phase::cancelled, m_lastX, m_lastY);
+                }
+                engine.injectSystem("applicationSuspend");
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (!m_suspended) break;
+                m_suspended = false;
+                engine.injectSystem("applicationResume");
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                int pw = 0, ph = 0;
+                SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
+                if (pw > 0 && ph > 0) engine.setWindowSize(pw, ph);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    // Opens an address in the system browser. The address is one argument of xdg-open,
+    // never a shell command line; the child's output goes to standard error.
+    void openInBrowser(const std::string& url) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+        std::string program = "xdg-open";
+        std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = 0;
+        int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            if (m_console) m_console(std::string("native: cannot start xdg-open: ") + std::strerror(rc));
+            return;
+        }
+        m_children.push_back(pid);
+    }
+
+    void reapChildren(bool noHang) {
+        for (auto it = m_children.begin(); it != m_children.end();) {
+            int status = 0;
+            pid_t r = waitpid(*it, &status, noHang ? WNOHANG : 0);
+            if (r == 0) ++it;
+            else it = m_children.erase(it);
+        }
+    }
+
+    std::function<void(const std::string&)> m_console;
+    FontLibrary m_fonts;
+    PictureLibrary m_pictures;
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer;
+    std::unique_ptr<StageRenderer> m_stageRenderer;
+    Native* m_native = nullptr;
+    std::vector<pid_t> m_children;
+    bool m_mouseDown = false;
+    double m_lastX = 0, m_lastY = 0;  // content coordinates of the finger
+    bool m_suspended = false;
+    bool m_exitAfterFirstFrame;
+    bool m_presentedOnce = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console,
+                                        std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow("Quibbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                                          windowHeight, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlBackend>(window, renderer, std::move(console));
+}
+
+}  // namespace engine
