@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -48,13 +49,19 @@ public:
     bool hasScene(const std::string& name) const { return m_factories.count(name) > 0; }
 
 private:
-    void apply(const std::string& name, const nlohmann::json& params);
+    struct Request {
+        bool remove = false;  // removeScene rather than gotoScene
+        std::string name;
+        nlohmann::json params;
+    };
+    void apply(const Request& r);
+    void drain();
     Stage& m_stage;
     std::map<std::string, std::function<std::unique_ptr<Scene>()>> m_factories;
     std::map<std::string, std::unique_ptr<Scene>> m_scenes;
     std::string m_current, m_overlay;
     bool m_inPhase = false;
-    std::vector<std::pair<std::string, nlohmann::json>> m_pending;
+    std::vector<Request> m_pending;  // asked for during a phase, applied after it
 };
 
 }  // namespace engine

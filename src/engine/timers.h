@@ -59,6 +59,7 @@ private:
     TimerId m_nextId = 1;
     uint64_t m_seq = 0;
     uint64_t m_frame = 0;
+    int64_t m_lastFireMs = 0;  // frame time of the previous fireDue
 };
 
 }  // namespace engine

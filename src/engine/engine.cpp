@@ -1,0 +1,144 @@
+#include "engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+void setClockNow(Clock& clock, int64_t ms) {
+    if (auto* v = dynamic_cast<VirtualClock*>(&clock))
+        v->setNowMs(ms);
+    else if (auto* r = dynamic_cast<RealClock*>(&clock))
+        r->setNowMs(ms);
+}
+
+}  // namespace
+
+Engine::Engine(EngineSetup setup)
+    : m_clock(setup.clock ? std::move(setup.clock) : std::make_unique<VirtualClock>()),
+      m_backend(std::move(setup.backend)),
+      m_http(std::move(setup.http)),
+      m_audio(std::move(setup.audio)),
+      m_files(setup.documentsDir, setup.resourcesDir),
+      m_device(setup.device),
+      m_config(setup.config),
+      m_area(ContentArea::forWindow(setup.windowWidth, setup.windowHeight)),
+      m_scenes(m_stage),
+      m_random(setup.seed),
+      m_renderEveryFrame(setup.renderEveryFrame) {
+    if (!m_backend) throw std::invalid_argument("Engine needs a display backend");
+    if (!m_http) throw std::invalid_argument("Engine needs an HTTP backend");
+    m_console.toStderr = setup.consoleToStderr;
+    m_console.quiet = setup.quietConsole;
+    if (!m_audio)
+        m_audio = std::make_unique<NullAudio>([this](const std::string& p) { return m_files.exists(p); },
+                                              [this](const std::string& l) { m_console.print(l); });
+    m_recordingHttp = std::make_unique<RecordingHttp>(*m_http);
+    m_timers.setClock(m_clock.get());
+    m_transitions.setNowSource([this] { return m_clock->nowMs(); });
+    m_display = std::make_unique<DisplayFactory>(m_files, m_area, m_backend->textMeasurer(), m_backend->imageProbe(),
+                                                 [this](const std::string& l) { m_console.print(l); });
+    m_native = std::make_unique<Native>(m_stage, *m_display);
+    m_virtualMs = double(m_clock->nowMs());
+}
+
+Engine::~Engine() = default;
+
+void Engine::runFrameAt(int64_t nowMs) {
+    ++m_frameNumber;
+    setClockNow(*m_clock, nowMs);
+    m_timers.beginFrame(m_frameNumber);
+    // Input.
+    m_backend->pumpEvents(*this);
+    // Network completions (and audio completions, which arrive the same way).
+    m_recordingHttp->poll();
+    m_audio->poll();
+    // Due timers, each at its own due time.
+    m_timers.fireDue(nowMs, [this](int64_t t) { setClockNow(*m_clock, t); });
+    // Transition steps.
+    m_transitions.step(nowMs);
+    if (m_renderEveryFrame) m_backend->render(m_stage, m_area);
+}
+
+void Engine::frame() {
+    if (auto* r = dynamic_cast<RealClock*>(m_clock.get())) {
+        runFrameAt(r->elapsedRealMs());
+    } else {
+        runFrameAt(m_clock->nowMs());
+    }
+}
+
+void Engine::advance(int64_t ms) {
+    if (ms <= 0) {
+        // A frame that takes no time: delivers what has arrived and fires 0 ms timers.
+        runFrameAt(m_clock->nowMs());
+        return;
+    }
+    double target = double(m_clock->nowMs() + ms);
+    // m_virtualMs keeps the fraction that the integer clock drops; anything else moved the
+    // clock (a test setting it), so start again from there.
+    if (std::fabs(m_virtualMs - double(m_clock->nowMs())) >= 1.0) m_virtualMs = double(m_clock->nowMs());
+    while (m_virtualMs < target) {
+        // The last frame lands exactly on the target, so "advance 1000" fires a 1000 ms timer.
+        m_virtualMs = std::min(m_virtualMs + kFrameMs, target);
+        int64_t t = m_virtualMs >= target ? int64_t(target) : int64_t(std::llround(m_virtualMs));
+        runFrameAt(t);
+        if (m_native->exitRequested()) break;
+    }
+}
+
+int Engine::run() {
+    auto* real = dynamic_cast<RealClock*>(m_clock.get());
+    using namespace std::chrono;
+    auto start = steady_clock::now();
+    uint64_t n = 0;
+    while (!m_native->exitRequested()) {
+        if (real) {
+            runFrameAt(real->elapsedRealMs());
+        } else {
+            advance(int64_t(std::llround(double(n + 1) * kFrameMs)) - m_clock->nowMs());
+        }
+        ++n;
+        // Pace to the content frame rate; a frame that ran long is not made up for.
+        auto next = start + microseconds(int64_t(double(n) * kFrameMs * 1000.0));
+        auto now = steady_clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else if (now - next > milliseconds(100))
+            start = now - microseconds(int64_t(double(n) * kFrameMs * 1000.0));
+    }
+    return 0;
+}
+
+void Engine::injectTouch(TouchEvent::Phase phase, double contentX, double contentY, int64_t touchId) {
+    TouchEvent ev;
+    ev.phase = phase;
+    ev.x = contentX;
+    ev.y = contentY;
+    ev.id = touchId;
+    ev.timeMs = m_clock->nowMs();
+    m_stage.dispatchTouch(ev);
+}
+
+void Engine::injectKey(const std::string& keyName, const std::string& phase) {
+    m_input.dispatchKey(KeyEvent{keyName, phase});
+}
+
+void Engine::injectSystem(const std::string& type) { m_input.dispatchSystem(SystemEvent{type}); }
+
+void Engine::setWindowSize(int pixelW, int pixelH) {
+    // The factory and the renderers hold a reference to m_area: update it in place.
+    m_area = ContentArea::forWindow(pixelW, pixelH, m_area.contentWidth, m_area.contentHeight);
+}
+
+bool Engine::screenshot(const std::string& path, std::string& error) {
+    return m_backend->screenshot(m_stage, m_area, path, error);
+}
+
+}  // namespace engine
