@@ -1,0 +1,90 @@
+#include "screens/popup_instructions.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "kit/colors.h"
+#include "kit/fonts.h"
+#include "kit/screen.h"
+#include "kit/skin.h"
+
+namespace quibbly {
+
+void InstructionsPopup::close() {
+    // The button may be pressed again while its action waits; pop only once.
+    if (m_closed) return;
+    m_closed = true;
+    m_popups.pop();
+}
+
+std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engine, kit::Popups& popups,
+                                                            kit::Buttons& buttons, kit::Fonts& fonts,
+                                                            const kit::Skin& skin, const kit::Screen& screen,
+                                                            const InstructionsPopupLook& look,
+                                                            engine::Group* parent) {
+    auto popup = std::make_shared<InstructionsPopup>(popups, look.type);
+    auto& display = engine.display();
+    const double cx = screen.centerX, cy = screen.centerY;
+
+    popup->group = display.newGroup(parent ? parent : &engine.stage().overlay());
+    popup->group->name = look.type;
+
+    popup->dim = display.newRect(popup->group.get(), screen.screenLeft + screen.screenWidth / 2,
+                                 screen.screenTop + screen.screenHeight / 2, screen.screenWidth, screen.screenHeight);
+    popup->dim->setFillColor(kit::Colors::black);
+    popup->dim->alpha = kDimAlpha;
+    popup->dim->takesAllTouches = true;
+    popup->dim->addTouchListener([](engine::TouchEvent&) { return true; });
+
+    popup->panel = display.newRoundedRect(popup->group.get(), cx, cy, look.panelWidth, look.panelHeight, 10);
+    popup->panel->setFillColor(skin.dialogFillColor);
+    popup->panel->strokeWidth = kBorderWidth;
+    popup->panel->setStrokeColor(skin.dialogStrokeColor);
+
+    const double top = cy - look.panelHeight / 2;
+    const double bottom = cy + look.panelHeight / 2;
+    const double margin = 10;
+
+    popup->title = display.newText(popup->group.get(), look.title, cx, 0, fonts.font(skin.ttlFont), kTitleSize, 0,
+                                   engine::TextAlign::center);
+    popup->title->setFillColor(kit::Colors::quibbly_orange);
+    const double titleHeight = popup->title->height();
+    popup->title->y = top + margin + titleHeight / 2 + fonts.offset(skin.ttlFont) * kTitleSize;
+
+    const double buttonY = bottom - margin - kButtonHeight / 2;
+
+    // The picture fills what is left between the title and the button, keeping its shape.
+    const double areaTop = top + margin + titleHeight;
+    const double areaBottom = buttonY - kButtonHeight / 2 - margin / 2;
+    const double maxW = look.panelWidth - 2 * margin - 8;
+    const double maxH = std::max(10.0, areaBottom - areaTop);
+    double scale = std::min(maxW / look.pictureWidth, maxH / look.pictureHeight);
+    popup->picture = display.newImage(popup->group.get(), look.picture, look.pictureWidth * scale,
+                                      look.pictureHeight * scale);
+    popup->picture->x = cx;
+    popup->picture->y = (areaTop + areaBottom) / 2;
+
+    std::weak_ptr<InstructionsPopup> weak = popup;
+    kit::ButtonOptions opts;
+    opts.fixedWidth = kButtonWidth;
+    opts.fixedHeight = kButtonHeight;
+    opts.fillColor = kit::Colors::green;
+    opts.text = look.buttonText;
+    opts.fontSize = kButtonTextSize;
+    opts.fontNum = skin.ttlFont;
+    opts.textColor = kit::Colors::pimsel_darkgreen;
+    opts.group = popup->group.get();
+    popup->button = buttons.newGraphical(
+        "images/btn1_background_516x118.png",
+        [weak] {
+            if (auto p = weak.lock()) p->close();
+        },
+        opts);
+    popup->button->x = cx;
+    popup->button->y = buttonY;
+
+    popups.push(popup);
+    return popup;
+}
+
+}  // namespace quibbly

@@ -1,0 +1,68 @@
+#pragma once
+// The two instruction popups ("How to Play" over the play screen, "Instructions" over the
+// quiz-making screen) are built the same way, from back to front: a black dim at 67 % that
+// takes every touch, a panel in the skin's dialog colours with a border of 3, the title in
+// the title font at size 38 in quibbly_orange, the instruction picture, and one green
+// graphical button that closes the popup. They keep no state; onPopped does nothing.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/display.h"
+#include "kit/buttons.h"
+#include "kit/popups.h"
+
+namespace engine {
+class Engine;
+}
+namespace kit {
+class Fonts;
+class Screen;
+struct Skin;
+}  // namespace kit
+
+namespace quibbly {
+
+struct InstructionsPopupLook {
+    std::string type;
+    double panelWidth = 0, panelHeight = 0;
+    std::string title;
+    std::string picture;
+    double pictureWidth = 0, pictureHeight = 0;  // the picture's own proportions
+    std::string buttonText;
+};
+
+class InstructionsPopup : public kit::Popup {
+public:
+    static constexpr double kDimAlpha = 0.67;
+    static constexpr double kBorderWidth = 3;
+    static constexpr double kTitleSize = 38;
+    static constexpr double kButtonTextSize = 28;
+    static constexpr double kButtonWidth = 172;
+    static constexpr double kButtonHeight = 118.0 / 3;
+
+    InstructionsPopup(kit::Popups& popups, std::string type) : m_popups(popups), m_type(std::move(type)) {}
+    std::optional<std::string> type() const override { return m_type; }
+    void close() override;
+    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
+
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Rect> dim;
+    std::shared_ptr<engine::RoundedRect> panel;
+    std::shared_ptr<engine::Text> title;
+    std::shared_ptr<engine::Image> picture;
+    kit::ButtonPtr button;
+
+    // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
+    static std::shared_ptr<InstructionsPopup> build(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons,
+                                                    kit::Fonts& fonts, const kit::Skin& skin,
+                                                    const kit::Screen& screen, const InstructionsPopupLook& look,
+                                                    engine::Group* parent);
+
+private:
+    kit::Popups& m_popups;
+    std::string m_type;
+    bool m_closed = false;
+};
+
+}  // namespace quibbly
