@@ -1,0 +1,363 @@
+#include "driver.h"
+
+#include <chrono>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "engine.h"
+#include "json_util.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// Positions and sizes go out as the system writes numbers: whole numbers without a decimal
+// point, others rounded to a thousandth of a content unit.
+json num(double v) {
+    if (!std::isfinite(v)) return 0;
+    double r = std::round(v);
+    if (std::fabs(v - r) < 1e-6 && std::fabs(r) < 9e15) return static_cast<int64_t>(r);
+    return std::round(v * 1000) / 1000;
+}
+
+json fail(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
+
+// A required number member, or an error naming it.
+bool numberField(const json& req, const char* key, double& out, json& error) {
+    auto it = req.find(key);
+    if (it == req.end()) {
+        error = fail(std::string("missing field \"") + key + "\"");
+        return false;
+    }
+    if (!it->is_number()) {
+        error = fail(std::string("field \"") + key + "\" must be a number");
+        return false;
+    }
+    out = it->get<double>();
+    if (!std::isfinite(out)) {
+        error = fail(std::string("field \"") + key + "\" must be finite");
+        return false;
+    }
+    return true;
+}
+
+bool stringField(const json& req, const char* key, std::string& out, json& error) {
+    auto it = req.find(key);
+    if (it == req.end()) {
+        error = fail(std::string("missing field \"") + key + "\"");
+        return false;
+    }
+    if (!it->is_string()) {
+        error = fail(std::string("field \"") + key + "\" must be a string");
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+json colorJson(const Color& c) { return json::array({num(c.r), num(c.g), num(c.b), num(c.a)}); }
+
+Point centreOf(const DisplayObject& o) {
+    Bounds b = o.contentBounds();
+    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+const char* kindName(ObjectKind k) {
+    switch (k) {
+        case ObjectKind::group: return "group";
+        case ObjectKind::image: return "image";
+        case ObjectKind::text: return "text";
+        case ObjectKind::embossedText: return "embossedText";
+        case ObjectKind::rect: return "rect";
+        case ObjectKind::roundedRect: return "roundedRect";
+    }
+    return "object";
+}
+
+bool isText(const DisplayObject& o) { return o.kind() == ObjectKind::text || o.kind() == ObjectKind::embossedText; }
+
+// Visits, in paint order (bottom first), every object that is drawn: visible through every
+// ancestor and not fully transparent.
+void eachShown(const DisplayObject& o, const std::function<void(const DisplayObject&)>& fn) {
+    if (o.isRemoved() || !o.isVisible || o.alpha <= 0) return;
+    fn(o);
+    if (o.kind() == ObjectKind::group)
+        for (const auto& c : static_cast<const Group&>(o).children()) eachShown(*c, fn);
+}
+
+json treeJson(const DisplayObject& o) {
+    json j{{"type", kindName(o.kind())}};
+    if (!o.name.empty()) j["name"] = o.name;
+    j["x"] = num(o.x);
+    j["y"] = num(o.y);
+    if (o.kind() != ObjectKind::group) {
+        j["width"] = num(o.width());
+        j["height"] = num(o.height());
+        j["anchorX"] = num(o.anchorX);
+        j["anchorY"] = num(o.anchorY);
+    }
+    if (o.xScale != 1) j["xScale"] = num(o.xScale);
+    if (o.yScale != 1) j["yScale"] = num(o.yScale);
+    if (o.rotation != 0) j["rotation"] = num(o.rotation);
+    j["alpha"] = num(o.alpha);
+    j["visible"] = o.isVisible;
+    if (o.hasTouchListeners()) j["touch"] = true;
+    if (o.takesAllTouches) j["takesAllTouches"] = true;
+    switch (o.kind()) {
+        case ObjectKind::text:
+        case ObjectKind::embossedText: {
+            const auto& t = static_cast<const Text&>(o);
+            j["text"] = t.text();
+            j["font"] = t.font();
+            j["size"] = num(t.size());
+            j["color"] = colorJson(t.color);
+            break;
+        }
+        case ObjectKind::image: {
+            const auto& im = static_cast<const Image&>(o);
+            j["file"] = im.file();
+            if (!im.loaded()) j["loaded"] = false;
+            break;
+        }
+        case ObjectKind::rect:
+        case ObjectKind::roundedRect: j["fill"] = colorJson(static_cast<const Rect&>(o).fill); break;
+        case ObjectKind::group: {
+            json kids = json::array();
+            for (const auto& c : static_cast<const Group&>(o).children()) kids.push_back(treeJson(*c));
+            j["children"] = std::move(kids);
+            break;
+        }
+    }
+    return j;
+}
+
+TouchEvent::Phase parsePhase(const std::string& p, bool& ok) {
+    ok = true;
+    if (p == "began") return TouchEvent::Phase::began;
+    if (p == "moved") return TouchEvent::Phase::moved;
+    if (p == "ended") return TouchEvent::Phase::ended;
+    if (p == "cancelled") return TouchEvent::Phase::cancelled;
+    ok = false;
+    return TouchEvent::Phase::began;
+}
+
+}  // namespace
+
+Driver::Driver(Engine& engine) : m_engine(engine) {
+    addCommand("advance", [this](const json& req) {
+        double ms = 0;
+        json err;
+        if (!numberField(req, "ms", ms, err)) return err;
+        if (ms < 0) return fail("field \"ms\" must not be negative");
+        m_engine.advance(static_cast<int64_t>(std::llround(ms)));
+        return json{{"now", m_engine.nowMs()}};
+    });
+
+    addCommand("wait_network", [this](const json& req) {
+        double maxMs = 5000;
+        if (req.contains("max_ms")) {
+            json err;
+            if (!numberField(req, "max_ms", maxMs, err)) return err;
+        }
+        using namespace std::chrono;
+        auto start = steady_clock::now();
+        int64_t virtualStart = m_engine.nowMs();
+        auto& http = m_engine.http();
+        // Completions are delivered by frames; run a frame each time the transfers move, and
+        // no more, so the virtual clock only moves as far as the deliveries need. The virtual
+        // clock never moves further than the real time allowed.
+        while (http.pendingCount() > 0) {
+            int64_t realElapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
+            int64_t left = static_cast<int64_t>(maxMs) - realElapsed;
+            if (left <= 0 || m_engine.nowMs() - virtualStart >= static_cast<int64_t>(maxMs)) break;
+            http.waitForActivity(static_cast<int>(std::min<int64_t>(left, 50)));
+            m_engine.advance(17);
+        }
+        return json{{"pending", http.pendingCount()}, {"now", m_engine.nowMs()}};
+    });
+
+    addCommand("tap", [this](const json& req) {
+        double holdMs = 0;
+        json err;
+        if (req.contains("hold_ms")) {
+            if (!numberField(req, "hold_ms", holdMs, err)) return err;
+            if (holdMs < 0) return fail("field \"hold_ms\" must not be negative");
+        }
+        Point at;
+        if (req.contains("text") || req.contains("image")) {
+            bool byText = req.contains("text");
+            std::string wanted;
+            if (!stringField(req, byText ? "text" : "image", wanted, err)) return err;
+            DisplayObject* found = m_engine.stage().findTopmost([&](const DisplayObject& o) {
+                if (byText) return isText(o) && static_cast<const Text&>(o).text() == wanted;
+                return o.kind() == ObjectKind::image && static_cast<const Image&>(o).file() == wanted;
+            });
+            if (!found) return fail(std::string("no visible ") + (byText ? "text " : "image ") + "\"" + wanted + "\"");
+            at = centreOf(*found);
+        } else if (req.contains("x") || req.contains("y")) {
+            if (!numberField(req, "x", at.x, err) || !numberField(req, "y", at.y, err)) return err;
+        } else {
+            return fail("tap needs \"text\", \"image\" or \"x\" and \"y\"");
+        }
+        m_engine.injectTouch(TouchEvent::Phase::began, at.x, at.y);
+        if (holdMs > 0) m_engine.advance(static_cast<int64_t>(std::llround(holdMs)));
+        m_engine.injectTouch(TouchEvent::Phase::ended, at.x, at.y);
+        return json{{"x", num(at.x)}, {"y", num(at.y)}};
+    });
+
+    addCommand("touch", [this](const json& req) {
+        std::string phase;
+        Point at;
+        json err;
+        if (!stringField(req, "phase", phase, err)) return err;
+        bool ok = false;
+        TouchEvent::Phase p = parsePhase(phase, ok);
+        if (!ok) return fail("unknown touch phase \"" + phase + "\"");
+        if (!numberField(req, "x", at.x, err) || !numberField(req, "y", at.y, err)) return err;
+        int64_t id = 1;
+        if (req.contains("id")) {
+            double d = 0;
+            if (!numberField(req, "id", d, err)) return err;
+            id = static_cast<int64_t>(d);
+        }
+        m_engine.injectTouch(p, at.x, at.y, id);
+        return json::object();
+    });
+
+    addCommand("key", [this](const json& req) {
+        std::string name, phase;
+        json err;
+        if (!stringField(req, "name", name, err) || !stringField(req, "phase", phase, err)) return err;
+        if (phase != "down" && phase != "up") return fail("key phase must be \"down\" or \"up\"");
+        bool handled = m_engine.input().dispatchKey(KeyEvent{name, phase});
+        return json{{"handled", handled}};
+    });
+
+    addCommand("scene", [this](const json&) {
+        json reply{{"scene", m_engine.scenes().currentSceneName()}, {"popups", json::array()}};
+        if (sceneExtras) sceneExtras(reply);
+        return reply;
+    });
+
+    addCommand("texts", [this](const json&) {
+        json list = json::array();
+        eachShown(m_engine.stage().root(), [&](const DisplayObject& o) {
+            if (!isText(o)) return;
+            const auto& t = static_cast<const Text&>(o);
+            Point c = centreOf(t);
+            list.push_back(json{{"text", t.text()},
+                                {"x", num(c.x)},
+                                {"y", num(c.y)},
+                                {"alpha", num(t.effectiveAlpha())},
+                                {"font", t.font()},
+                                {"size", num(t.size())},
+                                {"color", colorJson(t.color)}});
+        });
+        return json{{"texts", std::move(list)}};
+    });
+
+    addCommand("images", [this](const json&) {
+        json list = json::array();
+        eachShown(m_engine.stage().root(), [&](const DisplayObject& o) {
+            if (o.kind() != ObjectKind::image) return;
+            const auto& im = static_cast<const Image&>(o);
+            Bounds b = im.contentBounds();
+            list.push_back(json{{"file", im.file()},
+                                {"x", num((b.xMin + b.xMax) / 2)},
+                                {"y", num((b.yMin + b.yMax) / 2)},
+                                {"width", num(b.width())},
+                                {"height", num(b.height())},
+                                {"alpha", num(im.effectiveAlpha())}});
+        });
+        return json{{"images", std::move(list)}};
+    });
+
+    addCommand("tree", [this](const json&) { return json{{"tree", treeJson(m_engine.stage().root())}}; });
+
+    addCommand("screenshot", [this](const json& req) {
+        std::string path, error;
+        json err;
+        if (!stringField(req, "path", path, err)) return err;
+        if (path.empty()) return fail("field \"path\" must not be empty");
+        if (!m_engine.screenshot(path, error)) return fail(error.empty() ? "screenshot failed" : error);
+        return json{{"path", path}};
+    });
+
+    addCommand("requests", [this](const json&) {
+        json list = json::array();
+        for (const auto& r : m_engine.http().sent()) {
+            json headers = json::object();
+            for (const auto& [k, v] : r.headers) headers[k] = v;
+            json one{{"method", r.method}, {"url", r.url}, {"headers", std::move(headers)}, {"body", r.body}};
+            if (!r.downloadPath.empty()) one["download"] = true;
+            list.push_back(std::move(one));
+        }
+        return json{{"requests", std::move(list)}};
+    });
+
+    addCommand("lifecycle", [this](const json& req) {
+        std::string event;
+        json err;
+        if (!stringField(req, "event", event, err)) return err;
+        static const std::map<std::string, std::string> kinds = {{"start", "applicationStart"},
+                                                                 {"suspend", "applicationSuspend"},
+                                                                 {"resume", "applicationResume"},
+                                                                 {"exit", "applicationExit"}};
+        auto it = kinds.find(event);
+        if (it == kinds.end()) return fail("unknown life-cycle event \"" + event + "\"");
+        m_engine.injectSystem(it->second);
+        return json::object();
+    });
+}
+
+void Driver::addCommand(const std::string& name, Command fn) { m_commands[name] = std::move(fn); }
+
+nlohmann::json Driver::dispatch(const nlohmann::json& req, bool& quit) {
+    if (!req.is_object()) return fail("a command is a JSON object");
+    auto cmd = req.find("cmd");
+    if (cmd == req.end()) return fail("missing field \"cmd\"");
+    if (!cmd->is_string()) return fail("field \"cmd\" must be a string");
+    const std::string name = cmd->get<std::string>();
+    if (name == "quit") {
+        quit = true;
+        return json{{"ok", true}};
+    }
+    auto it = m_commands.find(name);
+    if (it == m_commands.end() || !it->second) return fail("unknown command \"" + name + "\"");
+    json reply;
+    try {
+        reply = it->second(req);
+    } catch (const std::exception& e) {
+        return fail(std::string("command \"") + name + "\" failed: " + e.what());
+    } catch (...) {
+        return fail("command \"" + name + "\" failed");
+    }
+    if (!reply.is_object()) reply = json{{"result", std::move(reply)}};
+    if (!reply.contains("ok")) reply["ok"] = true;
+    return reply;
+}
+
+std::string Driver::handleLine(const std::string& line, bool& quit) {
+    quit = false;
+    auto req = parseJson(line);
+    if (!req) return toJson(fail("bad JSON"));
+    return toJson(dispatch(*req, quit));
+}
+
+int Driver::run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        bool quit = false;
+        out << handleLine(line, quit) << '\n';
+        out.flush();
+        if (quit) return 0;
+    }
+    return 0;
+}
+
+}  // namespace engine
