@@ -146,6 +146,23 @@ TouchEvent::Phase parsePhase(const std::string& p, bool& ok) {
 
 }  // namespace
 
+Text* findVisibleText(Stage& stage, const std::string& text) {
+    return static_cast<Text*>(stage.findTopmost(
+        [&](const DisplayObject& o) { return isText(o) && static_cast<const Text&>(o).text() == text; }));
+}
+
+Image* findVisibleImage(Stage& stage, const std::string& file) {
+    return static_cast<Image*>(stage.findTopmost([&](const DisplayObject& o) {
+        return o.kind() == ObjectKind::image && static_cast<const Image&>(o).file() == file;
+    }));
+}
+
+void tapPoint(Engine& engine, double x, double y, int64_t holdMs) {
+    engine.injectTouch(TouchEvent::Phase::began, x, y);
+    if (holdMs > 0) engine.advance(holdMs);
+    engine.injectTouch(TouchEvent::Phase::ended, x, y);
+}
+
 Driver::Driver(Engine& engine) : m_engine(engine) {
     addCommand("advance", [this](const json& req) {
         double ms = 0;
@@ -191,10 +208,8 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
             bool byText = req.contains("text");
             std::string wanted;
             if (!stringField(req, byText ? "text" : "image", wanted, err)) return err;
-            DisplayObject* found = m_engine.stage().findTopmost([&](const DisplayObject& o) {
-                if (byText) return isText(o) && static_cast<const Text&>(o).text() == wanted;
-                return o.kind() == ObjectKind::image && static_cast<const Image&>(o).file() == wanted;
-            });
+            DisplayObject* found = byText ? static_cast<DisplayObject*>(findVisibleText(m_engine.stage(), wanted))
+                                          : static_cast<DisplayObject*>(findVisibleImage(m_engine.stage(), wanted));
             if (!found) return fail(std::string("no visible ") + (byText ? "text " : "image ") + "\"" + wanted + "\"");
             at = centreOf(*found);
         } else if (req.contains("x") || req.contains("y")) {
@@ -202,9 +217,7 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         } else {
             return fail("tap needs \"text\", \"image\" or \"x\" and \"y\"");
         }
-        m_engine.injectTouch(TouchEvent::Phase::began, at.x, at.y);
-        if (holdMs > 0) m_engine.advance(static_cast<int64_t>(std::llround(holdMs)));
-        m_engine.injectTouch(TouchEvent::Phase::ended, at.x, at.y);
+        tapPoint(m_engine, at.x, at.y, static_cast<int64_t>(std::llround(holdMs)));
         return json{{"x", num(at.x)}, {"y", num(at.y)}};
     });
 

@@ -4,6 +4,7 @@
 // images, tree, screenshot, requests, lifecycle, quit. The game adds its own (state, events)
 // and may extend "scene" (popups) through hooks.
 #include <functional>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -13,6 +14,17 @@
 namespace engine {
 
 class Engine;
+class Stage;
+class Text;
+class Image;
+
+// What "tap" and "texts" see, shared with the test harness so tests and the driver agree:
+// the topmost shown (visible through every ancestor, not fully transparent) text whose text
+// is exactly the given one, or image created under the given file name; nullptr when none.
+Text* findVisibleText(Stage& stage, const std::string& text);
+Image* findVisibleImage(Stage& stage, const std::string& file);
+// Touch-down at a content point, holdMs of frames (none when 0), touch-up at the same point.
+void tapPoint(Engine& engine, double x, double y, int64_t holdMs = 0);
 
 class Driver {
 public:
