@@ -1,0 +1,52 @@
+#pragma once
+// The hardware back key (Android; Escape and Backspace on the desktop) with one meaning
+// across the game: close the top popup if there is one; else the game's own scene routes
+// (globals.onBackButtonPressed); else leave the play screen for the title screen; and on the
+// title screen offer to exit.
+//
+// The key listener is registered when the module loads and lives for the run. The press
+// (key down) only arms the module; the release acts. Every back event after the first press
+// is consumed, also on a screen where nothing is done; other keys, and a release before any
+// press was seen, get the platform's default handling. Game thread only.
+#include <functional>
+
+#include "engine/input.h"
+
+namespace engine {
+class Engine;
+}
+namespace kit {
+class Popups;
+}
+
+namespace quibbly {
+
+class Analytics;
+class Globals;
+
+class AndroidBackButton {
+public:
+    AndroidBackButton(engine::Engine& engine, kit::Popups& popups, Globals& globals, Analytics& analytics);
+    ~AndroidBackButton();
+    AndroidBackButton(const AndroidBackButton&) = delete;
+    AndroidBackButton& operator=(const AndroidBackButton&) = delete;
+
+    // The exit dialog: "Exit Game" / "Are you sure?" with "No" and "Yes".
+    void exitDialogShow();
+
+    // The ad mediation's exit ad; the ads module loads after this one and sets it.
+    std::function<void()> possiblyShowExitAd;
+
+    bool backPressSeen() const { return m_seenPress; }
+
+private:
+    bool onKey(const engine::KeyEvent& ev);
+    engine::Engine& m_engine;
+    kit::Popups& m_popups;
+    Globals& m_globals;
+    Analytics& m_analytics;
+    bool m_seenPress = false;
+    int m_listener = 0;
+};
+
+}  // namespace quibbly
