@@ -668,8 +668,8 @@ def make_band():
         badge(p, x, cy, 36, col, g)
     # Dots between the badges.
     for a, b in ((xs[0], xs[1]), (xs[1], xs[2])):
-        for i in range(1, 6):
-            x = a + (b - a) * i / 6
+        for i in range(4):
+            x = (a + b) / 2 + (i - 1.5) * 26
             paint(p, m_circle(p, x, cy, 4), WHITE, 0.7)
     return p.final()
 
