@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <SDL_image.h>
 
 namespace engine {
@@ -28,9 +31,25 @@ PictureLibrary::PictureLibrary() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
+// A file that starts like a PNG but whose first chunk is not a 13-byte IHDR is not a PNG.
+// libpng would still try it, and a garbage chunk length there can cost it a second and a
+// huge allocation before it gives up.
+static bool isMangledPng(const std::string& fullPath) {
+    unsigned char head[16] = {};
+    FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (!f) return false;
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n < 8 || std::memcmp(head, sig, 8) != 0) return false;
+    static const unsigned char ihdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    return n < 16 || std::memcmp(head + 8, ihdr, 8) != 0;
+}
+
 SDL_Surface* PictureLibrary::decode(const std::string& fullPath) {
     struct stat st {};
     if (fullPath.empty() || stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (isMangledPng(fullPath)) return nullptr;
     ++m_decodes;
     return IMG_Load(fullPath.c_str());
 }
