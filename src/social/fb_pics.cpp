@@ -6,8 +6,8 @@
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/colors.h"
+#include "kit/image_size.h"
 #include "kit/string_extensions.h"
-#include "kit/utils.h"
 
 namespace quibbly {
 
@@ -17,8 +17,8 @@ const engine::Color kPlaceholderGray = kit::Colors::gray;
 
 }  // namespace
 
-FbPics::FbPics(engine::Engine& engine, kit::Utils& utils, std::string graphBaseURL)
-    : m_engine(engine), m_utils(utils), m_graphBaseURL(std::move(graphBaseURL)) {
+FbPics::FbPics(engine::Engine& engine, std::string graphBaseURL)
+    : m_engine(engine), m_graphBaseURL(std::move(graphBaseURL)) {
     while (!m_graphBaseURL.empty() && m_graphBaseURL.back() == '/') m_graphBaseURL.pop_back();
 }
 
@@ -41,7 +41,18 @@ std::shared_ptr<engine::Image> FbPics::loadScaled(const std::string& fileName, d
     // file downloaded later under this name must not meet a remembered "no".
     if (!m_engine.files().exists(path)) return nullptr;
     if (!m_engine.backend().imageProbe().canDecode(path)) return nullptr;
-    return m_utils.newImageMakeSquare(fileName, width, engine::BaseDir::documents);
+    // Uniformly scaled so that the larger side equals the width.
+    double w = width, h = width;
+    if (auto size = kit::imagePixelSize(path); size && size->first > 0 && size->second > 0) {
+        if (size->first >= size->second) {
+            h = width * size->second / size->first;
+        } else {
+            w = width * size->first / size->second;
+        }
+    }
+    auto image = m_engine.display().newImage(nullptr, fileName, w, h, engine::BaseDir::documents);
+    if (!image->loaded()) return nullptr;
+    return image;
 }
 
 std::shared_ptr<engine::Group> FbPics::getFacebookPicAsDisplayObject(const std::string& idOrUrl,

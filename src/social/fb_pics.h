@@ -25,10 +25,6 @@
 namespace engine {
 class Engine;
 }
-namespace kit {
-class Utils;
-}
-
 namespace quibbly {
 
 class FbPics {
@@ -41,7 +37,7 @@ public:
 
     // graphBaseURL: scheme and host of the social network's graph endpoint, without a
     // trailing slash (configuration).
-    FbPics(engine::Engine& engine, kit::Utils& utils, std::string graphBaseURL);
+    FbPics(engine::Engine& engine, std::string graphBaseURL);
 
     // Remembers the picture URL of a social id for the rest of the run.
     void storePicURL(const std::string& id, const std::string& url);
@@ -68,7 +64,6 @@ private:
     std::shared_ptr<engine::Image> loadScaled(const std::string& fileName, double width);
 
     engine::Engine& m_engine;
-    kit::Utils& m_utils;
     std::string m_graphBaseURL;
     std::map<std::string, std::string> m_picURLs;  // social id -> picture URL
     // Download bookkeeping by key: the group waiting, its placeholder, the width asked for.
