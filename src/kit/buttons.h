@@ -111,7 +111,6 @@ private:
     std::shared_ptr<engine::RoundedRect> m_frame;
     std::shared_ptr<engine::Image> m_image;
     bool m_pressedLook = false;
-    bool m_listening = false;
 };
 using ButtonPtr = std::shared_ptr<Button>;
 

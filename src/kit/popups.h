@@ -32,7 +32,7 @@ class Utils;
 struct Skin;
 class Popups;
 
-class Popup {
+class Popup : public std::enable_shared_from_this<Popup> {
 public:
     virtual ~Popup() = default;
     // The tag naming the kind of popup, or nothing.
@@ -108,7 +108,7 @@ public:
     std::shared_ptr<engine::Text> title;
     std::shared_ptr<engine::Image> image;
     std::shared_ptr<engine::DisplayObject> webView;
-    std::shared_ptr<engine::Group> text;
+    std::shared_ptr<engine::Text> text;
     ButtonPtr okButton;
     ButtonPtr cancelButton;
     std::shared_ptr<engine::RoundedRect> bg;  // the box

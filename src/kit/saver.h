@@ -6,8 +6,9 @@
 // Save never leaves a state in which Load loses an existing record: both new files are
 // written under temporary names in the same directory and flushed to disk, then put in
 // place by rename (data first, then digest). A crash between the two renames leaves the
-// new data beside the old digest and the new digest under its temporary name; Load accepts
-// the data when either digest matches it. Load never changes or deletes a file.
+// new data beside the old digest and the new digest under its temporary name; Load and the
+// next Save finish that rename when the temporary digest matches the data. Apart from
+// that, Load never changes or deletes a file: a damaged pair simply loads as nothing.
 //
 // No state between calls; everything runs synchronously on the game thread.
 #include <cstddef>

@@ -45,6 +45,8 @@ public:
     static constexpr int64_t kFadeMs = 200;
     Toast(engine::Engine& engine, Fonts& fonts, const Skin& skin, const Screen& screen, Sounds& sounds,
           const PlatformFlags& platform);
+    // Takes its toast off the screen: its timers call back into this object.
+    ~Toast();
 
     void show(const std::string& text, const ToastOptions& options = {});
     void showToast(const std::string& text, const ToastOptions& options = {}) { show(text, options); }

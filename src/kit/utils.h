@@ -133,6 +133,7 @@ private:
         EffectFields fields;
     };
     std::map<const engine::DisplayObject*, EffectEntry> m_effects;
+    uint64_t m_popCounter = 0;
 };
 
 template <class T>

@@ -1,0 +1,206 @@
+#include "kit/saver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/json_util.h"
+
+namespace kit {
+
+namespace {
+
+constexpr size_t kMaxDigestBytes = 4096;
+
+class PosixSaveFileSystem : public SaveFileSystem {
+public:
+    std::optional<std::string> readFile(const std::string& path, size_t maxBytes) override {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        std::string out;
+        out.reserve(static_cast<size_t>(st.st_size));
+        char buf[65536];
+        while (true) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            out.append(buf, static_cast<size_t>(n));
+            if (out.size() > maxBytes) {  // grew while being read
+                ::close(fd);
+                return std::nullopt;
+            }
+        }
+        ::close(fd);
+        return out;
+    }
+
+    bool writeFileDurably(const std::string& path, const std::string& data) override {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        bool ok = ::fsync(fd) == 0;
+        ok = (::close(fd) == 0) && ok;
+        return ok;
+    }
+
+    bool rename(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+    bool syncDirectory(const std::string& dir) override {
+        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
+
+// Save files are plain names: no directory part, nothing that leaves the base directory.
+bool isPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        if (c == '/' || c == '\0') return false;
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::shared_ptr<SaveFileSystem> makePosixSaveFileSystem() { return std::make_shared<PosixSaveFileSystem>(); }
+
+Saver::Saver(engine::Engine& engine) : Saver(engine, makePosixSaveFileSystem()) {}
+
+Saver::Saver(engine::Engine& engine, std::shared_ptr<SaveFileSystem> fileSystem)
+    : m_engine(engine), m_fs(std::move(fileSystem)) {}
+
+std::string Saver::digestOf(const std::string& jsonText) {
+    std::string framed;
+    framed.reserve(jsonText.size() + 6);
+    framed += kDigestPrefix;
+    framed += jsonText;
+    framed += kDigestSuffix;
+    return engine::md5Hex(framed);
+}
+
+namespace {
+
+// A Save that stopped between its two renames leaves the new data in place, the old digest
+// (or none) beside it, and the new digest under its temporary name. Putting that digest in
+// place finishes the interrupted Save; a temporary digest that does not match the data is
+// left alone (the next Save overwrites it).
+void finishInterruptedSave(SaveFileSystem& fs, const std::string& dataPath, const std::string& digestPath) {
+    std::optional<std::string> pending = fs.readFile(Saver::tempFileName(digestPath), kMaxDigestBytes);
+    if (!pending) return;
+    std::optional<std::string> text = fs.readFile(dataPath, Saver::kMaxFileBytes);
+    if (!text || Saver::digestOf(*text) != *pending) return;
+    std::optional<std::string> current = fs.readFile(digestPath, kMaxDigestBytes);
+    if (current && *current == *pending) {
+        fs.remove(Saver::tempFileName(digestPath));
+    } else if (fs.rename(Saver::tempFileName(digestPath), digestPath)) {
+        fs.syncDirectory(directoryOf(digestPath));
+    }
+}
+
+}  // namespace
+
+void Saver::Save(const nlohmann::json& data, const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
+    if (!isPlainName(fileName)) {
+        m_engine.print("saver: not saved, \"" + fileName + "\" is not a plain file name");
+        return;
+    }
+    const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
+    const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), baseDir);
+    const std::string dataTemp = tempFileName(dataPath);
+    const std::string digestTemp = tempFileName(digestPath);
+    const std::string text = engine::toJson(data);
+    if (text.size() > kMaxFileBytes) {
+        m_engine.print("saver: not saved, " + fileName + " would be " + std::to_string(text.size()) + " bytes");
+        return;
+    }
+
+    if (!skipDigest) finishInterruptedSave(*m_fs, dataPath, digestPath);
+
+    auto fail = [&](const char* what, int err) {
+        m_fs->remove(dataTemp);
+        if (!skipDigest) m_fs->remove(digestTemp);
+        m_engine.print(std::string("saver: could not save ") + fileName + " (" + what +
+                       (err ? std::string(": ") + std::strerror(err) : std::string()) + "); the old file is kept");
+    };
+
+    errno = 0;
+    if (!m_fs->writeFileDurably(dataTemp, text)) return fail("writing", errno);
+    if (!skipDigest) {
+        errno = 0;
+        if (!m_fs->writeFileDurably(digestTemp, digestOf(text))) return fail("writing the digest", errno);
+    }
+    errno = 0;
+    if (!m_fs->rename(dataTemp, dataPath)) return fail("replacing", errno);
+    if (!skipDigest) {
+        errno = 0;
+        if (!m_fs->rename(digestTemp, digestPath)) {
+            // The new data is in place already; the temporary digest beside it still lets
+            // Load accept it. Write the digest in place directly as a last resort.
+            int err = errno;
+            if (m_fs->writeFileDurably(digestPath, digestOf(text))) {
+                m_fs->remove(digestTemp);
+            } else {
+                m_engine.print("saver: could not put the digest of " + fileName + " in place (" +
+                               std::strerror(err) + "); it stays beside it under a temporary name");
+            }
+        }
+    }
+    m_fs->syncDirectory(directoryOf(dataPath));
+}
+
+std::optional<nlohmann::json> Saver::Load(const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
+    if (!isPlainName(fileName)) return std::nullopt;
+    const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
+    const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), baseDir);
+    if (skipDigest) {
+        std::optional<std::string> text = m_fs->readFile(dataPath, kMaxFileBytes);
+        if (!text) return std::nullopt;
+        return engine::parseJson(*text);
+    }
+    finishInterruptedSave(*m_fs, dataPath, digestPath);
+    std::optional<std::string> stored = m_fs->readFile(digestPath, kMaxDigestBytes);
+    if (!stored) return std::nullopt;
+    std::optional<std::string> text = m_fs->readFile(dataPath, kMaxFileBytes);
+    if (!text) return std::nullopt;
+    // Compared before decoding: a mismatch gives nothing whatever the text holds.
+    if (digestOf(*text) != *stored) return std::nullopt;
+    return engine::parseJson(*text);
+}
+
+}  // namespace kit
