@@ -199,6 +199,7 @@ std::string usageText() {
            "\n"
            "  --headless                no window; the virtual clock, offscreen rendering\n"
            "  --driver                  read JSON commands on standard input, one reply per line\n"
+           "                            (implies --headless)\n"
            "  --documents DIR           player data directory (default $XDG_DATA_HOME/quibbly,\n"
            "                            else ~/.local/share/quibbly)\n"
            "  --resources DIR           packaged assets directory (default: assets beside the program)\n"

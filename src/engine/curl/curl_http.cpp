@@ -34,8 +34,9 @@ struct Transfer {
     std::string body;
     size_t received = 0;
     bool tooBig = false;
-    // Downloads: the temporary file beside the destination.
-    FILE* file = nullptr;
+    // Downloads: the temporary file beside the destination. Written unbuffered: curl hands
+    // over chunks of up to 16 KB.
+    int fd = -1;
     std::string tempPath, destPath;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 };
@@ -63,8 +64,14 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
         return 0;  // aborts the transfer with CURLE_WRITE_ERROR
     }
     t->received += n;
-    if (t->file) {
-        if (std::fwrite(data, 1, n, t->file) != n) return 0;
+    if (t->fd >= 0) {
+        size_t off = 0;
+        while (off < n) {
+            ssize_t w = ::write(t->fd, data + off, n - off);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return 0;
+            off += static_cast<size_t>(w);
+        }
     } else {
         t->body.append(data, n);
     }
@@ -187,14 +194,7 @@ private:
             }
             // mkstemp makes the file owner-only, as everything in the documents directory.
             t->tempPath = buf.data();
-            t->file = ::fdopen(fd, "wb");
-            if (!t->file) {
-                ::close(fd);
-                ::unlink(t->tempPath.c_str());
-                curl_easy_cleanup(t->easy);
-                why = "cannot write " + t->tempPath;
-                return false;
-            }
+            t->fd = fd;
         }
 
         CURL* e = t->easy;
@@ -259,10 +259,9 @@ private:
         if (result == CURLE_OK) {
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
             resp.status = static_cast<int>(status);
-            if (t.file) {
-                bool ok = std::fflush(t.file) == 0;
-                ok = (std::fclose(t.file) == 0) && ok;
-                t.file = nullptr;
+            if (t.fd >= 0) {
+                bool ok = ::close(t.fd) == 0;
+                t.fd = -1;
                 if (resp.status >= 200 && resp.status < 300) {
                     if (!ok || std::rename(t.tempPath.c_str(), t.destPath.c_str()) != 0) {
                         resp = errorResponse("cannot write " + t.destPath);
@@ -293,9 +292,9 @@ private:
             curl_slist_free_all(t.headers);
             t.headers = nullptr;
         }
-        if (t.file) {
-            std::fclose(t.file);
-            t.file = nullptr;
+        if (t.fd >= 0) {
+            ::close(t.fd);
+            t.fd = -1;
         }
         if (!t.tempPath.empty()) {
             ::unlink(t.tempPath.c_str());

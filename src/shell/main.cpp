@@ -1,0 +1,83 @@
+// The quibbly executable: reads the options, finds the packaged assets, loads the
+// configuration, builds the engine with the backends the mode asks for, and hands over to
+// the driver (headless, JSON lines on standard input and output) or to the window's run loop.
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "engine/backends.h"
+#include "engine/cli.h"
+#include "engine/driver.h"
+#include "engine/engine.h"
+
+namespace {
+
+int fail(int code, const std::string& message) {
+    std::cerr << "quibbly: " << message << "\n";
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::LaunchOptions opts;
+    std::string error;
+    if (!engine::parseArgs(argc, argv, opts, error)) return fail(2, error);
+    if (opts.help) {
+        std::cout << engine::usageText();
+        return 0;
+    }
+    // The driver needs the virtual clock, so it always runs headless.
+    if (opts.driver) opts.headless = true;
+
+    std::string resources = engine::Files::findResourcesDir(argc > 0 ? argv[0] : "", opts.resourcesDir);
+    if (resources.empty()) {
+        return fail(1, opts.resourcesDir.empty()
+                           ? "resources directory not found: no assets/ beside the program or above it (use --resources DIR)"
+                           : "resources directory not found: " + opts.resourcesDir);
+    }
+
+    engine::EngineSetup setup;
+    if (!engine::loadConfig(resources, opts, setup.config, error)) return fail(1, error);
+    engine::deviceByName(opts.device, setup.device);  // the name was checked by parseArgs
+    setup.resourcesDir = resources;
+    setup.documentsDir = opts.documentsDir.empty() ? engine::Files::defaultDocumentsDir() : opts.documentsDir;
+    setup.windowWidth = opts.windowWidth;
+    setup.windowHeight = opts.windowHeight;
+
+    int64_t startEpoch = opts.epoch >= 0 ? opts.epoch : static_cast<int64_t>(std::time(nullptr));
+    setup.seed = opts.seedGiven ? opts.seed : static_cast<uint64_t>(startEpoch);
+
+    // Backends print through the engine's console once it exists.
+    engine::Engine* built = nullptr;
+    auto console = [&built](const std::string& line) {
+        if (built) built->print(line);
+        else std::cerr << line << "\n";
+    };
+
+    if (opts.headless) {
+        setup.clock = std::make_unique<engine::VirtualClock>(startEpoch);
+        setup.backend = engine::makeHeadlessBackend(opts.windowWidth, opts.windowHeight, console);
+        setup.renderEveryFrame = false;
+        setup.consoleToStderr = opts.driver;  // standard output carries the driver's replies
+    } else {
+        setup.clock = std::make_unique<engine::RealClock>();
+        setup.backend = engine::makeSdlBackend(opts.windowWidth, opts.windowHeight, console, error);
+        if (!setup.backend) return fail(1, "cannot open a window: " + error);
+        setup.audio = engine::makeSdlAudio(console);
+    }
+    setup.http = engine::makeCurlHttp();
+
+    engine::Engine eng(std::move(setup));
+    built = &eng;
+    // The game starts on an empty stage until its screens take over.
+
+    if (opts.driver) {
+        engine::Driver driver(eng);
+        return driver.run(std::cin, std::cout);
+    }
+    // Windowed, or headless without the driver: frames paced in real time until the game ends.
+    return eng.run();
+}

@@ -1,0 +1,204 @@
+// Command-line options, the configuration layers, and the packaged defaults.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/cli.h"
+#include "engine/json_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LaunchOptions;
+
+bool parse(std::initializer_list<const char*> args, LaunchOptions& out, std::string& error) {
+    std::vector<std::string> store{"quibbly"};
+    for (const char* a : args) store.emplace_back(a);
+    std::vector<char*> argv;
+    for (auto& s : store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return engine::parseArgs(static_cast<int>(store.size()), argv.data(), out, error);
+}
+
+TEST(ParseArgsTest, EveryOptionIsRead) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--headless", "--driver", "--documents", "/tmp/d", "--resources", "/tmp/r", "--config", "c.json",
+                       "--command-server", "127.0.0.1:8080", "--content-server=content.example.com", "--device",
+                       "android", "--epoch", "1767225600", "--seed", "42", "--window", "640x1136"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.driver);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.documentsDir, "/tmp/d");
+    EXPECT_EQ(o.resourcesDir, "/tmp/r");
+    EXPECT_EQ(o.configFile, "c.json");
+    EXPECT_EQ(o.commandServer, "127.0.0.1:8080");
+    EXPECT_EQ(o.contentServer, "content.example.com");
+    EXPECT_EQ(o.device, "android");
+    EXPECT_EQ(o.epoch, 1767225600);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_EQ(o.windowWidth, 640);
+    EXPECT_EQ(o.windowHeight, 1136);
+}
+
+TEST(ParseArgsTest, DefaultsWithoutArguments) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({}, o, error));
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.device, "desktop");
+    EXPECT_EQ(o.epoch, -1);
+    EXPECT_FALSE(o.seedGiven);
+    EXPECT_EQ(o.windowWidth, 640);
+    EXPECT_EQ(o.windowHeight, 960);
+    ASSERT_TRUE(parse({"--seed", "0"}, o, error));
+    EXPECT_TRUE(o.seedGiven);  // 0 is a seed too
+    ASSERT_TRUE(parse({"--help"}, o, error));
+    EXPECT_TRUE(o.help);
+    ASSERT_TRUE(parse({"--command-server", "[::1]:8080", "--content-server", "localhost"}, o, error)) << error;
+}
+
+TEST(ParseArgsTest, BadValuesAreRefusedWithTheOptionNamed) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"stray"}, "stray"},
+        {{"--documents"}, "--documents"},
+        {{"--documents", ""}, "--documents"},
+        {{"--epoch", "soon"}, "--epoch"},
+        {{"--epoch", "-5"}, "--epoch"},
+        {{"--epoch", "12abc"}, "--epoch"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "99999999999999999999999"}, "--seed"},
+        {{"--device", "windows"}, "--device"},
+        {{"--window", "640"}, "--window"},
+        {{"--window", "0x960"}, "--window"},
+        {{"--window", "640x"}, "--window"},
+        {{"--window", "640x960x2"}, "--window"},
+        {{"--window", "99999x960"}, "--window"},
+        {{"--command-server", ""}, "--command-server"},
+        {{"--command-server", "http://host"}, "--command-server"},
+        {{"--command-server", "host/path"}, "--command-server"},
+        {{"--command-server", "user@host"}, "--command-server"},
+        {{"--command-server", "host:0"}, "--command-server"},
+        {{"--command-server", "host:65536"}, "--command-server"},
+        {{"--command-server", "host:"}, "--command-server"},
+        {{"--content-server", "host:80x"}, "--content-server"},
+        {{"--content-server", "ho st"}, "--content-server"},
+        {{"--headless=yes"}, "--headless"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> store{"quibbly"};
+        for (const char* a : c.args) store.emplace_back(a);
+        std::vector<char*> argv;
+        for (auto& s : store) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        LaunchOptions o;
+        std::string error;
+        EXPECT_FALSE(engine::parseArgs(static_cast<int>(store.size()), argv.data(), o, error)) << c.mentions;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+TEST(UsageTextTest, ListsEveryOption) {
+    std::string usage = engine::usageText();
+    for (const char* flag : {"--headless", "--driver", "--documents", "--resources", "--config", "--command-server",
+                             "--content-server", "--device", "--epoch", "--seed", "--window", "--help"}) {
+        EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+    }
+}
+
+class LoadConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quibbly_cli_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+    fs::path dir;
+};
+
+TEST_F(LoadConfigTest, LayersPackagedThenFileThenFlags) {
+    write(dir / "assets" / "config.json",
+          R"({"commandServer":"127.0.0.1:9","contentServer":"127.0.0.1:9","useSSL":false,"FB_API_KEY":"","nested":{"a":1,"b":2}})");
+    write(dir / "mine.json", R"({"contentServer":"content.local:8000","FB_API_KEY":"1234567890","nested":{"a":5}})");
+    LaunchOptions o;
+    o.configFile = (dir / "mine.json").string();
+    o.commandServer = "cmd.local:7000";
+    nlohmann::json cfg;
+    std::string error;
+    ASSERT_TRUE(engine::loadConfig((dir / "assets").string(), o, cfg, error)) << error;
+    EXPECT_EQ(cfg["commandServer"], "cmd.local:7000");
+    EXPECT_EQ(cfg["contentServer"], "content.local:8000");
+    EXPECT_EQ(cfg["FB_API_KEY"], "1234567890");
+    EXPECT_EQ(cfg["useSSL"], false);
+    EXPECT_EQ(cfg["nested"], nlohmann::json({{"a", 5}}));  // members are replaced whole
+
+    o.contentServer = "flag.local";
+    ASSERT_TRUE(engine::loadConfig((dir / "assets").string(), o, cfg, error));
+    EXPECT_EQ(cfg["contentServer"], "flag.local");
+}
+
+TEST_F(LoadConfigTest, BrokenOrMissingFilesAreErrors) {
+    LaunchOptions o;
+    nlohmann::json cfg;
+    std::string error;
+    // No packaged file: an empty configuration, still overlaid by the flags.
+    o.commandServer = "cmd.local";
+    ASSERT_TRUE(engine::loadConfig((dir / "assets").string(), o, cfg, error));
+    EXPECT_EQ(cfg, nlohmann::json({{"commandServer", "cmd.local"}}));
+
+    o.configFile = (dir / "absent.json").string();
+    EXPECT_FALSE(engine::loadConfig((dir / "assets").string(), o, cfg, error));
+    EXPECT_NE(error.find("absent.json"), std::string::npos);
+
+    for (const char* text : {"[1,2]", "{\"a\":", "\"text\"", ""}) {
+        write(dir / "bad.json", text);
+        o.configFile = (dir / "bad.json").string();
+        error.clear();
+        EXPECT_FALSE(engine::loadConfig((dir / "assets").string(), o, cfg, error)) << text;
+        EXPECT_NE(error.find("bad.json"), std::string::npos) << text;
+    }
+    o.configFile = dir.string();  // a directory
+    EXPECT_FALSE(engine::loadConfig((dir / "assets").string(), o, cfg, error));
+
+    o.configFile.clear();
+    write(dir / "assets" / "config.json", "{not json");
+    EXPECT_FALSE(engine::loadConfig((dir / "assets").string(), o, cfg, error));
+}
+
+// The shipped defaults: valid, no server that answers, nothing secret filled in.
+TEST(PackagedConfigTest, DefaultsAreLocalAndEmpty) {
+    LaunchOptions o;
+    nlohmann::json cfg;
+    std::string error;
+    ASSERT_TRUE(engine::loadConfig(QUIBBLY_ASSETS_DIR, o, cfg, error)) << error;
+    EXPECT_EQ(cfg.value("useSSL", true), false);
+    EXPECT_EQ(cfg.value("commandServer", ""), "127.0.0.1:9");
+    EXPECT_EQ(cfg.value("contentServer", ""), "127.0.0.1:9");
+    for (const char* key : {"FB_API_KEY", "APPLE_APP_ID", "GAMETHRIVE_APP_KEY", "GOOGLE_PROJECT_NUMBER", "sharing_url",
+                            "APP_ONLINE_ICON", "SUPPORT_EMAIL", "APPLOVIN_SDK_KEY", "APPSFLYER_DEV_KEY",
+                            "gameanalytics_gamekey", "gameanalytics_secretkey", "flurry_key_ios", "kiip_app_key_ios",
+                            "kiip_app_secret_ios", "chartboost_appid_ios", "chartboost_signature_ios",
+                            "vungle_appid_android", "adbuddiz_apppublisherkey_android", "appnext_placementid_ios"}) {
+        ASSERT_TRUE(cfg.contains(key)) << key;
+        EXPECT_EQ(cfg[key], "") << key;
+    }
+}
+
+}  // namespace

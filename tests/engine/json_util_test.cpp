@@ -1,0 +1,117 @@
+// JSON from untrusted text, MD5, and the way numbers are written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/json_util.h"
+
+namespace {
+
+using engine::Json;
+
+TEST(ParseJsonTest, GarbageAndInvalidUtf8GiveNothing) {
+    const std::string cases[] = {
+        "",
+        "   ",
+        "{",
+        "nul",
+        "[1,]",
+        "{\"a\":1}x",
+        "{'a':1}",
+        "<html><body>502 Bad Gateway</body></html>",
+        "\"\xff\"",                        // a byte that is never UTF-8
+        "\"\xc0\xaf\"",                    // an overlong encoding of '/'
+        "\"\xed\xa0\x80\"",                // an encoded surrogate
+        "{\"name\":\"caf\xe9\"}",          // Latin-1, not UTF-8
+        std::string("\"a\0b\"", 5),        // a raw NUL inside a string
+        std::string(100000, '['),          // deep and unfinished
+        "// comment\n{}",
+    };
+    for (const auto& text : cases) EXPECT_FALSE(engine::parseJson(text).has_value()) << text.substr(0, 40);
+}
+
+TEST(ParseJsonTest, ValidTextParses) {
+    auto j = engine::parseJson(" {\"status\":0,\"name\":\"Ren\xc3\xa9\",\"list\":[1,2.5,true,null]} ");
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ((*j)["status"], 0);
+    EXPECT_EQ((*j)["name"], "Ren\xc3\xa9");
+    EXPECT_EQ((*j)["list"].size(), 4u);
+    auto deep = engine::parseJson(std::string(5000, '[') + std::string(5000, ']'));
+    EXPECT_TRUE(deep.has_value());
+    auto scalar = engine::parseJson("42");
+    ASSERT_TRUE(scalar.has_value());
+    EXPECT_TRUE(scalar->is_number());
+}
+
+TEST(ToJsonTest, CompactAndNeverThrowsOnBadUtf8) {
+    Json j = {{"a", 1}, {"s", "x\"y"}};
+    EXPECT_EQ(engine::toJson(j), "{\"a\":1,\"s\":\"x\\\"y\"}");
+    Json bad = {{"name", std::string("caf\xe9")}};
+    std::string out;
+    ASSERT_NO_THROW(out = engine::toJson(bad));
+    EXPECT_NE(out.find("caf\xef\xbf\xbd"), std::string::npos) << out;  // U+FFFD in place of the byte
+    EXPECT_TRUE(engine::parseJson(out).has_value());
+}
+
+TEST(Md5Test, KnownDigestsInLowerCaseHex) {
+    EXPECT_EQ(engine::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(engine::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(engine::md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+    // Bytes after a NUL count.
+    EXPECT_NE(engine::md5Hex(std::string("a\0b", 3)), engine::md5Hex("a"));
+}
+
+TEST(FormatNumberTest, WholeNumbersPlainOthersFourteenDigits) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {3, "3"},
+        {-42, "-42"},
+        {75, "75"},                       // 50 * 1.5, a picture size
+        {1767225600, "1767225600"},       // epoch seconds
+        {1767225600123.0, "1767225600123"},  // epoch milliseconds
+        {1e15, "1000000000000000"},       // whole, past where %.14g switches to an exponent
+        {0.5, "0.5"},
+        {-2.25, "-2.25"},
+        {1.0 / 3.0, "0.33333333333333"},
+        {0.1 + 0.2, "0.3"},
+        {123456.789, "123456.789"},
+        {2.5e-7, "2.5e-07"},
+        {1234.5678901234567, "1234.5678901235"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::formatNumber(c.v), c.text) << c.text;
+}
+
+TEST(TypedGettersTest, WrongTypesAndMissingMembersGiveTheFallback) {
+    auto j = engine::parseJson(
+        "{\"s\":\"text\",\"n\":2.75,\"i\":-7,\"b\":true,\"big\":18446744073709551615,\"null\":null,\"arr\":[1]}");
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ(engine::getString(*j, "s"), "text");
+    EXPECT_EQ(engine::getString(*j, "n", "fb"), "fb");
+    EXPECT_EQ(engine::getString(*j, "missing", "fb"), "fb");
+    EXPECT_EQ(engine::getNumber(*j, "n"), 2.75);
+    EXPECT_EQ(engine::getNumber(*j, "i"), -7);
+    EXPECT_EQ(engine::getNumber(*j, "s", 9), 9);
+    EXPECT_EQ(engine::getInt(*j, "i"), -7);
+    EXPECT_EQ(engine::getInt(*j, "n"), 2);
+    EXPECT_EQ(engine::getInt(*j, "big", 5), 5);  // does not fit
+    EXPECT_EQ(engine::getInt(*j, "b", 5), 5);
+    EXPECT_TRUE(engine::getBool(*j, "b"));
+    EXPECT_TRUE(engine::getBool(*j, "i", true));  // a number is not a flag
+    EXPECT_FALSE(engine::getBool(*j, "null"));
+    EXPECT_EQ(engine::getString(*j, "arr", "fb"), "fb");
+    // Not an object at all.
+    for (const Json& notObject : {Json::array({1, 2}), Json("text"), Json(3), Json()}) {
+        EXPECT_EQ(engine::getString(notObject, "s", "fb"), "fb");
+        EXPECT_EQ(engine::getNumber(notObject, "s", 1.5), 1.5);
+        EXPECT_EQ(engine::getInt(notObject, "s", 4), 4);
+        EXPECT_TRUE(engine::getBool(notObject, "s", true));
+    }
+}
+
+}  // namespace
