@@ -86,8 +86,11 @@ void Engine::advance(int64_t ms) {
     if (std::fabs(m_virtualMs - double(m_clock->nowMs())) >= 1.0) m_virtualMs = double(m_clock->nowMs());
     while (m_virtualMs < target) {
         // The last frame lands exactly on the target, so "advance 1000" fires a 1000 ms timer.
-        m_virtualMs = std::min(m_virtualMs + kFrameMs, target);
-        int64_t t = m_virtualMs >= target ? int64_t(target) : int64_t(std::llround(m_virtualMs));
+        // A frame that would round onto the target is the last one, so no two frames share
+        // a time.
+        m_virtualMs += kFrameMs;
+        if (m_virtualMs >= target - 0.5) m_virtualMs = target;
+        int64_t t = int64_t(std::llround(m_virtualMs));
         runFrameAt(t);
         if (m_native->exitRequested()) break;
     }
