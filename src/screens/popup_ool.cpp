@@ -1,0 +1,198 @@
+#include "screens/popup_ool.h"
+
+#include "engine/engine.h"
+#include "kit/colors.h"
+#include "kit/fonts.h"
+#include "kit/screen.h"
+#include "platform/analytics.h"
+#include "screens/social_hooks.h"
+#include "server/settings.h"
+#include "shell/device_profile.h"
+#include "shell/globals.h"
+#include "social/fb_utils.h"
+
+namespace quibbly {
+
+namespace {
+
+constexpr const char* kButtonFile = "images/btn1_background_516x118.png";
+constexpr double kButtonWidth = 150;
+constexpr double kButtonHeight = 150 * 118.0 / 516;
+constexpr double kButtonTextSize = 26;
+
+}  // namespace
+
+void OolPopup::close() {
+    if (!m_open) return;
+    m_popups.pop();
+    if (closeContinuation) {
+        auto next = std::move(closeContinuation);
+        closeContinuation = nullptr;
+        next();
+    }
+}
+
+void OolPopup::onPopped(std::optional<bool>) {
+    m_open = false;
+    if (heartWidget) heartWidget->destroy();
+}
+
+PopupOol::PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
+                   const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
+                   const DeviceProfile& device, FbUtils& fb_utils, SocialHooks& social, Analytics& analytics)
+    : m_engine(engine),
+      m_popups(popups),
+      m_buttons(buttons),
+      m_fonts(fonts),
+      m_globals(globals),
+      m_screen(screen),
+      m_hearts(heart_display),
+      m_settings(settings),
+      m_device(device),
+      m_fbUtils(fb_utils),
+      m_social(social),
+      m_analytics(analytics) {}
+
+std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<void()> closeContinuation) {
+    auto popup = std::make_shared<OolPopup>(m_popups);
+    popup->closeContinuation = std::move(closeContinuation);
+    auto& display = m_engine.display();
+    const double cx = m_screen.centerX, cy = m_screen.centerY;
+    const double top = cy - kPanelHeight / 2;
+    const bool outOfLives = m_hearts.getLives() == 0;
+    std::weak_ptr<OolPopup> weak = popup;
+
+    popup->group = display.newGroup(parent ? parent : &m_engine.stage().overlay());
+    popup->group->name = kType;
+
+    popup->dim = display.newRect(popup->group.get(), m_screen.screenLeft + m_screen.screenWidth / 2,
+                                 m_screen.screenTop + m_screen.screenHeight / 2, m_screen.screenWidth,
+                                 m_screen.screenHeight);
+    popup->dim->setFillColor(kit::Colors::black);
+    popup->dim->alpha = kDimAlpha;
+    popup->dim->takesAllTouches = true;
+    popup->dim->addTouchListener([](engine::TouchEvent&) { return true; });
+
+    popup->panel = display.newRoundedRect(popup->group.get(), cx, cy, kPanelWidth, kPanelHeight, 10);
+    popup->panel->setFillColor(kit::Colors::white);
+    popup->panel->strokeWidth = 1.5;
+    popup->panel->setStrokeColor(m_globals.dialogStrokeColor);
+
+    const int ttl = m_globals.ttlFont;
+    popup->title = display.newText(popup->group.get(), outOfLives ? "Out of lives!" : "Lives left", cx, 0,
+                                   m_fonts.font(ttl), kTitleSize, 0, engine::TextAlign::center);
+    popup->title->setFillColor(kit::Colors::quibbly_orange);
+    popup->title->y = top + 8 + popup->title->height() / 2 + m_fonts.offset(ttl) * kTitleSize;
+
+    HeartWidgetOptions hw;
+    hw.showTimer = true;
+    hw.useDarkCountdownColor = true;
+    popup->heartWidget = m_hearts.newWidget(*popup->group, hw);
+    popup->heartWidget->xScale = popup->heartWidget->yScale = kHeartScale;
+    // Centre the heart and its countdown together under the title.
+    {
+        const auto b = popup->heartWidget->contentBounds();
+        popup->heartWidget->x += cx - (b.xMin + b.xMax) / 2;
+        popup->heartWidget->y += (top + 82) - (b.yMin + b.yMax) / 2;
+    }
+
+    auto makeButton = [&](const std::string& text, const engine::Color& color, double y,
+                          std::function<void()> action) {
+        kit::ButtonOptions o;
+        o.fixedWidth = kButtonWidth;
+        o.fixedHeight = kButtonHeight;
+        o.text = text;
+        o.fontSize = kButtonTextSize;
+        o.fontNum = ttl;
+        o.textColor = color;
+        o.group = popup->group.get();
+        auto b = m_buttons.newGraphical(kButtonFile, std::move(action), o);
+        b->x = cx;
+        b->y = y;
+        return b;
+    };
+    popup->askFriendsButton = makeButton("Ask Friends", kit::Colors::quibbly_blue, top + 128,
+                                         [this, weak] { askFriends(weak); });
+    popup->moreLivesButton = makeButton("More Lives Now", kit::Colors::quibbly_green, top + 172,
+                                        [this, weak] { moreLivesNow(weak); });
+
+    const auto& closeSkin = m_globals.closeDialogButton;
+    kit::ButtonOptions c;
+    c.fixedWidth = closeSkin.width > 0 ? closeSkin.width : 46;
+    c.fixedHeight = closeSkin.height > 0 ? closeSkin.height : 46;
+    c.group = popup->group.get();
+    popup->closeButton = m_buttons.newGraphical(
+        closeSkin.file.empty() ? "images/x_selected_orange_110.png" : closeSkin.file,
+        [weak] {
+            if (auto p = weak.lock()) p->close();
+        },
+        c);
+    popup->closeButton->x = cx + kPanelWidth / 2;
+    popup->closeButton->y = top;
+
+    m_popups.push(popup);
+
+    if (outOfLives) {
+        AppRequestsOptions r;
+        r.forceCheck = true;
+        r.acceptLifeFn = [this] { m_hearts.addLives(1); };
+        r.buttonGraphicFileAccept = r.buttonGraphicFileSend = kButtonFile;
+        r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                               {"fontNum", ttl}, {"textColor", "red"}};
+        r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                                 {"fontNum", ttl}, {"textColor", "blue"}};
+        m_social.getAppRequests(nullptr, r);
+    }
+    return popup;
+}
+
+void PopupOol::askFriends(const std::weak_ptr<OolPopup>& weak) {
+    m_analytics.logEvent("Clicked Ask FB Friends");
+    auto popup = weak.lock();
+    engine::Group* parent = popup && popup->group ? popup->group->parent() : nullptr;
+    auto openPicker = [this, parent] {
+        const nlohmann::json buttonOptions = {{"text", "Ask Friends"}, {"fixedWidth", 172},
+                                              {"fixedHeight", 118.0 / 3},   {"fontSize", 26},
+                                              {"fontNum", m_globals.ttlFont}, {"textColor", "blue"}};
+        m_social.askFriends(
+            parent,
+            [this] {
+                m_social.RequestsDialog({{"message", "Can you please send me a free life? I'll be sure to return the favor!"},
+                                         {"title", "Request a free life"},
+                                         {"data", "request.life"},
+                                         {"to", m_social.generateToParameter()}});
+            },
+            kButtonFile, buttonOptions);
+    };
+    if (m_fbUtils.IsLoggedIn()) {
+        openPicker();
+    } else {
+        m_social.LoginThenRunFunction(openPicker);
+    }
+}
+
+void PopupOol::moreLivesNow(const std::weak_ptr<OolPopup>& weak) {
+    auto fill = [this, weak] {
+        m_hearts.setLives(m_hearts.getMaxLives());
+        if (auto p = weak.lock(); p && p->isOpen()) p->close();
+    };
+    // The desktop simulator has no store: the lives are filled at once.
+    if (m_device.SIMULATOR) {
+        fill();
+        return;
+    }
+    if (!purchase) {
+        m_engine.print("popup_ool: no store in this build");
+        return;
+    }
+    const std::string product = m_settings.getString("iap_pid_extra_lives", "com.orvanta.quibbly.extra_lives");
+    const int64_t price = m_settings.getInt("iap_cost_for_extra_lives", 99);
+    purchase(
+        product,
+        [fill](const std::string& result) {
+            if (result == "purchased") fill();
+        },
+        true, price);
+}
+
+}  // namespace quibbly

@@ -1,0 +1,107 @@
+#pragma once
+// `popup_ool`: the lives popup. How many lives the player has and how long until the next
+// one, and two ways to lives at once: asking friends for a free life ("Ask Friends") and
+// buying the extra-lives product ("More Lives Now"), which fills the lives up to the
+// maximum. Opened with no lives, it checks at once (past the 60-second throttle) whether
+// friends have sent lives.
+//
+// close() pops the popup, then runs the caller's close continuation. The back key pops it
+// without the continuation. Either way onPopped destroys the popup's heart widget and its
+// countdown. A purchase that completes after the popup is gone still fills the lives.
+// Game thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/display.h"
+#include "kit/buttons.h"
+#include "kit/popups.h"
+#include "model/heart_display.h"
+
+namespace engine {
+class Engine;
+}
+namespace kit {
+class Fonts;
+class Screen;
+}  // namespace kit
+
+namespace quibbly {
+
+class Analytics;
+class DeviceProfile;
+class FbUtils;
+class Globals;
+class HeartDisplay;
+class Settings;
+class SocialHooks;
+
+// The store's purchase: product id, result callback ("purchased", "cancelled", "failed"),
+// consumable flag, price in cents for revenue reporting.
+using PurchaseFn = std::function<void(const std::string& productId, std::function<void(const std::string&)> done,
+                                      bool consumable, std::optional<int64_t> priceCents)>;
+
+class OolPopup : public kit::Popup {
+public:
+    explicit OolPopup(kit::Popups& popups) : m_popups(popups) {}
+    std::optional<std::string> type() const override { return std::string("popup_ool"); }
+    void close() override;
+    void onPopped(std::optional<bool> usedHardwareBackButton) override;
+    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
+    bool isOpen() const { return m_open; }
+
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Rect> dim;
+    std::shared_ptr<engine::RoundedRect> panel;
+    std::shared_ptr<engine::Text> title;
+    HeartWidgetPtr heartWidget;
+    kit::ButtonPtr askFriendsButton;
+    kit::ButtonPtr moreLivesButton;
+    kit::ButtonPtr closeButton;
+    std::function<void()> closeContinuation;
+
+private:
+    kit::Popups& m_popups;
+    bool m_open = true;
+};
+
+class PopupOol {
+public:
+    static constexpr const char* kType = "popup_ool";
+    static constexpr double kPanelWidth = 180;
+    static constexpr double kPanelHeight = 200;
+    static constexpr double kDimAlpha = 0.67;
+    static constexpr double kTitleSize = 38;
+    static constexpr double kHeartScale = 1.5;
+
+    PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
+             const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
+             const DeviceProfile& device, FbUtils& fb_utils, SocialHooks& social, Analytics& analytics);
+
+    // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
+    std::shared_ptr<OolPopup> show(engine::Group* parent = nullptr, std::function<void()> closeContinuation = {});
+
+    // The store's purchase; the store module sets it.
+    PurchaseFn purchase;
+
+private:
+    void askFriends(const std::weak_ptr<OolPopup>& popup);
+    void moreLivesNow(const std::weak_ptr<OolPopup>& popup);
+
+    engine::Engine& m_engine;
+    kit::Popups& m_popups;
+    kit::Buttons& m_buttons;
+    kit::Fonts& m_fonts;
+    const Globals& m_globals;
+    const kit::Screen& m_screen;
+    HeartDisplay& m_hearts;
+    Settings& m_settings;
+    const DeviceProfile& m_device;
+    FbUtils& m_fbUtils;
+    SocialHooks& m_social;
+    Analytics& m_analytics;
+};
+
+}  // namespace quibbly
