@@ -31,6 +31,7 @@ public:
     static std::string urlEncode(std::string_view text);
     static std::optional<std::string> urlEncode(const std::optional<std::string>& text);
     static std::string urlEncode(const char* text) { return urlEncode(std::string_view(text)); }
+    static std::string urlEncode(const std::string& text) { return urlEncode(std::string_view(text)); }
     static bool contains(std::string_view text, std::string_view pattern, std::string* error = nullptr);
     static bool startsWith(std::string_view text, std::string_view prefix);
     static std::vector<std::string> split(std::string_view text, std::string_view separator,
@@ -41,6 +42,7 @@ public:
     static std::string addPeriod(std::string_view text);
     static std::optional<std::string> addPeriod(const std::optional<std::string>& text);
     static std::string addPeriod(const char* text) { return addPeriod(std::string_view(text)); }
+    static std::string addPeriod(const std::string& text) { return addPeriod(std::string_view(text)); }
 
     // First size, counting down by 1 from startSize, at which the text on one line in the
     // font fits maxWidth. Sizes stop at 1, where nothing smaller can be read.

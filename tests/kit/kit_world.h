@@ -1,0 +1,94 @@
+#pragma once
+// The kit's modules over a TestEngine, built in the game's load order with the game's skin
+// values, so kit tests see real fonts, the virtual clock and a fresh documents directory.
+#include <memory>
+#include <string>
+
+#include "engine/test_engine.h"
+#include "kit/buttons.h"
+#include "kit/colors.h"
+#include "kit/fonts.h"
+#include "kit/log.h"
+#include "kit/popups.h"
+#include "kit/saver.h"
+#include "kit/screen.h"
+#include "kit/skin.h"
+#include "kit/sounds.h"
+#include "kit/string_extensions.h"
+#include "kit/toast.h"
+#include "kit/utils.h"
+#include "kit/utils_random.h"
+
+namespace kittest {
+
+inline kit::Skin gameSkin() {
+    kit::Skin s;
+    s.defaultFont = 7;
+    s.choicesFont = 7;
+    s.ttlFont = 8;
+    s.dialogStrokeColor = kit::Colors::quibbly_purplishblue;
+    s.dialogFillColor = kit::Colors::white;
+    s.dialogStrokeWidth = 3;
+    s.toastFontSize = 23;
+    s.toastTextColor = kit::Colors::white;
+    s.toastFillColor = kit::Colors::verydarkblue;
+    s.toastStrokeColor = kit::Colors::verylightblue;
+    return s;
+}
+
+struct KitWorldOptions {
+    engine::TestEngineOptions engine;
+    kit::PlatformFlags platform;
+    kit::Skin skin = gameSkin();
+    kit::SoundsSetup sounds;
+};
+
+struct KitWorld {
+    explicit KitWorld(KitWorldOptions o = {})
+        : te(o.engine),
+          skin(o.skin),
+          platform(o.platform),
+          log(eng(), fonts, screen, platform),
+          strings(eng(), fonts),
+          fonts(eng(), platform),
+          screen(eng(), platform),
+          saver(eng()),
+          toast(eng(), fonts, skin, screen, sounds, platform),
+          utils(eng(), fonts, sounds, screen),
+          sounds(eng(), saver, platform, std::move(o.sounds)),
+          buttons(eng(), sounds, fonts, skin, screen),
+          random(eng().random()),
+          popups(eng(), buttons, utils, strings, fonts, skin, screen) {
+        // Past the first double-tap window of the run, as a player always is.
+        te.advance(1000);
+    }
+
+    engine::Engine& eng() { return te.engine(); }
+    void advance(int64_t ms) { te.advance(ms); }
+    void touch(engine::TouchEvent::Phase phase, double x, double y) { eng().injectTouch(phase, x, y); }
+    int64_t now() { return eng().nowMs(); }
+    bool consoleHas(const std::string& part) { return eng().console().contains(part); }
+    size_t consoleCount(const std::string& part) {
+        size_t n = 0;
+        for (const auto& l : eng().console().lines())
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+    engine::TestEngine te;
+    kit::Skin skin;
+    kit::PlatformFlags platform;
+    kit::Log log;
+    kit::StringExtensions strings;
+    kit::Fonts fonts;
+    kit::Screen screen;
+    kit::Saver saver;
+    kit::Toast toast;
+    kit::Utils utils;
+    kit::Sounds sounds;
+    kit::Buttons buttons;
+    kit::UtilsRandom random;
+    kit::Popups popups;
+};
+
+}  // namespace kittest

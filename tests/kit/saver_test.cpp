@@ -1,0 +1,395 @@
+#include "kit/saver.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/json_util.h"
+#include "engine/test_engine.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+class SaverTest : public ::testing::Test {
+protected:
+    engine::TestEngine te;
+    kit::Saver saver{te.engine()};
+
+    std::string path(const std::string& name) { return te.documentsDir() + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string read(const std::string& name) {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> files() {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(te.documentsDir())) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void clearDocuments() {
+        for (auto& e : fs::directory_iterator(te.documentsDir())) fs::remove_all(e.path());
+    }
+    size_t saverLines() {
+        size_t n = 0;
+        for (const auto& l : te.engine().console().lines())
+            if (l.rfind("saver:", 0) == 0) ++n;
+        return n;
+    }
+};
+
+const json kRecord = {{"identifiedLies", {"638.55618134518", "12.5"}},
+                      {"numberCelebLiesIdentified", 2},
+                      {"nested", {{"list", {1, 2.5, true, false, "x"}}, {"empty", json::object()}}},
+                      {"text", "\xC3\xBC and \"quotes\""}};
+
+TEST_F(SaverTest, WritesTheDataFileAndItsDigestInTheStatedForm) {
+    saver.Save(kRecord, "lie.txt");
+    const std::string text = read("lie.txt");
+    EXPECT_EQ(text, engine::toJson(kRecord));
+    EXPECT_EQ(read("__lie.txt"), engine::md5Hex(std::string("QBL") + text + "YQZ"));
+    EXPECT_EQ(read("__lie.txt").size(), 32u);
+    EXPECT_EQ(files(), (std::vector<std::string>{"__lie.txt", "lie.txt"}));  // no temporary files left
+    EXPECT_EQ(saver.Load("lie.txt"), kRecord);
+}
+
+TEST_F(SaverTest, LoadsAPairWrittenInPlaceByTheEarlierForm) {
+    const std::string text = R"({"a":1,"b":[true,"x"]})";
+    write("old.txt", text);
+    write("__old.txt", kit::Saver::digestOf(text));
+    EXPECT_EQ(saver.Load("old.txt"), json::parse(text));
+}
+
+TEST_F(SaverTest, MissingOrMismatchedPairsLoadAsNothing) {
+    EXPECT_EQ(saver.Load("never.txt"), std::nullopt);
+
+    saver.Save(kRecord, "a.txt");
+    fs::remove(path("__a.txt"));
+    EXPECT_EQ(saver.Load("a.txt"), std::nullopt);  // valid JSON without its digest
+
+    saver.Save(kRecord, "b.txt");
+    fs::remove(path("b.txt"));
+    EXPECT_EQ(saver.Load("b.txt"), std::nullopt);  // digest without its data
+    EXPECT_TRUE(fs::exists(path("__b.txt")));      // nothing is deleted on load
+}
+
+TEST_F(SaverTest, EditedFilesLoadAsNothingAndStayAsTheyAre) {
+    saver.Save(kRecord, "s.txt");
+    const std::string text = read("s.txt");
+    const std::string digest = read("__s.txt");
+    std::string upper = digest;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Edit {
+        const char* what;
+        std::string data, digest;
+    };
+    std::string changed = text;
+    changed[changed.size() / 2] ^= 0x01;
+    const Edit edits[] = {
+        {"trailing newline in data", text + "\n", digest},
+        {"byte removed", text.substr(0, text.size() - 1), digest},
+        {"byte added in front", " " + text, digest},
+        {"byte changed", changed, digest},
+        {"trailing newline in digest", text, digest + "\n"},
+        {"upper-case digest", text, upper},
+        {"digest of the text without framing", text, engine::md5Hex(text)},
+        {"empty digest", text, ""},
+    };
+    for (const auto& e : edits) {
+        write("s.txt", e.data);
+        write("__s.txt", e.digest);
+        EXPECT_EQ(saver.Load("s.txt"), std::nullopt) << e.what;
+        EXPECT_EQ(read("s.txt"), e.data) << e.what;
+        EXPECT_EQ(read("__s.txt"), e.digest) << e.what;
+    }
+}
+
+TEST_F(SaverTest, SkipDigestLeavesTheOldDigestInPlace) {
+    saver.Save(json{{"v", 1}}, "x.txt");
+    const std::string oldDigest = read("__x.txt");
+    saver.Save(json{{"v", 2}}, "x.txt", true);
+    EXPECT_EQ(read("__x.txt"), oldDigest);
+    EXPECT_EQ(saver.Load("x.txt"), std::nullopt);
+    EXPECT_EQ(saver.Load("x.txt", true), (json{{"v", 2}}));
+    // Without any digest at all.
+    saver.Save(json::array({1, 2}), "plain.txt", true);
+    EXPECT_FALSE(fs::exists(path("__plain.txt")));
+    EXPECT_EQ(saver.Load("plain.txt", true), json::array({1, 2}));
+}
+
+TEST_F(SaverTest, TheLastSaveWinsAndValuesRoundTrip) {
+    saver.Save(json{{"n", 1}}, "q.txt");
+    saver.Save(kRecord, "q.txt");
+    auto loaded = saver.Load("q.txt");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, kRecord);
+    EXPECT_EQ((*loaded)["nested"]["list"][1].get<double>(), 2.5);
+    EXPECT_TRUE((*loaded)["numberCelebLiesIdentified"].is_number_integer());
+}
+
+TEST_F(SaverTest, OtherBaseDirectories) {
+    saver.Save(json{{"t", 1}}, "tmp_saver_test.txt", false, engine::BaseDir::temporary);
+    EXPECT_EQ(saver.Load("tmp_saver_test.txt", false, engine::BaseDir::temporary), (json{{"t", 1}}));
+    EXPECT_EQ(saver.Load("tmp_saver_test.txt"), std::nullopt);  // not in the documents directory
+    const std::string p = te.engine().files().pathForFile("tmp_saver_test.txt", engine::BaseDir::temporary);
+    fs::remove(p);
+    fs::remove(te.engine().files().pathForFile("__tmp_saver_test.txt", engine::BaseDir::temporary));
+}
+
+TEST_F(SaverTest, DamagedFilesOfEveryKindLoadAsNothing) {
+    saver.Save(kRecord, "d.txt");
+    const std::string text = read("d.txt");
+    const std::string digest = read("__d.txt");
+
+    // Truncated at every byte, with the digest of the whole.
+    for (size_t n = 0; n < text.size(); ++n) {
+        write("d.txt", text.substr(0, n));
+        EXPECT_EQ(saver.Load("d.txt"), std::nullopt) << n;
+    }
+    // Random bytes, with and without a matching digest (the latter must still not be JSON).
+    std::mt19937 gen(11);
+    for (int round = 0; round < 50; ++round) {
+        std::string junk(static_cast<size_t>(gen() % 200), '\0');
+        for (auto& c : junk) c = static_cast<char>(gen());
+        write("d.txt", junk);
+        write("__d.txt", digest);
+        EXPECT_EQ(saver.Load("d.txt"), std::nullopt);
+        write("__d.txt", kit::Saver::digestOf(junk));
+        auto parsed = engine::parseJson(junk);
+        EXPECT_EQ(saver.Load("d.txt"), parsed);
+    }
+    // Invalid UTF-8 inside a JSON text, even with a matching digest.
+    const std::string badUtf8 = "{\"name\":\"\xC3\x28\xFF\"}";
+    write("d.txt", badUtf8);
+    write("__d.txt", kit::Saver::digestOf(badUtf8));
+    EXPECT_EQ(saver.Load("d.txt"), std::nullopt);
+    EXPECT_EQ(saver.Load("d.txt", true), std::nullopt);
+    // Empty files.
+    write("d.txt", "");
+    write("__d.txt", kit::Saver::digestOf(""));
+    EXPECT_EQ(saver.Load("d.txt"), std::nullopt);
+    // A directory where the data file or the digest should be.
+    fs::remove(path("d.txt"));
+    fs::create_directory(path("d.txt"));
+    EXPECT_EQ(saver.Load("d.txt"), std::nullopt);
+    EXPECT_EQ(saver.Load("d.txt", true), std::nullopt);
+    fs::remove(path("d.txt"));
+    write("d.txt", text);
+    fs::remove(path("__d.txt"));
+    fs::create_directory(path("__d.txt"));
+    EXPECT_EQ(saver.Load("d.txt"), std::nullopt);
+    fs::remove(path("__d.txt"));
+    // A very large (sparse) file is not read at all.
+    write("__d.txt", digest);
+    ASSERT_EQ(::truncate(path("d.txt").c_str(), 3ll * 1024 * 1024 * 1024), 0);
+    EXPECT_EQ(saver.Load("d.txt"), std::nullopt);
+    EXPECT_EQ(saver.Load("d.txt", true), std::nullopt);
+    fs::remove(path("d.txt"));
+}
+
+TEST_F(SaverTest, FileNamesWithADirectoryPartAreRefused) {
+    for (const char* bad : {"../escape.txt", "sub/x.txt", "", "..", "/etc/x"}) {
+        saver.Save(json{{"x", 1}}, bad);
+        EXPECT_EQ(saver.Load(bad), std::nullopt) << bad;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(te.documentsDir()).parent_path() / "escape.txt"));
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(saverLines(), 5u);
+}
+
+// ---- Crashes and failures, through the file layer -------------------------------------------
+
+// Stands in for the disk while a process dies at one step of Save: the step at crashAt does
+// not happen (a write leaves half its bytes, as a torn write would), and nothing after it
+// reaches the disk.
+class CrashingFileSystem : public kit::SaveFileSystem {
+public:
+    explicit CrashingFileSystem(int crashAt) : m_crashAt(crashAt) {}
+    std::optional<std::string> readFile(const std::string& p, size_t max) override { return m_real->readFile(p, max); }
+    bool writeFileDurably(const std::string& p, const std::string& data) override {
+        if (step()) return m_real->writeFileDurably(p, data);
+        if (m_justDied) m_real->writeFileDurably(p, data.substr(0, data.size() / 2));
+        return true;
+    }
+    bool rename(const std::string& a, const std::string& b) override { return step() ? m_real->rename(a, b) : true; }
+    bool remove(const std::string& p) override { return step() ? m_real->remove(p) : true; }
+    bool syncDirectory(const std::string& d) override { return step() ? m_real->syncDirectory(d) : true; }
+    int steps() const { return m_steps; }
+
+private:
+    // True when the step reaches the disk.
+    bool step() {
+        m_justDied = false;
+        if (m_dead) return false;
+        if (m_steps++ == m_crashAt) {
+            m_dead = m_justDied = true;
+            return false;
+        }
+        return true;
+    }
+    std::shared_ptr<kit::SaveFileSystem> m_real = kit::makePosixSaveFileSystem();
+    int m_crashAt;
+    int m_steps = 0;
+    bool m_dead = false, m_justDied = false;
+};
+
+int stepsOfOneSave(engine::Engine& eng, const json& data, const std::string& name) {
+    auto counting = std::make_shared<CrashingFileSystem>(-1);
+    kit::Saver(eng, counting).Save(data, name);
+    return counting->steps();
+}
+
+TEST_F(SaverTest, ACrashAtAnyStepOfSaveLeavesTheOldOrTheNewRecord) {
+    const json a = {{"lives", 7}, {"identified", {"1", "2"}}};
+    const json b = {{"lives", 6}, {"identified", {"1", "2", "3"}}};
+    const json c = {{"lives", 5}};
+    saver.Save(a, "heart.txt");
+    const int steps = stepsOfOneSave(te.engine(), b, "heart.txt");
+    ASSERT_GE(steps, 4);  // two writes and two renames at least
+    int sawOld = 0, sawNew = 0;
+    for (int crash = 0; crash <= steps; ++crash) {
+        clearDocuments();
+        saver.Save(a, "heart.txt");
+        kit::Saver(te.engine(), std::make_shared<CrashingFileSystem>(crash)).Save(b, "heart.txt");
+        std::optional<json> after = saver.Load("heart.txt");
+        ASSERT_TRUE(after) << "crash at step " << crash;
+        ASSERT_TRUE(*after == a || *after == b) << "crash at step " << crash;
+        (*after == a ? sawOld : sawNew)++;
+        EXPECT_EQ(saver.Load("heart.txt"), after) << "loads the same again, crash at " << crash;
+
+        // A second Save that also stops at any step keeps what the first crash left, or its own.
+        for (int crash2 = 0; crash2 <= steps + 2; ++crash2) {
+            clearDocuments();
+            saver.Save(a, "heart.txt");
+            kit::Saver(te.engine(), std::make_shared<CrashingFileSystem>(crash)).Save(b, "heart.txt");
+            kit::Saver(te.engine(), std::make_shared<CrashingFileSystem>(crash2)).Save(c, "heart.txt");
+            std::optional<json> last = saver.Load("heart.txt");
+            ASSERT_TRUE(last) << crash << "/" << crash2;
+            EXPECT_TRUE(*last == *after || *last == c) << crash << "/" << crash2;
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+TEST_F(SaverTest, ACrashDuringTheFirstSaveLeavesNothingOrTheRecord) {
+    const json b = {{"v", 1}};
+    const int steps = stepsOfOneSave(te.engine(), b, "first.txt");
+    clearDocuments();
+    for (int crash = 0; crash <= steps; ++crash) {
+        clearDocuments();
+        kit::Saver(te.engine(), std::make_shared<CrashingFileSystem>(crash)).Save(b, "first.txt");
+        std::optional<json> after = saver.Load("first.txt");
+        EXPECT_TRUE(!after || *after == b) << crash;
+        // The owner's next Save always leaves a good pair.
+        saver.Save(json{{"v", 2}}, "first.txt");
+        EXPECT_EQ(saver.Load("first.txt"), (json{{"v", 2}})) << crash;
+        EXPECT_EQ(files(), (std::vector<std::string>{"__first.txt", "first.txt"})) << crash;
+    }
+}
+
+TEST_F(SaverTest, LoadFinishesAPairThatACrashLeftHalfInPlace) {
+    const json a = {{"v", "old"}}, b = {{"v", "new"}};
+    const std::string ta = engine::toJson(a), tb = engine::toJson(b);
+    write("h.txt", tb);                                 // the new data is in place
+    write("__h.txt", kit::Saver::digestOf(ta));         // beside the old digest
+    write("__h.txt~new", kit::Saver::digestOf(tb));     // the new digest was not yet renamed
+    EXPECT_EQ(saver.Load("h.txt"), b);
+    EXPECT_EQ(read("__h.txt"), kit::Saver::digestOf(tb));
+    EXPECT_EQ(files(), (std::vector<std::string>{"__h.txt", "h.txt"}));
+
+    // A temporary digest that matches nothing is no record: left alone, no load.
+    write("g.txt", "{\"edited\":1}");
+    write("__g.txt", kit::Saver::digestOf(ta));
+    write("__g.txt~new", kit::Saver::digestOf(tb));
+    EXPECT_EQ(saver.Load("g.txt"), std::nullopt);
+    EXPECT_EQ(read("__g.txt"), kit::Saver::digestOf(ta));
+}
+
+// A disk that refuses one kind of step.
+class FailingFileSystem : public kit::SaveFileSystem {
+public:
+    explicit FailingFileSystem(int failAt) : m_failAt(failAt) {}
+    std::optional<std::string> readFile(const std::string& p, size_t max) override { return m_real->readFile(p, max); }
+    bool writeFileDurably(const std::string& p, const std::string& data) override {
+        if (fails()) {
+            m_real->writeFileDurably(p, data.substr(0, data.size() / 3));  // the disk filled up midway
+            errno = ENOSPC;
+            return false;
+        }
+        return m_real->writeFileDurably(p, data);
+    }
+    bool rename(const std::string& a, const std::string& b) override {
+        if (fails()) {
+            errno = EIO;
+            return false;
+        }
+        return m_real->rename(a, b);
+    }
+    bool remove(const std::string& p) override { return m_real->remove(p); }
+    bool syncDirectory(const std::string& d) override { return m_real->syncDirectory(d); }
+
+private:
+    bool fails() { return m_count++ == m_failAt; }
+    std::shared_ptr<kit::SaveFileSystem> m_real = kit::makePosixSaveFileSystem();
+    int m_failAt;
+    int m_count = 0;
+};
+
+TEST_F(SaverTest, AFailedSaveKeepsTheOldPairLeavesNoTemporaryFilesAndSaysSoOnce) {
+    const json a = {{"v", "old"}}, b = {{"v", "new"}};
+    // Steps that can fail: write data, write digest, rename data (the last rename has its
+    // own test below).
+    for (int failAt = 0; failAt < 3; ++failAt) {
+        clearDocuments();
+        te.engine().console().clear();
+        saver.Save(a, "f.txt");
+        const std::string oldData = read("f.txt"), oldDigest = read("__f.txt");
+        kit::Saver(te.engine(), std::make_shared<FailingFileSystem>(failAt)).Save(b, "f.txt");
+        EXPECT_EQ(read("f.txt"), oldData) << failAt;
+        EXPECT_EQ(read("__f.txt"), oldDigest) << failAt;
+        EXPECT_EQ(files(), (std::vector<std::string>{"__f.txt", "f.txt"})) << failAt;
+        EXPECT_EQ(saverLines(), 1u) << failAt;
+        EXPECT_EQ(saver.Load("f.txt"), a) << failAt;
+    }
+}
+
+TEST_F(SaverTest, ADigestThatCannotBeRenamedIsWrittenInPlace) {
+    saver.Save(json{{"v", 1}}, "r.txt");
+    kit::Saver(te.engine(), std::make_shared<FailingFileSystem>(3)).Save(json{{"v", 2}}, "r.txt");
+    EXPECT_EQ(saver.Load("r.txt"), (json{{"v", 2}}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"__r.txt", "r.txt"}));
+}
+
+TEST_F(SaverTest, ADirectoryInThePlaceOfTheDataFileFailsTheSaveCleanly) {
+    fs::create_directory(path("dir.txt"));
+    saver.Save(json{{"v", 1}}, "dir.txt");
+    EXPECT_TRUE(fs::is_directory(path("dir.txt")));
+    EXPECT_EQ(files(), (std::vector<std::string>{"dir.txt"}));
+    EXPECT_EQ(saverLines(), 1u);
+    EXPECT_EQ(saver.Load("dir.txt"), std::nullopt);
+}
+
+TEST_F(SaverTest, AMissingDirectoryFailsTheSaveCleanly) {
+    const std::string gone = te.documentsDir() + "/gone";
+    engine::TestEngineOptions o;
+    o.documentsDir = gone;
+    engine::TestEngine other(o);
+    fs::remove_all(gone);  // the documents directory vanished after start
+    kit::Saver s(other.engine());
+    s.Save(json{{"v", 1}}, "x.txt");
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(other.engine().console().contains("saver: could not save x.txt"));
+    EXPECT_EQ(s.Load("x.txt"), std::nullopt);
+}
+
+}  // namespace
