@@ -1,0 +1,106 @@
+#pragma once
+// `person`: the people questions are about, in two maps keyed by id: celebrities (content
+// server, with the "celebs.txt" cache and the packaged "master.jsp" as fallbacks) and the
+// player's friends (command server, never cached). Every build of either map makes the lie
+// catalogue rebuild its lists.
+//
+// Both loaders share one timed request and one pending continuation, as only one load is
+// under way at a time (the screens disable their buttons until the continuation runs); a
+// second load replaces the first, whose continuation then never runs. Every content reply
+// is untrusted: entries of the wrong shape are skipped, damaged caches count as absent.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/requests.h"
+
+namespace engine {
+class Engine;
+}
+namespace kit {
+class Saver;
+class Toast;
+}  // namespace kit
+
+namespace quibbly {
+
+using Json = nlohmann::json;
+
+class FbUtils;
+class LieCatalogue;
+
+inline constexpr int TYPE_CELEB = 1;
+inline constexpr int TYPE_FRIEND = 2;
+
+struct Person {
+    int type = TYPE_CELEB;
+    std::string name;
+    std::optional<std::string> fid;
+    std::optional<std::string> picurl;
+    std::vector<std::string> truths;
+    std::vector<std::string> lies;
+    std::string id;
+    std::optional<std::string> attribution;
+    void addTruth(const std::string& text) { truths.push_back(text); }
+    void addLie(const std::string& text) { lies.push_back(text); }
+};
+Json toJson(const Person& p);
+
+using PersonMap = std::unordered_map<std::string, Person>;
+
+class PersonStore {
+public:
+    static constexpr int TYPE_CELEB = quibbly::TYPE_CELEB;
+    static constexpr int TYPE_FRIEND = quibbly::TYPE_FRIEND;
+    static constexpr const char* kCacheFile = "celebs.txt";
+    static constexpr int64_t kCacheSeconds = 7200;
+    static constexpr int64_t kCelebsTimeoutMs = 5000;
+    static constexpr int64_t kFriendsTimeoutMs = 10000;
+
+    PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
+                FbUtils& fb_utils, LieCatalogue& lie);
+
+    PersonMap celebs;
+    PersonMap friends;
+
+    // The map of TYPE_CELEB or TYPE_FRIEND; nullptr for any other type.
+    PersonMap* getList(int type);
+    const Person* find(int type, const std::string& id) const;
+    // The system's `new`: builds a Person from an entry and stores it in the map of its type;
+    // nullptr when the entry is skipped.
+    Person* newPerson(const Json& entry, int defaultType);
+
+    void loadCelebs(const std::string& baseName, std::function<void()> callback);
+    void loadFriends(std::function<void()> callback);
+
+    // Builds the celebrity map from an array of entries and regenerates the lie lists.
+    void buildCelebs(const Json& entries);
+    // Builds the friends map from the reply's arrays and regenerates the lie lists.
+    void buildFriends(const Json& friendEntries, const Json& facts);
+    // The cache when it holds a non-empty array, else the packaged file.
+    void celebsFallback(const std::string& baseName = "master");
+
+    // Substrings of picture addresses on the two credited image hosts (configuration).
+    std::string wikimediaHost = "wikimedia.org";
+    std::string twitterHost = "twimg.com";
+
+private:
+    void runPending();
+    engine::Engine& m_engine;
+    kit::Saver& m_saver;
+    kit::Toast& m_toast;
+    ServerRequests& m_requests;
+    FbUtils& m_fbUtils;
+    LieCatalogue& m_lie;
+    TimedRequest m_request;
+    std::function<void()> m_pending;
+    // Engine milliseconds of the last successful network load of celebrities in this run.
+    std::optional<int64_t> m_lastNetworkLoadMs;
+};
+
+}  // namespace quibbly

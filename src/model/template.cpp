@@ -1,0 +1,208 @@
+#include "model/template.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/json_util.h"
+#include "kit/colors.h"
+#include "kit/saver.h"
+#include "kit/string_extensions.h"
+#include "kit/toast.h"
+#include "platform/analytics.h"
+#include "services/gamenetwork_utils.h"
+#include "shell/globals.h"
+
+namespace quibbly {
+
+namespace {
+constexpr const char* kBlank = "xxxxx";
+}
+
+std::string Template::generateFactText(const std::string& choice) const {
+    std::string out;
+    out.reserve(statement.size() + choice.size());
+    size_t pos = 0;
+    const size_t n = std::char_traits<char>::length(kBlank);
+    while (true) {
+        size_t at = statement.find(kBlank, pos);
+        if (at == std::string::npos) break;
+        out.append(statement, pos, at - pos);
+        out += choice;
+        pos = at + n;
+    }
+    out.append(statement, pos, std::string::npos);
+    return out;
+}
+
+Json toJson(const Template& t) {
+    return Json{{"type", t.type},         {"id", t.id},         {"prompt", t.prompt},
+                {"statement", t.statement}, {"choices", t.choices}, {"index", t.index}};
+}
+
+TemplateStore::TemplateStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
+                             Analytics& analytics, GameAnalytics& gameAnalytics, GamenetworkUtils& gamenetwork_utils,
+                             const Globals& globals)
+    : m_engine(engine),
+      m_saver(saver),
+      m_toast(toast),
+      m_requests(requests),
+      m_analytics(analytics),
+      m_gameAnalytics(gameAnalytics),
+      m_gamenetwork(gamenetwork_utils),
+      m_globals(globals),
+      m_request(engine) {
+    auto loaded = m_saver.Load(kFileName);
+    savedData = Json::object();
+    Json completed = Json::array();
+    if (loaded && loaded->is_object()) {
+        auto it = loaded->find("templatesCompleted");
+        if (it != loaded->end() && it->is_array()) {
+            for (const auto& id : *it)
+                if (id.is_number() || id.is_string()) completed.push_back(id);
+        }
+    }
+    savedData["templatesCompleted"] = completed;
+}
+
+void TemplateStore::save() { m_saver.Save(savedData, kFileName); }
+
+bool TemplateStore::isTemplateCompleted(const Json& id) const {
+    for (const auto& c : templatesCompleted())
+        if (c == id) return true;
+    return false;
+}
+
+void TemplateStore::markAsCompleted(const Json& id) {
+    if (isTemplateCompleted(id)) return;
+    m_analytics.logEvent("Template completed by user");
+    m_gameAnalytics.designEvent("TemplateCompleted");
+    savedData["templatesCompleted"].push_back(id);
+    save();
+    double n = static_cast<double>(templatesCompleted().size());
+    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_MAKE_QUIZZES, std::ceil(n * 100.0 / 5.0));
+}
+
+void TemplateStore::markAllAsUncompleted() {
+    savedData["templatesCompleted"] = Json::array();
+    save();
+}
+
+bool TemplateStore::allTemplatesCompleted() const {
+    for (const auto& t : templates)
+        if (!isTemplateCompleted(t.id)) return false;
+    return true;
+}
+
+bool TemplateStore::noTemplatesCompleted() const {
+    for (const auto& t : templates)
+        if (isTemplateCompleted(t.id)) return false;
+    return true;
+}
+
+Template* TemplateStore::newTemplate(const Json& entry, int defaultType) {
+    if (!entry.is_object()) return nullptr;
+    Template t;
+    t.type = defaultType;
+    if (auto it = entry.find("type"); it != entry.end() && !it->is_null()) {
+        if (!it->is_number_integer()) return nullptr;
+        t.type = it->get<int>();
+    }
+    auto id = entry.find("id");
+    if (id == entry.end() || !(id->is_number() || id->is_string())) return nullptr;
+    t.id = *id;
+    auto prompt = entry.find("prompt");
+    if (prompt == entry.end() || !prompt->is_string()) return nullptr;
+    std::string p = prompt->get<std::string>();
+    if (p.find(kBlank) != std::string::npos) return nullptr;
+    auto statement = entry.find("statement");
+    if (statement == entry.end() || !statement->is_string()) return nullptr;
+    t.statement = statement->get<std::string>();
+    if (auto it = entry.find("choices"); it != entry.end() && !it->is_null()) {
+        if (!it->is_array()) return nullptr;
+        for (const auto& c : *it)
+            if (c.is_string()) t.choices.push_back(c.get<std::string>());
+    }
+    t.prompt = kit::StringExtensions::trim(p);
+    templates.push_back(std::move(t));
+    templates.back().index = static_cast<int>(templates.size());
+    return &templates.back();
+}
+
+void TemplateStore::buildTemplates(const Json& entries) {
+    templates = std::vector<Template>();
+    if (!entries.is_array()) return;
+    for (const auto& e : entries) newTemplate(e, TYPE_MULTIPLE_CHOICE);
+}
+
+void TemplateStore::templatesFallback(const std::string& baseName) {
+    auto cached = m_saver.Load(kCacheFile);
+    if (cached && cached->is_array() && !cached->empty()) {
+        buildTemplates(*cached);
+        return;
+    }
+    const auto& files = m_engine.files();
+    auto text = files.readFile(files.pathForFile(baseName + ".jsp", engine::BaseDir::resources));
+    Json entries = Json::array();
+    if (text) {
+        auto j = engine::parseJson(*text);
+        if (j && j->is_object()) {
+            auto it = j->find("templates");
+            if (it != j->end() && it->is_array()) entries = std::move(*it);
+        }
+    } else {
+        m_engine.print("template: the packaged " + baseName + ".jsp is missing");
+    }
+    buildTemplates(entries);
+}
+
+void TemplateStore::runPending() {
+    auto fn = std::move(m_pending);
+    m_pending = nullptr;
+    if (fn) fn();
+}
+
+void TemplateStore::loadTemplates(const std::string& baseName, std::function<void()> callback) {
+    m_pending = std::move(callback);
+    if (m_lastNetworkLoadMs && m_engine.nowMs() - *m_lastNetworkLoadMs < kCacheSeconds * 1000) {
+        auto cached = m_saver.Load(kCacheFile);
+        if (cached && cached->is_array() && !cached->empty()) {
+            m_request.supersede();
+            buildTemplates(*cached);
+            runPending();
+            return;
+        }
+    }
+    m_request.send(
+        m_requests.contentGET("/quibbly/" + baseName + ".jsp"), kTimeoutMs,
+        [this, baseName](const engine::HttpResponse& resp) {
+            if (resp.isError) {
+                m_toast.hide();
+                templatesFallback(baseName);
+            } else {
+                auto j = ServerRequests::decodeObject(resp.body);
+                auto it = j ? j->find("templates") : Json::iterator();
+                if (j && it != j->end() && it->is_array()) {
+                    Json entries = std::move(*it);
+                    buildTemplates(entries);
+                    m_toast.hide();
+                    m_saver.Save(entries, kCacheFile);
+                    m_lastNetworkLoadMs = m_engine.nowMs();
+                } else {
+                    kit::ToastOptions o;
+                    o.textColor = kit::Colors::red();
+                    o.time = 1500;
+                    m_toast.show("File error from server templates.jsp", o);
+                    templatesFallback(baseName);
+                }
+            }
+            runPending();
+        },
+        [this, baseName] {
+            templatesFallback(baseName);
+            runPending();
+            m_toast.hide();
+        });
+    m_toast.show("Loading...");
+}
+
+}  // namespace quibbly

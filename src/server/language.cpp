@@ -1,0 +1,35 @@
+#include "server/language.h"
+
+#include "engine/engine.h"
+#include "engine/json_util.h"
+#include "kit/saver.h"
+#include "server/requests.h"
+#include "shell/device_profile.h"
+
+namespace quibbly {
+
+Language::Language(engine::Engine& engine, kit::Saver& saver, const DeviceProfile& device) {
+    auto loaded = saver.Load(kFileName);
+    savedData = (loaded && loaded->is_object()) ? *loaded : nlohmann::json::object();
+    if (!savedData.contains("languageAtInstall") || !savedData["languageAtInstall"].is_string())
+        savedData["languageAtInstall"] = device.LANGUAGE;
+    savedData["lastLanguage"] = device.LANGUAGE;
+    saver.Save(savedData, kFileName);
+
+    // The table comes from the content server, plain HTTP, with the common header.
+    engine::HttpRequest req;
+    req.url = "http://" + engine::getString(engine.config(), "contentServer", "127.0.0.1:9") + "/quibbly/language.jsp";
+    req.timeoutMs = kDownloadTimeoutMs;
+    addStandardHeaders(req);
+    std::weak_ptr<bool> alive = m_alive;
+    engine.http().request(req, [this, alive](const engine::HttpResponse& resp) {
+        if (alive.expired()) return;
+        downloadEnded = true;
+        if (!resp.isError && resp.status >= 200 && resp.status < 300) {
+            auto j = engine::parseJson(resp.body);
+            if (j) table = std::move(*j);
+        }
+    });
+}
+
+}  // namespace quibbly

@@ -1,0 +1,110 @@
+#include "server/ltv.h"
+
+#include "engine/engine.h"
+#include "engine/json_util.h"
+#include "kit/saver.h"
+#include "platform/analytics.h"
+#include "server/requests.h"
+#include "server/settings.h"
+#include "shell/globals.h"
+#include "social/fb_utils.h"
+
+namespace quibbly {
+
+void to_json(Json& j, const LtvData& d) {
+    j = Json{{"numSessions", d.numSessions},   {"numPurchases", d.numPurchases},
+             {"purchaseAmount", d.purchaseAmount}, {"numAdsViewed", d.numAdsViewed},
+             {"numAdsClicked", d.numAdsClicked}, {"gamesPlayed", d.gamesPlayed}};
+}
+
+LtvData ltvDataFrom(const Json& j) {
+    LtvData d;
+    if (!j.is_object()) return d;
+    d.numSessions = engine::getInt(j, "numSessions", 0);
+    d.numPurchases = engine::getInt(j, "numPurchases", 0);
+    d.purchaseAmount = engine::getInt(j, "purchaseAmount", 0);
+    d.numAdsViewed = engine::getInt(j, "numAdsViewed", 0);
+    d.numAdsClicked = engine::getInt(j, "numAdsClicked", 0);
+    d.gamesPlayed = engine::getInt(j, "gamesPlayed", 0);
+    return d;
+}
+
+Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, FbUtils& fb_utils,
+         GameAnalytics& gameAnalytics)
+    : m_engine(engine),
+      m_saver(saver),
+      m_requests(requests),
+      m_settings(settings),
+      m_fbUtils(fb_utils),
+      m_gameAnalytics(gameAnalytics) {
+    data = ltvDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
+    startup();
+}
+
+void Ltv::save() { m_saver.Save(Json(data), kFileName); }
+
+void Ltv::startup() {
+    ++data.numSessions;
+    save();
+    std::weak_ptr<bool> alive = m_alive;
+    m_engine.timers().after(kStartupUploadDelayMs, [this, alive] {
+        if (!alive.expired()) uploadLastestDataToServer();
+    });
+}
+
+void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {
+    ++data.numPurchases;
+    data.purchaseAmount += amountCents;
+    if (pushPurchaseTotal) pushPurchaseTotal(data.purchaseAmount);
+    save();
+    uploadLastestDataToServer();
+    m_gameAnalytics.newEvent("business",
+                             Json{{"event_id", productId}, {"currency", "USD"}, {"amount", amountCents}});
+    if (sendTrackingWithEvent) sendTrackingWithEvent("purchase", engine::formatNumber(amountCents / 100.0));
+}
+
+void Ltv::recordAdView() {
+    ++data.numAdsViewed;
+    save();
+    uploadLastestDataToServer();
+    m_gameAnalytics.designEvent("AdView");
+    if (sendTrackingWithEvent) sendTrackingWithEvent("AdView", "");
+}
+
+void Ltv::recordAdClick() {
+    ++data.numAdsClicked;
+    save();
+    uploadLastestDataToServer();
+    m_gameAnalytics.designEvent("AdClick");
+    if (sendTrackingWithEvent) sendTrackingWithEvent("AdClick", "0.021");
+}
+
+void Ltv::recordGamePlayed(bool upload) {
+    ++data.gamesPlayed;
+    save();
+    if (upload) uploadLastestDataToServer();
+    m_gameAnalytics.designEvent("GamePlayed");
+    if (sendTrackingWithEvent) sendTrackingWithEvent("GamePlayed", "");
+}
+
+std::string Ltv::generateParamsString() const {
+    auto n = [](int64_t v) { return std::to_string(v); };
+    return "&numSessions=" + n(data.numSessions) + "&numPurchases=" + n(data.numPurchases) +
+           "&purchaseAmount=" + n(data.purchaseAmount) + "&numAdsViewed=" + n(data.numAdsViewed) +
+           "&numAdsClicked=" + n(data.numAdsClicked) + "&gamesPlayed=" + n(data.gamesPlayed);
+}
+
+bool Ltv::uploadLastestDataToServer() {
+    if (m_settings.getInternetLatency() > kMaxLatencyMs) return false;
+    std::string params = std::string("&game=") + APP_ID + generateParamsString() + m_fbUtils.generateFbParams() + "&" +
+                         m_requests.getParametersForServer();
+    engine::Engine* engine = &m_engine;
+    m_requests.send(m_requests.commandPOST("Games_ReportLTV", params), [engine](const engine::HttpResponse& resp) {
+        // The reply is not read; a transport failure is only noted.
+        if (resp.isError) engine->print("ltv: Games_ReportLTV failed: " + resp.errorMessage);
+    });
+    if (doCommonTags) doCommonTags();
+    return true;
+}
+
+}  // namespace quibbly

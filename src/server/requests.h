@@ -1,0 +1,120 @@
+#pragma once
+// Requests to the game's own servers: the command URL (`getURL`), the server parameter string
+// (`getParametersForServer`), the request forms with their headers, the reply convention,
+// and the timed request that every loader a player waits for uses.
+//
+// In the system's words `getURL` and `getParametersForServer` are operations of the kit's
+// `utils`; they read the settings, the usage counters and the social identity, which live
+// above the kit, so they are a module of the server layer here, reached as game.requests.
+// Every request goes through the engine's recording HTTP, so the driver lists it.
+//
+// Everything runs on the game thread; completions and time-outs arrive as events in turn.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/http.h"
+#include "engine/timers.h"
+
+namespace engine {
+class Engine;
+}
+namespace kit {
+class Log;
+}
+
+namespace quibbly {
+
+using Json = nlohmann::json;
+
+class Bsi;
+class DeviceProfile;
+class FbUtils;
+class Settings;
+
+// A request that a player waits for: exactly one of reply and time-out acts.
+//
+// Sending clears the reply-seen and timed-out flags and starts a one-shot timer. A completion
+// that comes after the time-out is ignored entirely; a time-out that comes after the reply
+// does nothing. The flags belong to the loader; a newer send (or supersede) also retires the
+// earlier request, so its late completion or time-out can never act for the newer one and
+// every send's handlers run at most once.
+class TimedRequest {
+public:
+    explicit TimedRequest(engine::Engine& engine) : m_engine(engine) {}
+    ~TimedRequest();
+    TimedRequest(const TimedRequest&) = delete;
+    TimedRequest& operator=(const TimedRequest&) = delete;
+
+    void send(const engine::HttpRequest& request, int64_t timeoutMs,
+              std::function<void(const engine::HttpResponse&)> onReply, std::function<void()> onTimeout);
+    // Retires the request under way: neither its reply nor its time-out acts any more.
+    void supersede();
+
+    bool replySeen() const { return m_replySeen; }
+    bool timedOut() const { return m_timedOut; }
+    // A request was sent and neither its reply nor its time-out has acted yet.
+    bool waiting() const { return m_waiting; }
+
+private:
+    engine::Engine& m_engine;
+    bool m_replySeen = false;
+    bool m_timedOut = false;
+    bool m_waiting = false;
+    uint64_t m_generation = 0;
+    engine::TimerId m_timer = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+class ServerRequests {
+public:
+    ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi, Settings& settings,
+                   FbUtils& fb_utils);
+
+    // Scheme, command-server host and path: "/es/s/Ctrl" for "GET", "/es/s/CP" for "POST".
+    std::string getURL(const std::string& method);
+    // The server parameter string, built afresh at every call.
+    std::string getParametersForServer();
+    // "http://" content host, the path, "?" and the server parameter string.
+    std::string contentURL(const std::string& path);
+
+    // A GET command: getURL("GET") + "?Command=" + command + params.
+    engine::HttpRequest commandGET(const std::string& command, const std::string& params);
+    // A POST command to getURL("POST") with the body "Command=" + command + params.
+    engine::HttpRequest commandPOST(const std::string& command, const std::string& params);
+    // A GET of a content file ("/quibbly/master.jsp").
+    engine::HttpRequest contentGET(const std::string& path);
+    // Sends through the engine's recording HTTP.
+    engine::RequestId send(const engine::HttpRequest& request, engine::HttpCallback done);
+
+    // Decodes a reply body; nothing unless it is a JSON object.
+    static std::optional<Json> decodeObject(const std::string& body);
+    // A good command reply: a JSON object whose `status` is the number 0.
+    static bool isGood(const std::optional<Json>& reply);
+
+    // Host (and port) of each server, from the configuration keys "commandServer" and
+    // "contentServer".
+    std::string commandHost;
+    std::string contentHost;
+
+    // The advertising id obtained by the ad-mediation module when it loaded, if any; it then
+    // sets these two, and the server parameter string carries Ad_Id and Ad_Tracking_Enabled.
+    std::optional<std::string> adId;
+    bool adTrackingEnabled = false;
+
+private:
+    engine::Engine& m_engine;
+    const DeviceProfile& m_device;
+    kit::Log& m_log;
+    Bsi& m_bsi;
+    Settings& m_settings;
+    FbUtils& m_fbUtils;
+};
+
+// The two headers of every request.
+void addStandardHeaders(engine::HttpRequest& request);
+
+}  // namespace quibbly

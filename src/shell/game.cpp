@@ -1,0 +1,144 @@
+#include "shell/game.h"
+
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+namespace quibbly {
+
+namespace {
+
+PlatformServices withSandboxes(PlatformServices services, engine::Engine& engine, const DeviceProfile& device) {
+    services.fillMissing(engine, device);
+    return services;
+}
+
+kit::PlatformFlags flagsFrom(const DeviceProfile& d) {
+    kit::PlatformFlags f;
+    f.ios = d.platform.ios;
+    f.android = d.platform.android;
+    f.mac = d.platform.mac;
+    f.isGear = d.isGear;
+    f.model = d.MODEL;
+    f.iVersion = d.iVersion;
+    return f;
+}
+
+kit::SoundsSetup soundsSetup() {
+    kit::SoundsSetup s;
+    s.makeAppSpecificSounds = [](kit::Sounds& sounds) { Globals::makeAppSpecificSounds(sounds); };
+    s.makeBgMusic = [](kit::Sounds& sounds) { Globals::makeBgMusic(sounds); };
+    return s;
+}
+
+// Stands in for the title screen until the screens register theirs: an empty scene.
+class PlaceholderTitleScene : public engine::Scene {};
+
+}  // namespace
+
+Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions options)
+    : engine(engine_),
+      device_profile(engine_.device()),
+      m_services(withSandboxes(std::move(services), engine_, device_profile)),
+      platform_flags(flagsFrom(device_profile)),
+      launchArgs(std::move(options.launchArgs)),
+      analytics(*m_services.flurry, analytics_log),
+      game_analytics(*m_services.gameAnalytics, analytics_log),
+      globals(engine_, device_profile),
+      log(engine_, fonts, screen, platform_flags),
+      string_extensions(engine_, fonts),
+      fonts(engine_, platform_flags),
+      screen(engine_, platform_flags),
+      saver(engine_),
+      bsi(engine_, saver, APP_VERSION),
+      toast(engine_, fonts, globals, screen, sounds, platform_flags),
+      utils(engine_, fonts, sounds, screen),
+      requests(engine_, device_profile, log, bsi, settings, fb_utils),
+      sounds(engine_, saver, platform_flags, soundsSetup()),
+      buttons(engine_, sounds, fonts, globals, screen),
+      frame_rate(saver),
+      utils_random(engine_.random()),
+      popups(engine_, buttons, utils, string_extensions, fonts, globals, screen),
+      language(engine_, saver, device_profile),
+      settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics),
+      fb_utils(engine_, saver, log, globals),
+      ltv(engine_, saver, requests, settings, fb_utils, game_analytics),
+      gamenetwork_utils(engine_, saver, device_profile, globals, *m_services.gameNetwork),
+      skin(globals),
+      composer(engine_.scenes()),
+      person(engine_, saver, toast, requests, fb_utils, lie),
+      template_(engine_, saver, toast, requests, analytics, game_analytics, gamenetwork_utils, globals),
+      lie(engine_, saver, person, settings, gamenetwork_utils, globals, device_profile),
+      question(engine_, saver, toast, person, lie, requests, fb_utils, analytics, game_analytics),
+      heart_display(engine_, saver, settings, globals, fonts, screen, sounds, utils) {
+    sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
+    // The title screen registers itself when it exists; until then the check-in's
+    // continuation lands on an empty scene of that name.
+    if (!composer.hasScene(kTitleScene))
+        composer.registerScene(kTitleScene, [] { return std::make_unique<PlaceholderTitleScene>(); });
+}
+
+Game::~Game() {
+    if (m_systemListener) engine.input().removeSystemListener(m_systemListener);
+}
+
+void Game::start() {
+    if (m_started) return;
+    m_started = true;
+    engine.native().hideStatusBar();
+    settings.callServer([this] { composer.gotoScene(kTitleScene); });
+    if (device_profile.platform.ios || device_profile.platform.android) gamenetwork_utils.initGC("main");
+    m_systemListener = engine.input().addSystemListener([this](const engine::SystemEvent& ev) {
+        if (ev.type == "applicationStart") {
+            gamenetwork_utils.initGC("applicationStart");
+        } else if (ev.type == "applicationSuspend") {
+            whenAppWasLastSuspendedInSec = engine.epochSeconds();
+        } else if (ev.type == "applicationResume") {
+            lengthOfLastSuspensionInSec = engine.epochSeconds() - whenAppWasLastSuspendedInSec;
+        }
+    });
+}
+
+nlohmann::json Game::stateJson() const {
+    using nlohmann::json;
+    json s = json::object();
+    json settingsSaved;
+    to_json(settingsSaved, settings.savedData);
+    s["settings"] = settingsSaved;
+    s["t"] = settings.t;
+    json bsiSaved;
+    to_json(bsiSaved, bsi.savedData);
+    s["bsi"] = bsiSaved;
+    s["ltv"] = json(ltv.data);
+    s["fb_utils"] = fb_utils.savedData;
+    s["gamenetwork_utils"] = json{{"loggedInBefore", gamenetwork_utils.loggedInBefore},
+                                  {"loggedIntoGN", gamenetwork_utils.loggedIntoGN}};
+    json soundSaved;
+    kit::to_json(soundSaved, sounds.savedData);
+    s["sounds"] = soundSaved;
+    s["frame_rate"] = frame_rate.savedData;
+    s["language"] = language.savedData;
+    s["lie"] = toJson(lie.savedData);
+    s["lie"]["celebLiesNotYetIdentified"] = lie.celebLiesNotYetIdentified.size();
+    s["lie"]["friendLiesNotYetIdentified"] = lie.friendLiesNotYetIdentified.size();
+    s["question"] = toJson(question.savedData);
+    s["currentQuestion"] = question.savedData.currentQuestion ? toJson(*question.savedData.currentQuestion) : json();
+    s["template"] = template_.savedData;
+    s["template"]["numTemplates"] = template_.numTemplates();
+    s["person"] = json{{"celebs", person.celebs.size()}, {"friends", person.friends.size()}};
+    s["heart_display"] = toJson(heart_display.savedData);
+    s["lives"] = heart_display.getLives();
+    s["maxLives"] = heart_display.getMaxLives();
+    s["latency"] = settings.getInternetLatency();
+    s["scene"] = composer.currentSceneName();
+    return s;
+}
+
+nlohmann::json Game::eventsJson() const { return analytics_log.toJson(); }
+
+void Game::addDriverCommands(engine::Driver& driver) {
+    driver.addCommand("state", [this](const nlohmann::json&) { return nlohmann::json{{"state", stateJson()}}; });
+    driver.addCommand("events", [this](const nlohmann::json&) { return nlohmann::json{{"events", eventsJson()}}; });
+}
+
+}  // namespace quibbly

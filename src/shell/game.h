@@ -1,0 +1,156 @@
+#pragma once
+// The composition root: one instance of every module of the game, declared in the load
+// order of start-up, so that construction order is load order. A member's name is the
+// module's process-wide name (game.person, game.heart_display, game.saver); `template` is
+// a keyword, so that module is game.template_.
+//
+// Modules get what they use by reference at construction. A module may hold a reference to
+// one declared after it (the settings to the lifetime-value counters, the person store to
+// the lie catalogue) as long as it does not use it while being constructed. Work a module
+// defers "by one tick" is a 1 ms timer registered in its constructor; timers due at the same
+// moment fire in registration order, so deferred steps run in load order.
+//
+// Construction is module loading (start-up steps 1 to 8); start() runs steps 9 to 13: the
+// status bar, the check-in (whose outcome opens scene_title), the game network, the store,
+// the life-cycle handler. Helpers that add modules put them at their place in the order
+// below with a small edit.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/buttons.h"
+#include "kit/colors.h"
+#include "kit/fonts.h"
+#include "kit/log.h"
+#include "kit/platform_flags.h"
+#include "kit/popups.h"
+#include "kit/saver.h"
+#include "kit/screen.h"
+#include "kit/sounds.h"
+#include "kit/string_extensions.h"
+#include "kit/table_extensions.h"
+#include "kit/toast.h"
+#include "kit/utils.h"
+#include "kit/utils_random.h"
+#include "model/heart_display.h"
+#include "model/lie.h"
+#include "model/person.h"
+#include "model/question.h"
+#include "model/template.h"
+#include "platform/analytics.h"
+#include "server/bsi.h"
+#include "server/frame_rate.h"
+#include "server/language.h"
+#include "server/ltv.h"
+#include "server/requests.h"
+#include "server/settings.h"
+#include "services/gamenetwork_utils.h"
+#include "shell/device_profile.h"
+#include "shell/globals.h"
+#include "shell/platform_services.h"
+#include "shell/skin.h"
+#include "social/fb_utils.h"
+
+namespace engine {
+class Driver;
+class Engine;
+class SceneManager;
+}  // namespace engine
+
+namespace quibbly {
+
+struct GameOptions {
+    // The launch-argument record the engine passes to the entry module, kept unchanged.
+    nlohmann::json launchArgs = nlohmann::json::object();
+};
+
+class Game {
+public:
+    Game(engine::Engine& engine, PlatformServices services, GameOptions options = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Start-up steps 9 to 13. Called once, after construction.
+    void start();
+
+    // The driver's `state`: every module's saved record under the module's name, the lives,
+    // the current question, the settings table, the current scene.
+    nlohmann::json stateJson() const;
+    // The driver's `events`: the analytics events logged so far, in order.
+    nlohmann::json eventsJson() const;
+    // Adds `state` and `events` to a driver.
+    void addDriverCommands(engine::Driver& driver);
+
+    engine::Engine& engine;
+
+    // Process-wide values of the device profile and of start-up.
+    DeviceProfile device_profile;
+
+private:
+    PlatformServices m_services;  // before every module that uses a service
+
+public:
+    kit::PlatformFlags platform_flags;
+    nlohmann::json launchArgs;
+    int64_t whenAppWasLastSuspendedInSec = 0;
+    int64_t lengthOfLastSuspensionInSec = 0;
+
+    // The engine's analytics library (Flurry events) and the GameAnalytics client.
+    AnalyticsLog analytics_log;
+    Analytics analytics;
+    GameAnalytics game_analytics;
+
+    Globals globals;
+
+    // The shared library, in the order of its loader.
+    kit::Log log;
+    kit::StringExtensions string_extensions;
+    kit::TableExtensions table_extensions;
+    kit::Fonts fonts;
+    kit::Colors colors;
+    kit::Screen screen;
+    kit::Saver saver;
+    Bsi bsi;
+    kit::Toast toast;
+    kit::Utils utils;
+    ServerRequests requests;  // the server operations of utils
+    kit::Sounds sounds;
+    kit::Buttons buttons;
+    FrameRate frame_rate;
+    kit::UtilsRandom utils_random;
+    kit::Popups popups;
+    Language language;
+
+    // The service modules.
+    Settings settings;
+    FbUtils fb_utils;
+    Ltv ltv;
+    GamenetworkUtils gamenetwork_utils;
+
+    Skin skin;
+
+    // The engine's scene manager.
+    engine::SceneManager& composer;
+
+    // The game modules.
+    PersonStore person;
+    TemplateStore template_;
+    LieCatalogue lie;
+    QuestionStore question;
+    HeartDisplay heart_display;
+
+    // The services, for the modules and tests.
+    PlatformServices& services() { return m_services; }
+
+    // The name under which the start-up continuation opens the first screen.
+    static constexpr const char* kTitleScene = "scene_title";
+
+private:
+    int m_systemListener = 0;
+    bool m_started = false;
+};
+
+}  // namespace quibbly

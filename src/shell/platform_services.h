@@ -1,0 +1,31 @@
+#pragma once
+// The outside services the game reaches through the platform (analytics, the game network,
+// and, as their modules land, the store, ad networks, social network, mail, share sheet...).
+// main builds the desktop sandboxes; tests build doubles and keep pointers to them. The Game
+// owns the services for its whole life; modules get them by reference.
+#include <memory>
+
+#include "platform/analytics.h"
+#include "platform/game_network.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace quibbly {
+
+class DeviceProfile;
+
+struct PlatformServices {
+    std::unique_ptr<FlurryService> flurry;
+    std::unique_ptr<GameAnalyticsService> gameAnalytics;
+    std::unique_ptr<GameNetwork> gameNetwork;
+
+    // The desktop sandboxes for the simulated device: analytics lines in "analytics.log", a
+    // game network that signs in on the simulated iOS and Android devices.
+    static PlatformServices sandbox(engine::Engine& engine, const DeviceProfile& device);
+    // Fills every service still missing with its sandbox.
+    void fillMissing(engine::Engine& engine, const DeviceProfile& device);
+};
+
+}  // namespace quibbly
