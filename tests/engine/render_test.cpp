@@ -447,6 +447,36 @@ TEST_F(PictureTest, TintAndOpacityMultiplyThePicture) {
     EXPECT_EQ(hs.at(img, 150, 200), kBlack) << "a transparent picture shows what is under it";
 }
 
+// Pictures drawn again at the same size may come from a copy scaled once (software
+// renderer): every draw must show the same pixels, also after the picture moves.
+TEST_F(PictureTest, RepeatedDrawsShowTheSamePixels) {
+    Harness hs(640, 960, m_res.string());
+    auto tinted = hs.display().newImage(&hs.layer(), "images/white.png", 40, 30);
+    tinted->x = 100;
+    tinted->y = 100;
+    tinted->setFillColor({1, 0.5, 0, 1});
+    auto faded = hs.display().newImage(&hs.layer(), "images/pic@2x.png", 25, 25);
+    faded->x = 200;
+    faded->y = 100;
+    faded->alpha = 0.5;
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3) {
+            tinted->x += 50;
+            faded->y += 50;
+        }
+        RgbaImage img = hs.shot();
+        const double dx = i == 3 ? 50 : 0, dy = i == 3 ? 50 : 0;
+        RgbaPixel t = hs.at(img, 100 + dx, 100);
+        EXPECT_EQ(t.r, 255) << "draw " << i;
+        EXPECT_NEAR(t.g, 128, 2) << "draw " << i;
+        EXPECT_EQ(hs.at(img, 100 + dx - 19.5, 100 - 14.5), t) << "draw " << i;
+        EXPECT_EQ(hs.at(img, 100 + dx + 21, 100), kBlack) << "draw " << i;
+        EXPECT_EQ(hs.at(img, 100 + dx, 100 + 16), kBlack) << "draw " << i;
+        EXPECT_NEAR(hs.at(img, 200, 100 + dy).b, 128, 2) << "draw " << i;
+        EXPECT_EQ(hs.at(img, 200, 100 + dy + 13.5), kBlack) << "draw " << i;
+    }
+}
+
 struct VariantCase {
     int w, h;
     RgbaPixel expected;
@@ -581,20 +611,26 @@ TEST(TextDrawing, UnchangedTextsAreNotRasterisedAgain) {
     auto a = hs.display().newText(&hs.layer(), "Score", 100, 100, "", 18);
     auto b = hs.display().newText(&hs.layer(), "first line of a text that wraps over lines", 160, 200, "", 14, 150);
     auto c = hs.display().newEmbossedText(&hs.layer(), "Raised", 100, 300, "", 18);
+    c->setFillColor({1, 0, 0, 1});
     c->setEmbossColor({1, 1, 1, 1}, {0, 0, 0, 1});
     ASSERT_GE(b->lines().size(), 2u);
     hs.shot();
     const uint64_t first = hs.stats().textsRasterised;
-    EXPECT_EQ(first, 1 + b->lines().size() + 1) << "one rasterisation per distinct line";
+    // One rasterisation per line and colour: the embossed text has three colours.
+    EXPECT_EQ(first, 1 + b->lines().size() + 3);
     for (int i = 0; i < 3; ++i) hs.shot();
     EXPECT_EQ(hs.stats().textsRasterised, first);
     a->setText("Score 1");
-    a->setFillColor({0, 1, 0, 1});
     hs.shot();
     EXPECT_EQ(hs.stats().textsRasterised, first + 1);
-    c->setFillColor({1, 0, 0, 1});  // a colour change needs no new rasterisation
+    c->setFillColor({1, 0, 0, 0.5});  // opacity is applied when drawing
     hs.shot();
     EXPECT_EQ(hs.stats().textsRasterised, first + 1);
+    c->setFillColor({0, 0, 1, 1});
+    hs.shot();
+    EXPECT_EQ(hs.stats().textsRasterised, first + 2);
+    hs.shot();
+    EXPECT_EQ(hs.stats().textsRasterised, first + 2);
 }
 
 // ---- text measurement ----

@@ -73,8 +73,8 @@ private:
             m_error = "bad window size " + std::to_string(w) + "x" + std::to_string(h);
             return;
         }
-        // RGBA bytes in memory, which is what the PNG writer stores.
-        m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        // ARGB8888, the pixel format of every texture: the software blitters' fastest case.
+        m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (m_surface) m_renderer = SDL_CreateSoftwareRenderer(m_surface);
         if (!m_renderer) {
             m_error = SDL_GetError();

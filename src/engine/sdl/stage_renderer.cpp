@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 
@@ -53,13 +54,14 @@ void roundedOutline(double x0, double y0, double x1, double y1, double radius, i
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
                              std::function<void(const std::string&)> console)
-    : m_renderer(renderer), m_fonts(fonts), m_pictures(pictures), m_console(std::move(console)) {}
+    : m_renderer(renderer), m_fonts(fonts), m_pictures(pictures), m_console(std::move(console)) {
+    SDL_RendererInfo info{};
+    m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 StageRenderer::~StageRenderer() {
-    for (auto& [k, t] : m_pictureCache)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    for (auto& [k, t] : m_textCache)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : m_pictureCache) release(t);
+    for (auto& [k, t] : m_textCache) release(t);
 }
 
 RenderStats StageRenderer::stats() const {
@@ -110,6 +112,13 @@ void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
 
 // ---- pictures ----
 
+void StageRenderer::release(CachedTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.source) SDL_FreeSurface(t.source);
+    t.texture = nullptr;
+    t.source = nullptr;
+}
+
 const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
     auto it = m_pictureCache.find(file);
     if (it != m_pictureCache.end()) {
@@ -118,25 +127,99 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
     }
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
-    if (SDL_Surface* surface = m_pictures.decode(file)) {
-        entry.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || surface->format->palette != nullptr;
-        entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-        entry.w = surface->w;
-        entry.h = surface->h;
-        SDL_FreeSurface(surface);
+    if (SDL_Surface* decoded = m_pictures.decode(file)) {
+        entry.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || decoded->format->palette != nullptr ||
+                         SDL_HasColorKey(decoded);
+        // One pixel format for every picture: the renderers' native one, and the one the
+        // software blitters and the scaled copies handle fastest.
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+        if (argb) {
+            entry.texture = SDL_CreateTextureFromSurface(m_renderer, argb);
+            entry.w = argb->w;
+            entry.h = argb->h;
+            if (m_software) entry.source = argb;
+            else SDL_FreeSurface(argb);
+        }
         if (entry.texture) {
             SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
             ++m_stats.picturesLoaded;
+        } else {
+            release(entry);
         }
     }
     if (!entry.texture && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     return &m_pictureCache.emplace(file, entry).first->second;
 }
 
+const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::string& file, const CachedTexture& base,
+                                                                 int w, int h, const SDL_Color& tint) {
+    char size[64];
+    std::snprintf(size, sizeof size, "\x1f%dx%d\x1f%02x%02x%02x%02x", w, h, tint.r, tint.g, tint.b, tint.a);
+    std::string key = file + size;
+    auto it = m_pictureCache.find(key);
+    if (it != m_pictureCache.end()) {
+        it->second.lastUsed = m_drawNumber;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    // Made only when the same copy was asked for in the previous draw too: a size that
+    // changes every frame is cheaper to scale on the fly.
+    auto [req, fresh] = m_scaleRequests.try_emplace(key, m_drawNumber);
+    const bool steady = !fresh && req->second + 1 == m_drawNumber;
+    req->second = m_drawNumber;
+    if (!steady || !base.source) return nullptr;
+
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) return nullptr;
+    if (w == base.w && h == base.h) SDL_BlitSurface(base.source, nullptr, scaled, nullptr);
+    else SDL_SoftStretchLinear(base.source, nullptr, scaled, nullptr);
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
+        SDL_LockSurface(scaled);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(scaled->pixels) + y * scaled->pitch);
+            for (int x = 0; x < w; ++x) {
+                Uint32 p = row[x];
+                Uint32 a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
+                Uint32 g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+        SDL_UnlockSurface(scaled);
+    }
+    CachedTexture entry;
+    entry.lastUsed = m_drawNumber;
+    entry.hasAlpha = base.hasAlpha || tint.a != 255;
+    entry.texture = SDL_CreateTextureFromSurface(m_renderer, scaled);
+    entry.w = w;
+    entry.h = h;
+    SDL_FreeSurface(scaled);
+    m_scaleRequests.erase(key);
+    const CachedTexture& stored = m_pictureCache.emplace(std::move(key), entry).first->second;
+    return stored.texture ? &stored : nullptr;
+}
+
 void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) {
     if (!img.loaded() || img.width() <= 0 || img.height() <= 0) return;
-    const CachedTexture* t = pictureTexture(m_pictures.variantFor(img.fullPath(), m_area.imageSuffix()));
+    const std::string file = m_pictures.variantFor(img.fullPath(), m_area.imageSuffix());
+    const CachedTexture* t = pictureTexture(file);
     if (!t->texture) return;
+    if (m_software && isUpright(px)) {
+        const int w = static_cast<int>(std::lround(px.a * img.width()));
+        const int h = static_cast<int>(std::lround(px.d * img.height()));
+        constexpr long kLargestCopy = 4096L * 4096L;
+        if (w > 0 && h > 0 && static_cast<long>(w) * h <= kLargestCopy) {
+            const SDL_Color tint = toSdl(img.tint, 1.0);
+            const bool plain = w == t->w && h == t->h && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+            if (!plain) {
+                if (const CachedTexture* s = scaledPicture(file, *t, w, h, tint)) {
+                    // Pixel for pixel: the copy lands on whole pixels, as the texts do.
+                    Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
+                    drawTexture(*s, at, 0, 0, w, h, Color{1, 1, 1, 1}, alpha, false);
+                    return;
+                }
+            }
+        }
+    }
     drawTexture(*t, px, 0, 0, img.width(), img.height(), img.tint, alpha, false);
 }
 
@@ -183,12 +266,12 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
 // ---- texts ----
 
 const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string& fontFile, int pixels,
-                                                               const std::string& line) {
+                                                               const SDL_Color& color, const std::string& line) {
+    char head[48];
+    std::snprintf(head, sizeof head, "\x1f%d\x1f%02x%02x%02x\x1f", pixels, color.r, color.g, color.b);
     std::string key;
-    key.reserve(fontFile.size() + line.size() + 16);
-    key.append(fontFile).push_back('\x1f');
-    key.append(std::to_string(pixels)).push_back('\x1f');
-    key.append(line);
+    key.reserve(fontFile.size() + line.size() + 24);
+    key.append(fontFile).append(head).append(line);
     auto it = m_textCache.find(key);
     if (it != m_textCache.end()) {
         it->second.lastUsed = m_drawNumber;
@@ -199,7 +282,7 @@ const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string
     entry.lastUsed = m_drawNumber;
     if (TTF_Font* font = m_fonts.font(fontFile, pixels)) {
         ++m_stats.textsRasterised;
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
+        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255})) {
             entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
             entry.w = surface->w;
             entry.h = surface->h;
@@ -220,15 +303,18 @@ void StageRenderer::drawTextLines(const Text& text, const Affine& px, double dx,
     const double width = text.width();
     const double lineHeight = text.lineHeight();
     const auto& lines = text.lines();
+    const SDL_Color rgb = toSdl(Color{color.r, color.g, color.b, 1}, 1.0);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        const CachedTexture* t = textTexture(file, pixels, lines[i]);
+        const CachedTexture* t = textTexture(file, pixels, rgb, lines[i]);
         if (!t->texture) continue;
         const double lw = t->w / m_area.scale, lh = t->h / m_area.scale;
         double x = 0;
         if (text.align() == TextAlign::center) x = (width - lw) / 2;
         else if (text.align() == TextAlign::right) x = width - lw;
-        drawTexture(*t, px, x + dx, static_cast<double>(i) * lineHeight + dy, lw, lh, color, alpha, true);
+        // The colour is in the pixels; only the opacity is left to modulation.
+        drawTexture(*t, px, x + dx, static_cast<double>(i) * lineHeight + dy, lw, lh, Color{1, 1, 1, color.a}, alpha,
+                    true);
     }
 }
 
@@ -248,6 +334,8 @@ void StageRenderer::fillPolygon(const Affine& px, const std::vector<Point>& pts,
     if (c.a == 0 || pts.size() < 3) return;
     m_vertices.clear();
     m_indices.clear();
+    // Blending an opaque colour is a slow no-op on the software renderer.
+    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     for (const Point& p : pts) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
     for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) {
         m_indices.push_back(0);
@@ -265,6 +353,7 @@ void StageRenderer::fillRing(const Affine& px, const std::vector<Point>& outer, 
     const int n = static_cast<int>(outer.size());
     m_vertices.clear();
     m_indices.clear();
+    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     for (const Point& p : outer) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
     for (const Point& p : inner) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
     for (int i = 0; i < n; ++i) {
@@ -290,7 +379,6 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
     };
     const int segments = radius > 0 ? segmentsFor(radius) : 0;
     if (segments == 0) radius = 0;  // corners under a pixel: a plain rectangle
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     std::vector<Point> outer, inner;
 
     if (radius <= 0 && isUpright(px)) {
@@ -298,6 +386,7 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
         if (c.a > 0) {
             SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
                         static_cast<float>(px.d * h)};
+            SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(m_renderer, &r);
         }
@@ -336,21 +425,21 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
 }
 
 void StageRenderer::sweepCaches() {
-    for (auto it = m_textCache.begin(); it != m_textCache.end();) {
-        if (it->second.lastUsed + kTextKeepDraws < m_drawNumber) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = m_textCache.erase(it);
-        } else {
-            ++it;
+    auto sweep = [&](std::unordered_map<std::string, CachedTexture>& cache, uint64_t keep) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (it->second.lastUsed + keep < m_drawNumber) {
+                release(it->second);
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
-    for (auto it = m_pictureCache.begin(); it != m_pictureCache.end();) {
-        if (it->second.lastUsed + kPictureKeepDraws < m_drawNumber) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = m_pictureCache.erase(it);
-        } else {
-            ++it;
-        }
+    };
+    sweep(m_textCache, kTextKeepDraws);
+    sweep(m_pictureCache, kPictureKeepDraws);
+    for (auto it = m_scaleRequests.begin(); it != m_scaleRequests.end();) {
+        if (it->second + 1 < m_drawNumber) it = m_scaleRequests.erase(it);
+        else ++it;
     }
 }
 

@@ -10,11 +10,15 @@
 // rotated, flipped or sheared ones through SDL_RenderGeometry, so every transform works.
 //
 // Caches (per SDL renderer, since textures belong to one): picture textures by the file
-// drawn (the chosen "@2x"/"@4x" variant), text lines by font file, pixel size and line, so
-// texts that have not changed are never rasterised again. Lines are rasterised in white and
-// coloured by colour modulation, so one texture serves every colour of the same line (an
-// embossed text's highlight, shadow and face share it). Entries not drawn for a while are
-// dropped, so texts that change every frame (counters) do not pile up.
+// drawn (the chosen "@2x"/"@4x" variant), text lines by font file, pixel size, colour and
+// line, so texts that have not changed are never rasterised again. Entries not drawn for a
+// while are dropped, so texts that change every frame (counters) do not pile up.
+//
+// On SDL's software renderer scaling and colour modulation are slow paths, several times
+// dearer than a plain copy, so there: lines are rasterised in their own colour (no
+// modulation), and an upright picture drawn at the same pixel size and tint in two
+// consecutive draws gets a copy scaled and tinted once, then drawn pixel for pixel. A
+// picture whose size changes every frame (a scale transition) is scaled on the fly.
 //
 // Game thread only. The SDL renderer, fonts and pictures must outlive this object.
 #include <cstdint>
@@ -54,6 +58,7 @@ private:
         int w = 0, h = 0;
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
+        SDL_Surface* source = nullptr;  // software renderer: the ARGB pixels, for scaled copies
     };
 
     void walk(const DisplayObject& obj, double parentAlpha);
@@ -67,7 +72,12 @@ private:
     void fillRing(const Affine& px, const std::vector<Point>& outer, const std::vector<Point>& inner,
                   const Color& color, double alpha);
     const CachedTexture* pictureTexture(const std::string& file);
-    const CachedTexture* textTexture(const std::string& fontFile, int pixels, const std::string& line);
+    // A copy of a picture scaled to w x h pixels and multiplied by a tint (software renderer).
+    const CachedTexture* scaledPicture(const std::string& file, const CachedTexture& base, int w, int h,
+                                       const SDL_Color& tint);
+    const CachedTexture* textTexture(const std::string& fontFile, int pixels, const SDL_Color& color,
+                                     const std::string& line);
+    void release(CachedTexture& t);
     void sweepCaches();
 
     SDL_Renderer* m_renderer;
@@ -77,6 +87,8 @@ private:
     ContentArea m_area;
     std::unordered_map<std::string, CachedTexture> m_pictureCache;
     std::unordered_map<std::string, CachedTexture> m_textCache;
+    std::unordered_map<std::string, uint64_t> m_scaleRequests;  // scaled-copy key -> draw it was last asked in
+    bool m_software = false;
     uint64_t m_drawNumber = 0;
     RenderStats m_stats;
     std::vector<SDL_Vertex> m_vertices;  // scratch, reused between draws
