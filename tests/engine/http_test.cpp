@@ -138,6 +138,7 @@ TEST_F(CurlHttpTest, TransportFailuresAreOneErrorCompletion) {
     };
     const Case cases[] = {
         {"closed without reply", server.url("/close"), 10000},
+        {"connection reset", server.url("/reset"), 10000},
         {"garbage instead of HTTP", server.url("/garbage"), 10000},
         {"body shorter than promised", server.url("/truncated"), 10000},
         {"never answers", server.url("/hang"), 300},

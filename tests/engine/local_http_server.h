@@ -5,6 +5,7 @@
 //   /echo        200, the raw request back   /binary    200, the bytes 0..255
 //   /empty       200, no body                /close     closes without replying
 //   /hang        reads the request, never answers (until the server stops)
+//   /reset       resets the connection (RST) instead of replying
 //   /garbage     a line that is not HTTP, then closes
 //   /truncated   promises 2000 bytes, sends 1000, closes
 //   /partial     promises 2000 bytes, sends 1000, waits for releasePartial(), sends the rest
@@ -161,6 +162,9 @@ private:
         } else if (path == "/hang") {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_stopping; });
+        } else if (path == "/reset") {
+            linger hard{1, 0};  // close() then sends RST, not FIN
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         } else if (path == "/garbage") {
             sendAll(fd, "this is not HTTP at all\r\n\r\n");
         } else if (path == "/truncated") {
