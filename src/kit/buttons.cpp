@@ -44,8 +44,8 @@ void Button::render() {
     const std::string font = fonts.font(fn);
     const double labelY = fonts.offset(fn) * fontSize;
 
-    if (m_kind == Kind::plainText || text) {
-        const std::string t = text.value_or("");
+    if (m_kind == Kind::plainText || !text.empty()) {
+        const std::string& t = text;
         if (emboss) {
             auto e = display.newEmbossedText(this, t, 0, labelY, font, fontSize);
             e->setEmbossColor(kEmbossHighlight, kTransparent);
@@ -91,7 +91,7 @@ void Button::setParam(const std::string& key, const nlohmann::json& value) {
     auto flag = [&](bool fallback) { return value.is_boolean() ? value.get<bool>() : fallback; };
     if (key == "disabled") disabled = flag(disabled);
     else if (key == "file") file = value.is_string() ? value.get<std::string>() : file;
-    else if (key == "text") text = value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
+    else if (key == "text") text = value.is_string() ? value.get<std::string>() : std::string();
     else if (key == "alphaWhenEnabled") alphaWhenEnabled = num(alphaWhenEnabled);
     else if (key == "alphaWhenDisabled") alphaWhenDisabled = num(alphaWhenDisabled);
     else if (key == "fontSize") fontSize = num(fontSize);
@@ -264,8 +264,7 @@ void Buttons::killLongPressCheckTimer() {
 
 ButtonPtr Buttons::newPlainText(const std::optional<std::string>& text, std::function<void()> onClick,
                                 ButtonOptions options) {
-    if (text) options.text = text;
-    if (!options.text) options.text = "";
+    if (text) options.text = *text;
     engine::Group* parent = options.group;
     auto b = std::make_shared<Button>(*this, Button::Kind::plainText, std::move(options));
     b->onClick = std::move(onClick);

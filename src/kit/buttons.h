@@ -35,9 +35,9 @@ struct Skin;
 class Buttons;
 
 // Options of both kinds; fields that one kind does not use are ignored by it (image buttons
-// have no frame, margins or outline; text buttons no fillColor).
+// have no frame, margins or outline; text buttons no fillColor). Texts use "" for "none".
 struct ButtonOptions {
-    std::optional<std::string> text;  // label when the first argument is absent
+    std::string text;  // label when the first argument is absent; image buttons: "" no label
     double fontSize = 24;
     engine::Color textColor = Colors::white;
     engine::Color bgColor = Colors::button_orange;
@@ -91,7 +91,7 @@ public:
     void checkForLongPress();
 
     // The label text ("" for an image button without one).
-    std::string label() const { return text.value_or(""); }
+    std::string label() const { return text; }
     // Display parts, for the game's layout and tests.
     const std::shared_ptr<engine::Text>& labelObject() const { return m_label; }
     const std::shared_ptr<engine::RoundedRect>& frameObject() const { return m_frame; }

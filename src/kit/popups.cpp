@@ -108,10 +108,10 @@ void MessageDialog::build() {
     content = display.newGroup(group.get());
 
     // 4. Title on one line, as large as fits.
-    if (o.title) {
+    if (!o.title.empty()) {
         const double size =
-            m_popups.strings().getFontSizeThatFit(*o.title, o.titleFontSize.value_or(o.fontSize), o.textWidth, fontNum);
-        title = display.newText(content.get(), *o.title, cx, cursor + fontOffset * size, font, size);
+            m_popups.strings().getFontSizeThatFit(o.title, o.titleFontSize.value_or(o.fontSize), o.textWidth, fontNum);
+        title = display.newText(content.get(), o.title, cx, cursor + fontOffset * size, font, size);
         title->anchorX = 0.5;
         title->anchorY = 0;
         title->setFillColor(o.titleColor);
@@ -119,11 +119,11 @@ void MessageDialog::build() {
     }
 
     // 5. Image, shrunk by 5 % steps until it fits the screen.
-    if (o.image && o.directory) {
-        const std::string path = eng.files().pathForFile(*o.image, *o.directory);
+    if (!o.image.empty() && o.directory) {
+        const std::string path = eng.files().pathForFile(o.image, *o.directory);
         auto size = imagePixelSize(path);
         const double w = size ? size->first : 0, h = size ? size->second : 0;
-        image = display.newImage(content.get(), *o.image, w, h, *o.directory);
+        image = display.newImage(content.get(), o.image, w, h, *o.directory);
         image->anchorX = 0.5;
         image->anchorY = 0;
         if (o.imageScale) image->xScale = image->yScale = *o.imageScale;
@@ -152,9 +152,9 @@ void MessageDialog::build() {
     }
 
     // 6. Web page.
-    if (o.url) {
+    if (!o.url.empty()) {
         const double w = std::min(screen.screenWidth - 20, 400.0), h = std::min(screen.screenHeight - 80, 400.0);
-        if (m_popups.webViewFactory) webView = m_popups.webViewFactory(*o.url, w, h);
+        if (m_popups.webViewFactory) webView = m_popups.webViewFactory(o.url, w, h);
         if (!webView) {
             // No web view on this platform: a framed box naming the page.
             auto box = display.newGroup(nullptr);
@@ -162,7 +162,7 @@ void MessageDialog::build() {
             frame->setFillColor(Colors::white);
             frame->strokeWidth = 1;
             frame->setStrokeColor(Colors::gray);
-            auto label = display.newText(box.get(), *o.url, 0, h / 2, font, 12, w - 10, engine::TextAlign::center);
+            auto label = display.newText(box.get(), o.url, 0, h / 2, font, 12, w - 10, engine::TextAlign::center);
             label->setFillColor(Colors::darkgray);
             webView = box;
         }
@@ -175,14 +175,14 @@ void MessageDialog::build() {
     }
 
     // 7. Text, wrapped and centred.
-    if (o.text) {
+    if (!o.text.empty()) {
         if (o.embossed) {
-            auto e = display.newEmbossedText(content.get(), *o.text, cx, cursor + fontOffset * o.fontSize, font,
+            auto e = display.newEmbossedText(content.get(), o.text, cx, cursor + fontOffset * o.fontSize, font,
                                              o.fontSize, o.textWidth, engine::TextAlign::center);
             e->setEmbossColor(kEmbossHighlight, kTransparent);
             text = e;
         } else {
-            text = display.newText(content.get(), *o.text, cx, cursor + fontOffset * o.fontSize, font, o.fontSize,
+            text = display.newText(content.get(), o.text, cx, cursor + fontOffset * o.fontSize, font, o.fontSize,
                                    o.textWidth, engine::TextAlign::center);
         }
         text->anchorX = 0.5;
@@ -223,8 +223,8 @@ void MessageDialog::build() {
         okButton->y = cursor + okButton->height() / 2;
         buttonsY = okButton->y;
     }
-    if (o.cancelText) {
-        cancelButton = makeButton(*o.cancelText, o.cancelTextColor, o.cancelBtnFrameless, o.cancelBtnBgColor, false);
+    if (!o.cancelText.empty()) {
+        cancelButton = makeButton(o.cancelText, o.cancelTextColor, o.cancelBtnFrameless, o.cancelBtnBgColor, false);
         cancelButton->name = "dialog cancel";
         cancelButton->y = okButton ? buttonsY : cursor + cancelButton->height() / 2;
         if (okButton) okButton->x = cx + 60 + o.okXOffset;

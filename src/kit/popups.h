@@ -47,15 +47,16 @@ public:
 };
 using PopupPtr = std::shared_ptr<Popup>;
 
+// Texts use "" for "none".
 struct MessageDialogOptions {
-    std::optional<std::string> type;
-    std::optional<std::string> title;
-    std::optional<std::string> text;
-    std::optional<std::string> image;
+    std::string type;
+    std::string title;
+    std::string text;
+    std::string image;
     std::optional<engine::BaseDir> directory;
     std::optional<double> imageScale;
     std::function<void()> imageCallBackFn;
-    std::optional<std::string> url;
+    std::string url;
     std::optional<double> fixedWidth;
     std::optional<double> fixedHeight;
     double textWidth = 200;
@@ -79,7 +80,7 @@ struct MessageDialogOptions {
     double okXOffset = 0;
     bool okBtnFrameless = true;
     engine::Color okBtnBgColor = Colors::gray;
-    std::optional<std::string> cancelText;  // no Cancel button without it
+    std::string cancelText;  // no Cancel button without it
     engine::Color cancelTextColor = Colors::white;
     std::function<void()> cancelCallBackFn;
     double cancelXOffset = 0;
@@ -95,7 +96,9 @@ struct MessageDialogOptions {
 class MessageDialog : public Popup {
 public:
     MessageDialog(Popups& popups, MessageDialogOptions options);
-    std::optional<std::string> type() const override { return options.type; }
+    std::optional<std::string> type() const override {
+        return options.type.empty() ? std::nullopt : std::optional<std::string>(options.type);
+    }
     void close() override;
     void onPopped(std::optional<bool> usedHardwareBackButton) override;
     std::shared_ptr<engine::DisplayObject> view() const override { return group; }
