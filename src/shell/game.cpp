@@ -60,17 +60,29 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       utils_random(engine_.random()),
       popups(engine_, buttons, utils, string_extensions, fonts, globals, screen),
       language(engine_, saver, device_profile),
+      android_back_button(engine_, popups, globals, analytics),
       settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics),
+      rating(engine_, saver, settings, analytics, *m_services.mail, globals, requests),
+      sharing(engine_, globals, analytics, *m_services.shareSheet),
       fb_utils(engine_, saver, log, globals),
+      fb_pics(engine_, FbPics::graphBaseURLFromConfig(engine_.config())),
+      social_hooks(engine_, fb_utils, analytics),
       ltv(engine_, saver, requests, settings, fb_utils, game_analytics),
       gamenetwork_utils(engine_, saver, device_profile, globals, *m_services.gameNetwork),
+      popup_share(engine_, popups, buttons, utils, fonts, globals, screen, toast, settings, device_profile, analytics,
+                  *m_services.mail, *m_services.sms, *m_services.shareSheet, sharing),
       skin(globals),
       composer(engine_.scenes()),
       person(engine_, saver, toast, requests, fb_utils, lie),
       template_(engine_, saver, toast, requests, analytics, game_analytics, gamenetwork_utils, globals),
       lie(engine_, saver, person, settings, gamenetwork_utils, globals, device_profile),
       question(engine_, saver, toast, person, lie, requests, fb_utils, analytics, game_analytics),
-      heart_display(engine_, saver, settings, globals, fonts, screen, sounds, utils) {
+      heart_display(engine_, saver, settings, globals, fonts, screen, sounds, utils),
+      checkbox(engine_, sounds),
+      popup_ool(engine_, popups, buttons, fonts, globals, screen, heart_display, settings, device_profile, fb_utils,
+                social_hooks, analytics),
+      popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
+      popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
     // The title screen registers itself when it exists; until then the check-in's
     // continuation lands on an empty scene of that name.

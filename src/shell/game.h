@@ -40,17 +40,27 @@
 #include "model/question.h"
 #include "model/template.h"
 #include "platform/analytics.h"
+#include "screens/checkbox.h"
+#include "screens/popup_instructions_playing.h"
+#include "screens/popup_instructions_template.h"
+#include "screens/popup_ool.h"
+#include "screens/social_hooks.h"
+#include "server/android_back_button.h"
 #include "server/bsi.h"
 #include "server/frame_rate.h"
 #include "server/language.h"
 #include "server/ltv.h"
+#include "server/rating.h"
 #include "server/requests.h"
 #include "server/settings.h"
 #include "services/gamenetwork_utils.h"
+#include "services/popup_share.h"
+#include "services/sharing.h"
 #include "shell/device_profile.h"
 #include "shell/globals.h"
 #include "shell/platform_services.h"
 #include "shell/skin.h"
+#include "social/fb_pics.h"
 #include "social/fb_utils.h"
 
 namespace engine {
@@ -125,10 +135,16 @@ public:
     Language language;
 
     // The service modules.
+    AndroidBackButton android_back_button;
     Settings settings;
+    Rating rating;
+    Sharing sharing;
     FbUtils fb_utils;
+    FbPics fb_pics;  // the profile pictures of fb_utils
+    SocialHooks social_hooks;  // the screens' door to the social flows of later modules
     Ltv ltv;
     GamenetworkUtils gamenetwork_utils;
+    PopupShare popup_share;
 
     Skin skin;
 
@@ -141,6 +157,10 @@ public:
     LieCatalogue lie;
     QuestionStore question;
     HeartDisplay heart_display;
+    CheckboxModule checkbox;
+    PopupOol popup_ool;
+    PopupInstructionsTemplate popup_instructions_template;
+    PopupInstructionsPlaying popup_instructions_playing;
 
     // The services, for the modules and tests.
     PlatformServices& services() { return m_services; }

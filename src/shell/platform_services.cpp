@@ -21,6 +21,13 @@ void PlatformServices::fillMissing(engine::Engine& engine, const DeviceProfile& 
     if (!gameAnalytics) gameAnalytics = std::make_unique<SandboxGameAnalytics>(analyticsFile());
     if (!gameNetwork)
         gameNetwork = std::make_unique<SandboxGameNetwork>(engine, device.platform.ios || device.platform.android);
+    auto sheet = [&]() -> SandboxSheet& {
+        if (!sandboxSheet) sandboxSheet = std::make_unique<SandboxSheet>(engine);
+        return *sandboxSheet;
+    };
+    if (!mail) mail = std::make_unique<SandboxMail>(sheet());
+    if (!sms) sms = std::make_unique<SandboxSms>(sheet());
+    if (!shareSheet) shareSheet = std::make_unique<SandboxShareSheet>(sheet());
 }
 
 }  // namespace quibbly

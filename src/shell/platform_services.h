@@ -7,6 +7,9 @@
 
 #include "platform/analytics.h"
 #include "platform/game_network.h"
+#include "platform/mail.h"
+#include "platform/share_sheet.h"
+#include "platform/sms.h"
 
 namespace engine {
 class Engine;
@@ -20,6 +23,11 @@ struct PlatformServices {
     std::unique_ptr<FlurryService> flurry;
     std::unique_ptr<GameAnalyticsService> gameAnalytics;
     std::unique_ptr<GameNetwork> gameNetwork;
+    // The sheet the mail, text-message and share sandboxes draw (before them: it outlives them).
+    std::unique_ptr<SandboxSheet> sandboxSheet;
+    std::unique_ptr<Mail> mail;
+    std::unique_ptr<Sms> sms;
+    std::unique_ptr<ShareSheet> shareSheet;
 
     // The desktop sandboxes for the simulated device: analytics lines in "analytics.log", a
     // game network that signs in on the simulated iOS and Android devices.

@@ -22,6 +22,13 @@ FbPics::FbPics(engine::Engine& engine, std::string graphBaseURL)
     while (!m_graphBaseURL.empty() && m_graphBaseURL.back() == '/') m_graphBaseURL.pop_back();
 }
 
+std::string FbPics::graphBaseURLFromConfig(const nlohmann::json& config) {
+    std::string host = engine::getString(config, "facebookGraphServer", "graph.facebook.com");
+    if (host.empty()) host = "graph.facebook.com";
+    if (host.find("://") != std::string::npos) return host;
+    return "https://" + host;
+}
+
 void FbPics::storePicURL(const std::string& id, const std::string& url) { m_picURLs[id] = url; }
 
 std::string FbPics::getPicURL(const std::string& id, double width, double height) const {

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/display.h"
 #include "engine/types.h"
 
@@ -49,6 +51,10 @@ public:
                                                                  std::optional<engine::Color> frameColor = std::nullopt,
                                                                  double width = kDefaultSize,
                                                                  double height = kDefaultSize);
+
+    // Scheme and host of the graph endpoint from the configuration ("facebookGraphServer",
+    // HOST[:PORT] or a full address).
+    static std::string graphBaseURLFromConfig(const nlohmann::json& config);
 
     // The cache file name (in the documents directory) of a picture URL.
     static std::string fileNameForURL(const std::string& url);
