@@ -45,7 +45,8 @@ Bsi::Bsi(engine::Engine& engine, kit::Saver& saver, int64_t appVersion) {
 
     // Members of the stored record that this module does not know stay in the file.
     nlohmann::json out = stored;
-    for (auto& [k, v] : nlohmann::json(savedData).items()) out[k] = v;
+    const nlohmann::json fields = savedData;  // named: items() must not outlive its object
+    for (auto& [k, v] : fields.items()) out[k] = v;
     saver.Save(out, kFileName);
 }
 
