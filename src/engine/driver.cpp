@@ -336,6 +336,7 @@ nlohmann::json Driver::dispatch(const nlohmann::json& req, bool& quit) {
     const std::string name = cmd->get<std::string>();
     if (name == "quit") {
         quit = true;
+        m_engine.injectSystem("applicationExit");
         return json{{"ok", true}};
     }
     auto it = m_commands.find(name);

@@ -54,6 +54,9 @@ void Engine::runFrameAt(int64_t nowMs) {
     ++m_frameNumber;
     setClockNow(*m_clock, nowMs);
     m_timers.beginFrame(m_frameNumber);
+    // The application has started once the game's start-up code has run and the first frame
+    // begins, as on the phone.
+    if (m_frameNumber == 1) injectSystem("applicationStart");
     // Input.
     m_backend->pumpEvents(*this);
     // Network completions (and audio completions, which arrive the same way).
@@ -116,6 +119,7 @@ int Engine::run() {
         else if (now - next > milliseconds(100))
             start = now - microseconds(int64_t(double(n) * kFrameMs * 1000.0));
     }
+    injectSystem("applicationExit");
     return 0;
 }
 

@@ -94,12 +94,14 @@ public:
     // Shorthand for console().print().
     void print(const std::string& line) { m_console.print(line); }
 
-    // Runs one frame. On the virtual clock the frame's time is given by advance().
+    // Runs one frame. On the virtual clock the frame's time is given by advance(). The first
+    // frame starts with the "applicationStart" system event.
     void frame();
     // Virtual clock: runs frames (1000/60 ms apart, the last one landing exactly on the
     // target) until ms have passed; every timer fires at its due time.
     void advance(int64_t ms);
-    // Real clock: runs frames at the content frame rate until an exit is requested.
+    // Real clock: runs frames at the content frame rate until an exit is requested, then
+    // sends "applicationExit".
     int run();
     uint64_t frameNumber() const { return m_frameNumber; }
 

@@ -56,8 +56,11 @@ TEST_F(DriverTest, CommandsThatCannotBeDoneAnswerWithAnError) {
 
 TEST_F(DriverTest, QuitAnswersOkAndAsksToEnd) {
     bool quit = false;
+    std::vector<std::string> events;
+    e().input().addSystemListener([&](const SystemEvent& ev) { events.push_back(ev.type); });
     EXPECT_EQ(json::parse(te.driver().handleLine(R"({"cmd":"quit"})", quit)), (json{{"ok", true}}));
     EXPECT_TRUE(quit);
+    EXPECT_EQ(events, (std::vector<std::string>{"applicationExit"}));
     std::istringstream in("{\"cmd\":\"advance\",\"ms\":20}\n\n{\"cmd\":\"quit\"}\n{\"cmd\":\"advance\",\"ms\":20}\n");
     std::ostringstream out;
     EXPECT_EQ(te.driver().run(in, out), 0);

@@ -77,6 +77,16 @@ TEST(EngineFrame, SystemEventsReachListeners) {
     EXPECT_EQ(seen, (std::vector<std::string>{"applicationSuspend"}));
 }
 
+TEST(EngineFrame, FirstFrameStartsTheApplicationOnce) {
+    TestEngine te;
+    std::vector<std::string> seen;
+    // Registered during start-up, before any frame: it hears the start.
+    te.engine().input().addSystemListener([&](const SystemEvent& ev) { seen.push_back(ev.type); });
+    te.engine().timers().after(0, [&] { seen.push_back("first timer"); });
+    te.advance(100);
+    EXPECT_EQ(seen, (std::vector<std::string>{"applicationStart", "first timer"}));
+}
+
 TEST(EngineInput, KeyListenersNewestFirstUntilHandled) {
     Input in;
     std::string order;
