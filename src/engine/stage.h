@@ -5,7 +5,11 @@
 //   system  - native alerts and sandbox sheets, drawn by the engine above everything.
 // Touch dispatch: an object that has focus for a touch id gets that touch's events alone;
 // otherwise the event goes to every hit object with listeners from the top of the stacking
-// order down (a group after its children) until one reports it handled.
+// order down (a group after its children) until one reports it handled. Touches reach
+// objects that are visible and not fully transparent, or marked hit-testable; an object that
+// takes all touches stops every touch that reaches it, handled or not. A touch's focus ends
+// with its "ended" or "cancelled" event, so a focus left behind never captures the next touch.
+// Listeners may change the tree while a touch is dispatched.
 #include <map>
 #include <memory>
 

@@ -5,7 +5,10 @@
 // (an insertion counter breaks ties, never an address). A timer registered during a frame
 // fires at the earliest on the next frame, so a 0 ms timer fires on the next frame.
 // Cancelling a finished, cancelled or unknown timer is harmless; a timer may cancel any timer,
-// itself included, from its callback.
+// itself included, from its callback. While a timer fires the clock reads its due time, but
+// never earlier than the previous frame: a timer that had to wait for the next frame reads the
+// time of the frame that registered it. Repeats are scheduled from the due time (no drift).
+// Exceptions from callbacks are not caught here.
 #include <cstdint>
 #include <functional>
 #include <map>
