@@ -235,9 +235,10 @@ std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> cons
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     // A short buffer (about 12 ms at 44.1 kHz) keeps event sounds close to the touch.
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
+        // The audio subsystem stays initialised: quitting it joins SDL's ALSA hot-plug thread,
+        // which sleeps in 100 ms steps, and start-up would wait for it.
         std::string why = Mix_GetError();
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fallback(why);
     }
     return std::make_unique<SdlAudio>(std::move(console));

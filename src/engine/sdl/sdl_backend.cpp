@@ -1,12 +1,15 @@
 // The windowed backend: one resizable SDL window, an accelerated renderer when the machine
-// has one (else SDL's software renderer), the mouse as the finger, Escape and Backspace as
+// has graphics hardware (else SDL's software renderer; SDL_RENDER_DRIVER in the environment
+// picks a renderer by name), the mouse as the finger, Escape and Backspace as
 // the hardware back key, minimise and restore as suspend and resume, closing the window as
 // an exit request. Screenshots read back the drawn frame before it is presented.
 //
 // Measuring hook: with QUIBBLY_FIRST_FRAME_EXIT set in the environment, the first presented
 // frame writes "quibbly: first frame presented" to standard error and asks the engine to end
 // (bench/process_bench.py times start-up with it). Nothing else reads the variable.
+#include <dirent.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +205,23 @@ private:
     bool m_presentedOnce = false;
 };
 
+// A GPU shows up as a DRM device (or, with NVIDIA's own driver, as /dev/nvidia0).
+bool hasGraphicsHardware() {
+    struct stat st {};
+    if (stat("/dev/nvidia0", &st) == 0) return true;
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return false;
+    bool found = false;
+    while (dirent* e = readdir(dri)) {
+        if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dri);
+    return found;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console,
@@ -217,7 +237,15 @@ std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* renderer = nullptr;
+    if (hasGraphicsHardware() || std::getenv("SDL_RENDER_DRIVER")) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    } else {
+        // Without a GPU, OpenGL is Mesa's software rasteriser: no faster than SDL's own
+        // software renderer, and its start-up alone costs some 60 ms. The window surface then
+        // goes straight to the X server rather than through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
