@@ -61,6 +61,8 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       popups(engine_, buttons, utils, string_extensions, fonts, globals, screen),
       language(engine_, saver, device_profile),
       android_back_button(engine_, popups, globals, analytics),
+      ads(engine_, device_profile, settings, bsi, ltv, analytics, offers, requests, m_services.adNetworks(),
+          *m_services.advertisingId),
       settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics),
       rating(engine_, saver, settings, analytics, *m_services.mail, globals, requests),
       sharing(engine_, globals, analytics, *m_services.shareSheet),
@@ -69,8 +71,10 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       social_hooks(engine_, fb_utils, analytics),
       ltv(engine_, saver, requests, settings, fb_utils, game_analytics),
       gamenetwork_utils(engine_, saver, device_profile, globals, *m_services.gameNetwork),
+      offers(engine_, settings, ltv, popups, screen),
       popup_share(engine_, popups, buttons, utils, fonts, globals, screen, toast, settings, device_profile, analytics,
                   *m_services.mail, *m_services.sms, *m_services.shareSheet, sharing),
+      store_utils(engine_, device_profile, saver, toast, log, analytics, ltv, m_services.store.get()),
       skin(globals),
       composer(engine_.scenes()),
       person(engine_, saver, toast, requests, fb_utils, lie),
@@ -84,6 +88,18 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
       popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
+    // The check-in reply starts the ad providers and may show the start-up ad; the back key
+    // on the title screen may show the exit ad; the out-of-lives popup buys through the store.
+    settings.initAdProviders = [this] { ads.initAdProviders(); };
+    settings.possiblyShowStartupAd = [this] { ads.possiblyShowStartupAd(); };
+    android_back_button.possiblyShowExitAd = [this] { ads.possiblyShowExitAd(); };
+    popup_ool.purchase = [this](const std::string& productId, std::function<void(const std::string&)> done,
+                                bool consumable, std::optional<int64_t> priceCents) {
+        store_utils.purchase(productId, std::move(done), consumable, priceCents);
+    };
+    popups.webViewFactory = [this](const std::string& url, double width, double height) {
+        return m_services.webView->create(url, width, height);
+    };
     // The title screen registers itself when it exists; until then the check-in's
     // continuation lands on an empty scene of that name.
     if (!composer.hasScene(kTitleScene))
@@ -100,6 +116,7 @@ void Game::start() {
     engine.native().hideStatusBar();
     settings.callServer([this] { composer.gotoScene(kTitleScene); });
     if (device_profile.platform.ios || device_profile.platform.android) gamenetwork_utils.initGC("main");
+    store_utils.startup(true);
     m_systemListener = engine.input().addSystemListener([this](const engine::SystemEvent& ev) {
         if (ev.type == "applicationStart") {
             gamenetwork_utils.initGC("applicationStart");

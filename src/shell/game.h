@@ -53,9 +53,12 @@
 #include "server/rating.h"
 #include "server/requests.h"
 #include "server/settings.h"
+#include "services/ads.h"
 #include "services/gamenetwork_utils.h"
+#include "services/offers.h"
 #include "services/popup_share.h"
 #include "services/sharing.h"
+#include "services/store_utils.h"
 #include "shell/device_profile.h"
 #include "shell/globals.h"
 #include "shell/platform_services.h"
@@ -136,6 +139,7 @@ public:
 
     // The service modules.
     AndroidBackButton android_back_button;
+    Ads ads;
     Settings settings;
     Rating rating;
     Sharing sharing;
@@ -144,7 +148,9 @@ public:
     SocialHooks social_hooks;  // the screens' door to the social flows of later modules
     Ltv ltv;
     GamenetworkUtils gamenetwork_utils;
+    Offers offers;
     PopupShare popup_share;
+    StoreUtils store_utils;
 
     Skin skin;
 

@@ -28,6 +28,22 @@ void PlatformServices::fillMissing(engine::Engine& engine, const DeviceProfile& 
     if (!mail) mail = std::make_unique<SandboxMail>(sheet());
     if (!sms) sms = std::make_unique<SandboxSms>(sheet());
     if (!shareSheet) shareSheet = std::make_unique<SandboxShareSheet>(sheet());
+    auto adScreen = [&]() -> SandboxAdScreen& {
+        if (!sandboxAdScreen) sandboxAdScreen = std::make_unique<SandboxAdScreen>(engine);
+        return *sandboxAdScreen;
+    };
+    if (!applovin) applovin = std::make_unique<SandboxAppLovin>(adScreen());
+    if (!adProviderLibrary) adProviderLibrary = std::make_unique<SandboxAdProviderLibrary>(engine, adScreen());
+    if (!adbuddiz) adbuddiz = std::make_unique<SandboxAdBuddiz>(adScreen());
+    if (!chartboost) chartboost = std::make_unique<SandboxChartboost>(engine, adScreen());
+    if (!advertisingId) advertisingId = std::make_unique<SandboxAdvertisingId>(engine.device());
+    if (!webView) webView = std::make_unique<SandboxWebView>(engine);
+    if (!store) {
+        // The sandbox's catalogue: the game's one product under its packaged id.
+        store = std::make_unique<SandboxStore>(
+            engine, device.platform.ios || device.platform.android,
+            std::map<std::string, SandboxStore::Product>{{"com.orvanta.quibbly.extra_lives", {"Extra Lives", "$0.99"}}});
+    }
 }
 
 }  // namespace quibbly

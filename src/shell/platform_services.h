@@ -5,11 +5,15 @@
 // owns the services for its whole life; modules get them by reference.
 #include <memory>
 
+#include "platform/ad_networks.h"
+#include "platform/advertising_id.h"
 #include "platform/analytics.h"
 #include "platform/game_network.h"
 #include "platform/mail.h"
 #include "platform/share_sheet.h"
 #include "platform/sms.h"
+#include "platform/store.h"
+#include "platform/web_view.h"
 
 namespace engine {
 class Engine;
@@ -28,6 +32,18 @@ struct PlatformServices {
     std::unique_ptr<Mail> mail;
     std::unique_ptr<Sms> sms;
     std::unique_ptr<ShareSheet> shareSheet;
+    // The ad networks; the full-screen test ad of their sandboxes comes first (it outlives them).
+    std::unique_ptr<SandboxAdScreen> sandboxAdScreen;
+    std::unique_ptr<AppLovinPlugin> applovin;
+    std::unique_ptr<AdProviderLibrary> adProviderLibrary;
+    std::unique_ptr<AdBuddizPlugin> adbuddiz;
+    std::unique_ptr<ChartboostPlugin> chartboost;
+    std::unique_ptr<AdvertisingIdService> advertisingId;
+    std::unique_ptr<WebView> webView;
+    // The purchase store (the sandbox sells on the simulated iOS and Android devices).
+    std::unique_ptr<Store> store;
+
+    AdNetworks adNetworks() { return AdNetworks{*applovin, *adProviderLibrary, *adbuddiz, *chartboost}; }
 
     // The desktop sandboxes for the simulated device: analytics lines in "analytics.log", a
     // game network that signs in on the simulated iOS and Android devices.
