@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "kit/fonts.h"
+#include "kit/image_size.h"
 #include "kit/screen.h"
 #include "kit/sounds.h"
 
@@ -332,9 +333,15 @@ int64_t Utils::typeOutTextObject(const std::shared_ptr<engine::Text>& text, int6
 }
 
 std::shared_ptr<engine::Image> Utils::newImageMakeSquare(const std::string& file, double size, engine::BaseDir base) {
-    if (!m_engine.files().exists(m_engine.files().pathForFile(file, base))) return nullptr;
-    auto img = m_engine.display().newImage(nullptr, file, size, size, base);
+    const std::string path = m_engine.files().pathForFile(file, base);
+    if (!m_engine.files().exists(path)) return nullptr;
+    // At its own size, then scaled uniformly so that the larger side is `size`.
+    auto pixels = imagePixelSize(path);
+    const double w = pixels ? pixels->first : size, h = pixels ? pixels->second : size;
+    auto img = m_engine.display().newImage(nullptr, file, w, h, base);
     if (!img->loaded()) return nullptr;
+    const double s = size / std::max(w, h);
+    img->xScale = img->yScale = s;
     return img;
 }
 
