@@ -1,0 +1,166 @@
+// The lie catalogue: fact-hash ids, the not-yet-identified lists, removal from the unordered
+// list, identification with its score and achievements.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "kit/string_extensions.h"
+#include "test_world.h"
+
+using quibbly::Lie;
+using quibbly::LieCatalogue;
+using quibbly::TYPE_CELEB;
+using quibbly::TYPE_FRIEND;
+using quibbly::testing::TestWorld;
+using quibbly::testing::TestWorldOptions;
+using nlohmann::json;
+
+namespace {
+
+TEST(FactHash, IdsAreTheHashOfNameAndTextTogether) {
+    EXPECT_EQ(LieCatalogue::generateId("", "abc"), "638.55618134518");
+    EXPECT_EQ(LieCatalogue::generateId("a", "bc"), "638.55618134518");
+    EXPECT_EQ(LieCatalogue::generateId("", ""), "0");
+    EXPECT_EQ(LieCatalogue::generateId("A", ""), "65");
+    // The same value as the string extension, also for long and non-ASCII texts.
+    const std::string longText(5000, 'z');
+    for (const std::string& text : {std::string("Ülrich said \"hi\"\n"), longText, std::string("\xff\x00\x01", 3)}) {
+        EXPECT_EQ(LieCatalogue::generateId("Name", text), kit::StringExtensions::getQuarnHash("Name" + text));
+    }
+}
+
+struct Catalogue : ::testing::Test {
+    TestWorld world;
+    quibbly::Game* game = nullptr;
+    void SetUp() override { game = &world.boot(false); }
+    void celebs(const json& entries) { game->person.buildCelebs(entries); }
+    std::vector<Lie>& list() { return game->lie.celebLiesNotYetIdentified; }
+    void expectIndexesMatchPositions() {
+        for (size_t i = 0; i < list().size(); ++i) EXPECT_EQ(list()[i].index, static_cast<int>(i) + 1);
+    }
+};
+
+TEST_F(Catalogue, ListsHoldUnidentifiedLiesOfPeopleWhoCanMakeAQuestion) {
+    celebs(json::array({
+        json{{"name", "Ann"}, {"truths", {"t1", "t2"}}, {"lies", {"l1", "l2"}}},
+        json{{"name", "One"}, {"truths", {"only"}}, {"lies", {"x"}}},
+        json{{"name", "Same"}, {"truths", {"t", "t", "t"}}, {"lies", {"y"}}},
+        json{{"name", "None"}, {"lies", {"z"}}},
+    }));
+    ASSERT_EQ(list().size(), 2u);
+    expectIndexesMatchPositions();
+    for (const auto& l : list()) {
+        EXPECT_EQ(l.personId, "Ann");
+        EXPECT_EQ(l.type, TYPE_CELEB);
+        EXPECT_EQ(l.id, LieCatalogue::generateId("Ann", l.lieText));
+    }
+    game->lie.markAsIdentified(list()[0]);
+    celebs(json::array({json{{"name", "Ann"}, {"truths", {"t1", "t2"}}, {"lies", {"l1", "l2", "new"}}}}));
+    EXPECT_EQ(list().size(), 2u);
+}
+
+TEST_F(Catalogue, FriendsIdsUseTheNameNotTheSocialId) {
+    game->person.buildFriends(json::array({json{{"name", "Bob"}, {"id", "55"}, {"truths", {"a", "b"}}, {"lies", {"l"}}}}),
+                              json::array());
+    ASSERT_EQ(game->lie.friendLiesNotYetIdentified.size(), 1u);
+    const Lie& l = game->lie.friendLiesNotYetIdentified[0];
+    EXPECT_EQ(l.personId, "55");
+    EXPECT_EQ(l.id, LieCatalogue::generateId("Bob", "l"));
+}
+
+TEST_F(Catalogue, RemovalMovesTheLastEntryIntoThePlace) {
+    celebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2", "3", "4", "5"}}}}));
+    ASSERT_EQ(list().size(), 5u);
+    std::string fifth = list()[4].id, first = list()[0].id;
+    game->lie.removeFromList(list()[1]);
+    ASSERT_EQ(list().size(), 4u);
+    EXPECT_EQ(list()[1].id, fifth);
+    EXPECT_EQ(list()[1].index, 2);
+    EXPECT_EQ(list()[0].id, first);
+    expectIndexesMatchPositions();
+
+    // The final entry is just dropped; so is the only entry.
+    game->lie.removeFromList(list().back());
+    EXPECT_EQ(list().size(), 3u);
+    celebs(json::array({json{{"name", "B"}, {"truths", {"t1", "t2"}}, {"lies", {"only"}}}}));
+    game->lie.removeFromList(list()[0]);
+    EXPECT_TRUE(list().empty());
+}
+
+TEST_F(Catalogue, AStaleLieIsFoundByIdAndAnUnlistedOneChangesNothing) {
+    celebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2", "3"}}}}));
+    Lie stale = list()[2];
+    stale.index = 1;  // from an older rebuild: position 1 now holds another lie
+    game->lie.markAsIdentified(stale);
+    ASSERT_EQ(list().size(), 2u);
+    for (const auto& l : list()) EXPECT_NE(l.id, stale.id);
+    expectIndexesMatchPositions();
+
+    std::vector<Lie> before = list();
+    Lie gone{"never listed", "A", TYPE_CELEB, "1.25", 1};
+    game->lie.markAsIdentified(gone);
+    EXPECT_EQ(list(), before);
+    Lie pastTheEnd = before[0];
+    pastTheEnd.id = "9.5";
+    pastTheEnd.index = 99;
+    game->lie.removeFromList(pastTheEnd);
+    EXPECT_EQ(list(), before);
+}
+
+TEST_F(Catalogue, MarkingSavesCountsAndSurvivesARestart) {
+    celebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2"}}}}));
+    game->person.buildFriends(
+        json::array({json{{"name", "F"}, {"id", "f"}, {"truths", {"a", "b"}}, {"lies", {"x"}}}}), json::array());
+    Lie c = list()[0], f = game->lie.friendLiesNotYetIdentified[0];
+    game->lie.markAsIdentified(c);
+    game->lie.markAsIdentified(f);
+    auto saved = world.readSave("lie.txt");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["identifiedLies"], json::array({c.id, f.id}));
+    EXPECT_EQ((*saved)["numberCelebLiesIdentified"], 1);
+    EXPECT_EQ((*saved)["numberFriendLiesIdentified"], 1);
+
+    world.restart(10, false);
+    auto& again = world.boot(false);
+    again.person.buildCelebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2"}}}}));
+    ASSERT_EQ(again.lie.celebLiesNotYetIdentified.size(), 1u);
+    EXPECT_NE(again.lie.celebLiesNotYetIdentified[0].id, c.id);
+}
+
+TEST_F(Catalogue, RandomDrawCoversTheListAndGivesNothingWhenEmpty) {
+    EXPECT_FALSE(game->lie.getRandomLieToPlay(TYPE_CELEB));
+    EXPECT_FALSE(game->lie.getRandomLieToPlay(3));
+    celebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2", "3"}}}}));
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(game->lie.getRandomLieToPlay(TYPE_CELEB)->lieText);
+    EXPECT_EQ(seen, (std::set<std::string>{"1", "2", "3"}));
+}
+
+TEST(Identification, ScoreAndAchievementsGoToTheGameNetwork) {
+    TestWorldOptions o;
+    o.device = "ios";
+    TestWorld world(o);
+    world.http().respond("Games_GetSettings2", 200, R"({"gc_ios_leaderboard_id":"board"})", 10);
+    auto& game = world.boot();
+    world.advance(100);
+    ASSERT_TRUE(game.gamenetwork_utils.loggedIntoGN);
+    std::vector<std::string> lies;
+    for (int i = 0; i < 7; ++i) lies.push_back("lie " + std::to_string(i));
+    game.person.buildCelebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", lies}}}));
+    for (int i = 0; i < 7; ++i) game.lie.markAsIdentified(game.lie.celebLiesNotYetIdentified[0]);
+    ASSERT_FALSE(world.gameNetwork->scores.empty());
+    EXPECT_EQ(world.gameNetwork->scores.back().leaderboardId, "board");
+    EXPECT_EQ(world.gameNetwork->scores.back().score, 7);
+    // The last five reports are those of the seventh lie.
+    const auto& a = world.gameNetwork->achievements;
+    std::map<std::string, double> last;
+    for (const auto& x : a) last[x.id] = x.percent;
+    EXPECT_EQ(last["quibbly_correct_10"], 70);
+    EXPECT_EQ(last["quibbly_correct_50"], 14);
+    EXPECT_EQ(last["quibbly_correct_100"], 7);
+    EXPECT_EQ(last["quibbly_correct_200"], 4);
+    EXPECT_EQ(last["quibbly_correct_500"], 2);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// People: building records from untrusted entries, the two lists, and the two loaders with
+// their cache, packaged fallback and time-outs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/json_util.h"
+#include "test_world.h"
+
+using quibbly::Person;
+using quibbly::TYPE_CELEB;
+using quibbly::TYPE_FRIEND;
+using quibbly::testing::TestWorld;
+using nlohmann::json;
+
+namespace {
+
+json celeb(const std::string& name, std::vector<std::string> lies = {"L1"}) {
+    return json{{"name", name}, {"truths", {"T1", "T2"}}, {"lies", lies}};
+}
+
+json contentReply(std::vector<json> celebs) { return json{{"celebs", celebs}}; }
+
+size_t packagedCelebCount() {
+    std::ifstream in(std::string(QUIBBLY_ASSETS_DIR) + "/master.jsp");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto j = engine::parseJson(text);
+    return j ? (*j)["celebs"].size() : 0;
+}
+
+struct People : ::testing::Test {
+    TestWorld world;
+    quibbly::Game* game = nullptr;
+    int callbacks = 0;
+    void SetUp() override { game = &world.boot(false); }
+    void loadCelebs() {
+        game->person.loadCelebs("master", [this] { ++callbacks; });
+    }
+    size_t contentRequests() { return world.requestsMatching("/quibbly/master.jsp").size(); }
+};
+
+TEST_F(People, EntriesBecomeRecordsOrAreSkipped) {
+    auto& person = game->person;
+    struct Case {
+        json entry;
+        bool kept;
+        std::string id;
+    };
+    const Case cases[] = {
+        {{{"name", "  Ada Lovelace \n"}}, true, "Ada Lovelace"},
+        {{{"name", "Ada"}, {"fid", "123"}}, true, "123"},
+        {{{"name", "Ada"}, {"id", "456"}}, true, "456"},
+        {{{"name", "Ada"}, {"fid", "12xxxxx3"}}, true, "Ada"},
+        {{{"name", "xxxxx"}}, false, ""},
+        {{{"name", "Mr xxxxx Smith"}}, false, ""},
+        {{{"truths", {"a"}}}, false, ""},
+        {{{"name", 42}}, false, ""},
+        {{{"name", "Ada"}, {"truths", {{"a", 1}}}}, false, ""},
+        {{{"name", "Ada"}, {"type", "1"}}, false, ""},
+        {{{"name", "Ada"}, {"type", 7}}, false, ""},
+        {{{"name", "Ada"}, {"fid", 123}}, false, ""},
+        {json::array({"name", "Ada"}), false, ""},
+        {json(), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.dump());
+        person.celebs.clear();
+        Person* p = person.newPerson(c.entry, TYPE_CELEB);
+        EXPECT_EQ(p != nullptr, c.kept);
+        EXPECT_EQ(person.celebs.size(), c.kept ? 1u : 0u);
+        if (p) {
+            EXPECT_EQ(p->id, c.id);
+            EXPECT_EQ(person.celebs.count(c.id), 1u);
+        }
+    }
+}
+
+TEST_F(People, AttributionFollowsThePictureHost) {
+    auto& person = game->person;
+    struct Case {
+        json entry;
+        std::optional<std::string> attribution;
+    };
+    const Case cases[] = {
+        {{{"name", "A"}, {"picurl", "https://upload.wikimedia.org/x.jpg"}}, "Wikimedia Commons (CC BY-SA 3.0)"},
+        {{{"name", "B"}, {"picurl", "https://pbs.twimg.com/p.jpg"}}, "Twitter public profile picture"},
+        {{{"name", "C"}, {"picurl", "https://example.com/p.jpg"}}, std::nullopt},
+        {{{"name", "D"}, {"fid", "99"}}, "Facebook public profile picture"},
+        {{{"name", "E"}, {"fid", "99"}, {"picurl", "http://xxxxx"}}, "Facebook public profile picture"},
+        {{{"name", "F"}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.dump());
+        Person* p = person.newPerson(c.entry, TYPE_CELEB);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->attribution, c.attribution);
+    }
+}
+
+TEST_F(People, ALaterRecordWithTheSameIdReplacesTheEarlier) {
+    game->person.buildCelebs(json::array({json{{"name", "Same"}, {"truths", {"old"}}},
+                                          json{{"name", " Same "}, {"truths", {"new"}}},
+                                          json{{"name", "Other"}, {"fid", "7"}}, json{{"name", "Third"}, {"fid", "7"}}}));
+    ASSERT_EQ(game->person.celebs.size(), 2u);
+    EXPECT_EQ(game->person.celebs.at("Same").truths, std::vector<std::string>{"new"});
+    EXPECT_EQ(game->person.celebs.at("7").name, "Third");
+}
+
+TEST_F(People, FriendsTakeTheirFactsByUid) {
+    json friends = json::array({json{{"name", "Bob"}, {"id", "b1"}}, json{{"name", "Cy"}, {"id", "c1"}}});
+    json facts = json::array({
+        json{{"UID", "b1"}, {"Truth", true}, {"Fact", "T-a"}},
+        json{{"UID", "b1"}, {"Truth", 1}, {"Fact", "one"}},
+        json{{"UID", "b1"}, {"Truth", "true"}, {"Fact", "text"}},
+        json{{"UID", "b1"}, {"Fact", "missing"}},
+        json{{"UID", "zz"}, {"Truth", true}, {"Fact", "nobody"}},
+        json{{"UID", 5}, {"Truth", true}, {"Fact", "bad uid"}},
+        json{{"UID", "c1"}, {"Truth", true}, {"Fact", 3}},
+        json("not a fact"),
+    });
+    game->person.buildFriends(friends, facts);
+    const Person& bob = game->person.friends.at("b1");
+    EXPECT_EQ(bob.type, TYPE_FRIEND);
+    EXPECT_EQ(bob.truths, std::vector<std::string>{"T-a"});
+    EXPECT_EQ(bob.lies, (std::vector<std::string>{"one", "text", "missing"}));
+    EXPECT_TRUE(game->person.friends.at("c1").truths.empty());
+}
+
+TEST_F(People, FirstLoadAsksTheServerThenTheCacheServesFor7200Seconds) {
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann"), celeb("Ben")}).dump(), 300);
+    loadCelebs();
+    EXPECT_TRUE(world.find("Loading celebs..."));
+    world.advance(400);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(game->person.celebs.size(), 2u);
+    EXPECT_EQ(game->lie.celebLiesNotYetIdentified.size(), 2u);
+    EXPECT_EQ(world.readSave("celebs.txt"), (json::array({celeb("Ann"), celeb("Ben")})));
+    world.advance(300);
+    EXPECT_FALSE(world.find("Loading celebs..."));
+
+    // Within 7200 s: from the cache, at once, without a toast or a request.
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Cat")}).dump(), 300);
+    world.advance(7199 * 1000);
+    loadCelebs();
+    EXPECT_EQ(callbacks, 2);
+    EXPECT_FALSE(world.find("Loading celebs..."));
+    EXPECT_EQ(contentRequests(), 1u);
+    EXPECT_EQ(game->person.celebs.count("Ann"), 1u);
+
+    // After 7200 s: the server again.
+    world.advance(1000);
+    loadCelebs();
+    EXPECT_EQ(contentRequests(), 2u);
+    world.advance(400);
+    EXPECT_EQ(callbacks, 3);
+    EXPECT_EQ(game->person.celebs.count("Cat"), 1u);
+}
+
+TEST_F(People, AnEmptyOrDamagedCacheSendsTheLoadToTheNetworkAgain) {
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 10);
+    loadCelebs();
+    world.advance(100);
+    // The cache is edited outside the game: it no longer matches its digest.
+    {
+        std::ofstream out(world.documentsDir() + "/celebs.txt", std::ios::app);
+        out << " ";
+    }
+    loadCelebs();
+    EXPECT_EQ(contentRequests(), 2u);
+    world.advance(100);
+    EXPECT_EQ(callbacks, 2);
+}
+
+TEST_F(People, WithoutNetworkOrCacheThePackagedFileIsUsed) {
+    world.http().fail("/quibbly/master.jsp");
+    loadCelebs();
+    world.advance(300);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_GT(packagedCelebCount(), 10u);
+    EXPECT_EQ(game->person.celebs.size(), packagedCelebCount());
+    EXPECT_FALSE(world.find("Loading celebs..."));
+    EXPECT_FALSE(world.readSave("celebs.txt"));  // only a server reply is cached
+}
+
+TEST_F(People, NetworkErrorFallsBackToTheCache) {
+    world.writeSave("celebs.txt", json::array({celeb("Cached")}));
+    world.http().fail("/quibbly/master.jsp");
+    loadCelebs();
+    world.advance(50);
+    ASSERT_EQ(game->person.celebs.size(), 1u);
+    EXPECT_EQ(game->person.celebs.count("Cached"), 1u);
+}
+
+TEST_F(People, BadRepliesShowTheErrorToastAndFallBack) {
+    for (const char* body : {"<html>", "[]", "{\"celebs\":{}}", "{\"other\":[]}", "\x80\x81"}) {
+        SCOPED_TRACE(body);
+        world.http().clearRules();
+        world.http().respond("/quibbly/master.jsp", 200, body, 10);
+        int before = callbacks;
+        loadCelebs();
+        world.advance(50);
+        EXPECT_EQ(callbacks, before + 1);
+        EXPECT_TRUE(world.find("File error for from server"));
+        EXPECT_EQ(game->person.celebs.size(), packagedCelebCount());
+        world.advance(3300);
+        EXPECT_FALSE(world.find("File error for from server"));
+    }
+}
+
+TEST_F(People, AReplyAfterTheTimeOutChangesNothing) {
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Late")}).dump(), 6000);
+    loadCelebs();
+    world.advance(4990);
+    EXPECT_EQ(callbacks, 0);
+    world.advance(20);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(game->person.celebs.size(), packagedCelebCount());
+    world.advance(2000);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(game->person.celebs.count("Late"), 0u);
+    EXPECT_FALSE(world.readSave("celebs.txt"));
+}
+
+TEST_F(People, EntriesOfTheWrongShapeInAReplyAreSkipped) {
+    json celebs = json::array({celeb("Good"), json{{"name", 5}}, json("x"), json{{"name", "T"}, {"lies", "nope"}},
+                               json{{"name", "Nul"}, {"fid", nullptr}, {"truths", {"a", 2, nullptr, "b"}}}});
+    world.http().respond("/quibbly/master.jsp", 200, json{{"celebs", celebs}}.dump(), 10);
+    loadCelebs();
+    world.advance(50);
+    EXPECT_EQ(game->person.celebs.size(), 2u);
+    EXPECT_EQ(game->person.celebs.at("Nul").truths, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(People, FriendsLoaderOutcomes) {
+    auto& person = game->person;
+    json good{{"status", 0},
+              {"friends", {{{"name", "Bob"}, {"id", "b1"}}}},
+              {"friend_facts", {{{"UID", "b1"}, {"Truth", true}, {"Fact", "t1"}}}}};
+    world.http().respond("Games_QuibblyGetFacts", 200, good.dump(), 100);
+    person.loadFriends([this] { ++callbacks; });
+    EXPECT_TRUE(world.find("Loading friends' quizzes..."));
+    world.advance(150);
+    EXPECT_EQ(callbacks, 1);
+    ASSERT_EQ(person.friends.size(), 1u);
+
+    // A status other than 0: the toast, and the list as it was.
+    world.http().respond("Games_QuibblyGetFacts", 200, R"({"status":1,"friends":[]})", 100);
+    person.loadFriends([this] { ++callbacks; });
+    world.advance(150);
+    EXPECT_EQ(callbacks, 2);
+    EXPECT_TRUE(world.find("File error from server master.jsp"));
+    EXPECT_EQ(person.friends.size(), 1u);
+
+    // No reply within 10000 ms: the list stays, a later reply is ignored.
+    world.http().respond("Games_QuibblyGetFacts", 200, R"({"status":0,"friends":[]})", 12000);
+    person.loadFriends([this] { ++callbacks; });
+    world.advance(9990);
+    EXPECT_EQ(callbacks, 2);
+    world.advance(20);
+    EXPECT_EQ(callbacks, 3);
+    world.advance(3000);
+    EXPECT_FALSE(world.find("Loading friends' quizzes..."));
+    EXPECT_EQ(callbacks, 3);
+    EXPECT_EQ(person.friends.size(), 1u);
+}
+
+TEST_F(People, ASecondLoadReplacesTheFirstWhoseContinuationNeverRuns) {
+    int first = 0, second = 0;
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 1000);
+    game->person.loadCelebs("master", [&] { ++first; });
+    world.advance(100);
+    game->person.loadCelebs("master", [&] { ++second; });
+    world.advance(6000);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "test_world.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "kit/saver.h"
+
+namespace quibbly::testing {
+
+namespace fs = std::filesystem;
+
+TestWorld::TestWorld(TestWorldOptions options) : m_options(std::move(options)) {
+    std::string tmpl = (fs::temp_directory_path() / "quibbly-world-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("cannot create a documents directory");
+    m_documentsDir = buf.data();
+    makeEngine(m_options.epoch);
+}
+
+TestWorld::~TestWorld() {
+    m_game.reset();
+    m_engine.reset();
+    std::error_code ec;
+    fs::remove_all(m_documentsDir, ec);
+}
+
+void TestWorld::makeEngine(int64_t epoch) {
+    engine::TestEngineOptions eo;
+    eo.documentsDir = m_documentsDir;
+    eo.resourcesDir = m_options.resourcesDir;
+    eo.device = m_options.device;
+    eo.epoch = epoch;
+    eo.seed = m_options.seed;
+    m_engine = std::make_unique<engine::TestEngine>(eo);
+}
+
+Game& TestWorld::boot(bool start) {
+    PlatformServices services;
+    auto f = std::make_unique<TestFlurry>();
+    auto ga = std::make_unique<TestGameAnalytics>();
+    auto gn = std::make_unique<TestGameNetwork>();
+    flurry = f.get();
+    gameAnalytics = ga.get();
+    gameNetwork = gn.get();
+    services.flurry = std::move(f);
+    services.gameAnalytics = std::move(ga);
+    services.gameNetwork = std::move(gn);
+    if (configureServices) configureServices(services);
+    m_game = std::make_unique<Game>(engine(), std::move(services));
+    m_game->addDriverCommands(m_engine->driver());
+    if (start) m_game->start();
+    return *m_game;
+}
+
+void TestWorld::restart(int64_t secondsLater, bool bootAgain) {
+    int64_t epoch = clock().epochSeconds() + secondsLater;
+    m_game.reset();
+    flurry = nullptr;
+    gameAnalytics = nullptr;
+    gameNetwork = nullptr;
+    m_engine.reset();
+    makeEngine(epoch);
+    if (bootAgain) boot();
+}
+
+std::vector<engine::HttpRequest> TestWorld::requestsMatching(const std::string& part) const {
+    std::vector<engine::HttpRequest> out;
+    for (const auto& r : m_engine->http().requests())
+        if (r.url.find(part) != std::string::npos || r.body.find(part) != std::string::npos) out.push_back(r);
+    return out;
+}
+
+void TestWorld::writeSave(const std::string& fileName, const nlohmann::json& data) {
+    kit::Saver saver(engine());
+    saver.Save(data, fileName);
+}
+
+std::optional<nlohmann::json> TestWorld::readSave(const std::string& fileName) {
+    kit::Saver saver(engine());
+    return saver.Load(fileName);
+}
+
+}  // namespace quibbly::testing

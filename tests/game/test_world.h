@@ -1,0 +1,81 @@
+#pragma once
+// TestWorld: a whole Game on the engine's virtual clock, with a fresh documents directory,
+// the HTTP test double and the service doubles. Rules for the HTTP double are set before
+// boot(), which loads every module and runs start-up; restart() ends the run and starts a
+// new one over the same documents directory, later on the wall clock, as a second launch.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/fake_http.h"
+#include "engine/test_engine.h"
+#include "platform/analytics.h"
+#include "platform/game_network.h"
+#include "shell/game.h"
+
+namespace quibbly::testing {
+
+struct TestWorldOptions {
+    std::string device = "desktop";  // "desktop", "ios" or "android"
+    int64_t epoch = 1767225600;      // the wall clock at start
+    uint64_t seed = 1;
+    std::string resourcesDir;        // "": the packaged assets
+};
+
+class TestWorld {
+public:
+    explicit TestWorld(TestWorldOptions options = {});
+    ~TestWorld();
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    // Loads every module (the Game) and, with start, runs start-up (check-in and the rest).
+    Game& boot(bool start = true);
+    // A second launch: the Game and the engine end, and a new engine starts over the same
+    // documents directory with the wall clock secondsLater on; HTTP rules are cleared.
+    void restart(int64_t secondsLater, bool bootAgain = true);
+
+    engine::TestEngine& testEngine() { return *m_engine; }
+    engine::Engine& engine() { return m_engine->engine(); }
+    engine::FakeHttp& http() { return m_engine->http(); }
+    engine::VirtualClock& clock() { return m_engine->clock(); }
+    Game& game() { return *m_game; }
+    bool booted() const { return m_game != nullptr; }
+
+    void advance(int64_t ms) { m_engine->advance(ms); }
+    bool tap(const std::string& text, int64_t holdMs = 0) { return m_engine->tap(text, holdMs); }
+    std::vector<std::string> texts() { return m_engine->visibleTexts(); }
+    engine::Text* find(const std::string& text) { return m_engine->findText(text); }
+
+    // Requests sent so far whose URL or body contains part.
+    std::vector<engine::HttpRequest> requestsMatching(const std::string& part) const;
+    const std::vector<engine::HttpRequest>& requests() const { return m_engine->http().requests(); }
+
+    // Writes a guarded save file into the documents directory (before boot).
+    void writeSave(const std::string& fileName, const nlohmann::json& data);
+    // Reads a guarded save file from the documents directory.
+    std::optional<nlohmann::json> readSave(const std::string& fileName);
+    const std::string& documentsDir() const { return m_documentsDir; }
+
+    // The doubles of the current run (valid from boot on).
+    TestFlurry* flurry = nullptr;
+    TestGameAnalytics* gameAnalytics = nullptr;
+    TestGameNetwork* gameNetwork = nullptr;
+
+    // Runs in boot() after the doubles are made and before the Game is built: a test sets
+    // the values modules read when they load (the advertising id) or puts in other services.
+    std::function<void(PlatformServices&)> configureServices;
+
+private:
+    void makeEngine(int64_t epoch);
+    TestWorldOptions m_options;
+    std::string m_documentsDir;
+    std::unique_ptr<engine::TestEngine> m_engine;
+    std::unique_ptr<Game> m_game;
+};
+
+}  // namespace quibbly::testing
