@@ -26,9 +26,13 @@ static bool namesVariant(const std::string& path) {
     return stem.size() > 3 && (stem.ends_with("@2x") || stem.ends_with("@4x"));
 }
 
-PictureLibrary::PictureLibrary() {
+PictureLibrary::PictureLibrary(bool keepDecoded) : m_keepDecoded(keepDecoded) {
     // Loads the PNG and JPEG decoders up front; IMG_Init may be called by every backend.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+PictureLibrary::~PictureLibrary() {
+    for (auto& [path, surface] : m_kept) SDL_FreeSurface(surface);
 }
 
 // A file that starts like a PNG but whose first chunk is not a 13-byte IHDR is not a PNG.
@@ -50,6 +54,13 @@ SDL_Surface* PictureLibrary::decode(const std::string& fullPath) {
     struct stat st {};
     if (fullPath.empty() || stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     if (isMangledPng(fullPath)) return nullptr;
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->first != fullPath) continue;
+        SDL_Surface* s = it->second;
+        m_keptBytes -= static_cast<size_t>(s->pitch) * s->h;
+        m_kept.erase(it);
+        return s;
+    }
     ++m_decodes;
     return IMG_Load(fullPath.c_str());
 }
@@ -59,7 +70,19 @@ bool PictureLibrary::canDecode(const std::string& fullPath) {
     if (it != m_decodable.end()) return it->second;
     SDL_Surface* s = decode(fullPath);
     bool ok = s != nullptr && s->w > 0 && s->h > 0;
-    if (s) SDL_FreeSurface(s);
+    const size_t bytes = s ? static_cast<size_t>(s->pitch) * s->h : 0;
+    if (ok && m_keepDecoded && bytes <= kKeptBytes) {
+        m_kept.emplace_back(fullPath, s);
+        m_keptBytes += bytes;
+        while (m_keptBytes > kKeptBytes) {
+            SDL_Surface* old = m_kept.front().second;
+            m_keptBytes -= static_cast<size_t>(old->pitch) * old->h;
+            SDL_FreeSurface(old);
+            m_kept.pop_front();
+        }
+    } else if (s) {
+        SDL_FreeSurface(s);
+    }
     m_decodable.emplace(fullPath, ok);
     return ok;
 }

@@ -6,6 +6,7 @@
 // Results are cached by full path for the life of the backend: packaged pictures do not
 // change while the game runs, and a downloaded picture is written under a new name.
 // Owned by one backend; used on the game thread only.
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,7 +19,15 @@ namespace engine {
 
 class PictureLibrary : public ImageProbe {
 public:
-    PictureLibrary();
+    // keepDecoded: pictures decoded by canDecode are kept (up to kKeptBytes) for the next
+    // decode() of the same file, so a picture made for the next frame is decoded once. The
+    // windowed backend, which draws every frame, wants that; the headless one, which draws
+    // only for screenshots, would just hold the memory.
+    explicit PictureLibrary(bool keepDecoded = false);
+    ~PictureLibrary() override;
+    PictureLibrary(const PictureLibrary&) = delete;
+    PictureLibrary& operator=(const PictureLibrary&) = delete;
+    static constexpr size_t kKeptBytes = 16u << 20;
     bool canDecode(const std::string& fullPath) override;
     // The file to draw for a picture at a content scale: the picture with the suffix
     // ("@2x", "@4x") before its extension when that decodes, else "@2x" for "@4x", else the
@@ -32,6 +41,9 @@ private:
     std::map<std::string, bool> m_decodable;
     std::map<std::pair<std::string, std::string>, std::string> m_variants;
     uint64_t m_decodes = 0;
+    bool m_keepDecoded;
+    std::deque<std::pair<std::string, SDL_Surface*>> m_kept;  // oldest first
+    size_t m_keptBytes = 0;
 };
 
 // "images/a.png" + "@2x" -> "images/a@2x.png"; a name without extension gets the suffix at its end.

@@ -36,7 +36,7 @@ namespace {
 class SdlBackend : public Backend, public RenderStatsSource {
 public:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console)
-        : m_console(std::move(console)), m_fonts(m_console), m_window(window), m_renderer(renderer),
+        : m_console(std::move(console)), m_fonts(m_console), m_pictures(true), m_window(window), m_renderer(renderer),
           m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr) {
         m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
     }
