@@ -2,6 +2,7 @@
 // What the kit needs to know about the device. The device profile belongs to the game's
 // shell; the game fills this small record from it and hands it to the kit modules that
 // choose per-platform values (font table, screen metrics, sounds, toast and log sizes).
+#include <cmath>
 #include <string>
 
 namespace kit {
@@ -18,6 +19,16 @@ struct PlatformFlags {
     // Display size in inches as the platform reports it (Android only; 0 when unknown).
     double displayWidthInches = 0;
     double displayHeightInches = 0;
+
+    // Fills the two sizes from the diagonal and the pixel size, as a platform that reports
+    // its display in inches (Android) gives them. Nothing for a size that is not above 0.
+    void setReportedDisplay(double diagonalInches, int pixelsWide, int pixelsHigh) {
+        if (diagonalInches <= 0 || pixelsWide <= 0 || pixelsHigh <= 0) return;
+        const double w = pixelsWide, h = pixelsHigh;
+        const double perInch = std::sqrt(w * w + h * h) / diagonalInches;
+        displayWidthInches = w / perInch;
+        displayHeightInches = h / perInch;
+    }
 };
 
 }  // namespace kit
