@@ -1,0 +1,221 @@
+// Start-up: the device profile, the order of the deferred steps, the life-cycle handler, the
+// back-button routes, the achievement ids per platform, and the driver's state and events.
+#include <gtest/gtest.h>
+
+#include "engine/device.h"
+#include "engine/scene.h"
+#include "test_world.h"
+
+using quibbly::DeviceProfile;
+using quibbly::testing::TestWorld;
+using quibbly::testing::TestWorldOptions;
+using nlohmann::json;
+
+namespace {
+
+TEST(DeviceProfile, SpeedClassesFromTheArchitecture) {
+    struct Case {
+        const char* arch;
+        bool android;
+        int version;
+        bool slow, fast;
+    };
+    const Case cases[] = {
+        {"iPad3,1", false, 3, false, true},   {"iPad1,1", false, 1, false, false},
+        {"iPhone3,1", false, 3, false, false}, {"iPhone1,2", false, 1, true, false},
+        {"iPhone5,2", false, 5, false, true},  {"iPhone10,3", false, 1, true, false},
+        {"iPod4,1", false, 4, false, false},   {"iPod5,1", false, 5, false, true},
+        {"iPod3,1", false, 3, true, false},    {"i386", false, 0, false, true},
+        {"iPhoneX", false, 0, true, false},    {"iPhone7,2", true, 7, true, true},
+        {"armeabi-v7a", true, 0, true, false}, {"x86_64", false, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arch);
+        auto sc = DeviceProfile::speedClassFor(c.arch, c.android);
+        EXPECT_EQ(sc.iVersion, c.version);
+        EXPECT_EQ(sc.isSlow, c.slow);
+        EXPECT_EQ(sc.isFast, c.fast);
+    }
+}
+
+TEST(DeviceProfile, PlatformFlagsLocaleAndIds) {
+    engine::DeviceInfo info;
+    info.platformName = "Android";
+    info.model = "SM-V700";
+    DeviceProfile p(info);
+    EXPECT_EQ(p.platform.name, "android");
+    EXPECT_TRUE(p.platform.android);
+    EXPECT_FALSE(p.platform.ios);
+    EXPECT_TRUE(p.isGear);
+    EXPECT_TRUE(p.isSlow);
+    EXPECT_EQ(p.COUNTRY, "none");
+    EXPECT_EQ(p.LANGUAGE, "none");
+    EXPECT_EQ(p.UUID, "");
+    EXPECT_EQ(p.IFATE, "");
+    EXPECT_EQ(p.FPS, 60);
+    info.platformName = "iPhone OS";
+    info.model = "iPad";
+    DeviceProfile ios(info);
+    EXPECT_TRUE(ios.platform.ios);
+    EXPECT_TRUE(ios.isIpad);
+    info.platformName = "Mac OS X";
+    EXPECT_TRUE(DeviceProfile(info).platform.mac);
+}
+
+TEST(StartUp, DeferredStepsRunInLoadOrderOnTheFirstTick) {
+    TestWorld world;
+    world.writeSave("settings.txt", json{{"t", {{"lives_max_basic", 6}}}});
+    auto& game = world.boot();
+    EXPECT_FALSE(game.settings.deferredStepDone());
+    EXPECT_FALSE(game.heart_display.savedData.lives);
+    world.advance(17);
+    EXPECT_TRUE(game.settings.deferredStepDone());
+    EXPECT_EQ(game.heart_display.getLives(), 6);
+    EXPECT_EQ(game.settings.t["iap_pid_extra_lives"], "com.orvanta.quibbly.extra_lives");
+    EXPECT_EQ(game.settings.t["iap_cost_for_extra_lives"], 99);
+    EXPECT_EQ(game.settings.t["lives_max_upgraded"], 25);
+    EXPECT_EQ(game.settings.t["lives_rengeration_timer"], 20);
+    EXPECT_EQ(game.settings.t["lives_allow_earn_above_max"], true);
+}
+
+TEST(StartUp, TheCheckInWaitsForItsOutcomeBeforeTheTitle) {
+    TestWorld world;  // a server that never answers
+    world.boot();
+    world.advance(3480);
+    EXPECT_EQ(world.engine().scenes().currentSceneName(), "");
+    world.advance(40);
+    EXPECT_EQ(world.engine().scenes().currentSceneName(), "scene_title");
+}
+
+TEST(StartUp, ThisStartIsCountedBeforeTheCheckInAndUploadedTwoSecondsAfterAFastReply) {
+    TestWorld world;
+    world.http().respond("Games_GetSettings2", 200, "{}", 100);
+    auto& game = world.boot();
+    EXPECT_EQ(world.readSave("ltv.txt"), (json{{"numSessions", 1}, {"numPurchases", 0}, {"purchaseAmount", 0},
+                                               {"numAdsViewed", 0}, {"numAdsClicked", 0}, {"gamesPlayed", 0}}));
+    EXPECT_NE(world.requestsMatching("Games_GetSettings2")[0].url.find("&numSessions=1&"), std::string::npos);
+    world.advance(1990);
+    EXPECT_TRUE(world.requestsMatching("Games_ReportLTV").empty());
+    world.advance(20);
+    EXPECT_EQ(world.requestsMatching("Games_ReportLTV").size(), 1u);
+    game.ltv.recordGamePlayed(true);
+    game.ltv.recordGamePlayed(false);
+    EXPECT_EQ(world.requestsMatching("Games_ReportLTV").size(), 2u);
+    EXPECT_EQ(game.ltv.data.gamesPlayed, 2);
+    EXPECT_EQ(game.analytics_log.count("gameanalytics", "GamePlayed"), 2u);
+}
+
+TEST(StartUp, UploadsWaitForALatencyOfAtMostTenSeconds) {
+    TestWorld world;
+    world.http().respond("Games_GetSettings2", 200, "{}", 10500);
+    auto& game = world.boot();
+    std::vector<std::string> attribution;
+    game.ltv.sendTrackingWithEvent = [&](const std::string& e, const std::string& v) {
+        attribution.push_back(e + "=" + v);
+    };
+    game.ltv.recordPurchase(99, "com.orvanta.quibbly.extra_lives");
+    world.advance(11000);
+    EXPECT_GT(game.settings.getInternetLatency(), 10000);
+    game.ltv.recordAdView();
+    game.ltv.recordAdClick();
+    EXPECT_TRUE(world.requestsMatching("Games_ReportLTV").empty());
+    EXPECT_EQ(game.ltv.data.purchaseAmount, 99);
+    EXPECT_EQ((*world.readSave("ltv.txt"))["numAdsClicked"], 1);
+    EXPECT_EQ(attribution, (std::vector<std::string>{"purchase=0.99", "AdView=", "AdClick=0.021"}));
+    ASSERT_FALSE(world.gameAnalytics->events.empty());
+    EXPECT_EQ(world.gameAnalytics->events[0].first, "business");
+    EXPECT_EQ(world.gameAnalytics->events[0].second,
+              (json{{"event_id", "com.orvanta.quibbly.extra_lives"}, {"currency", "USD"}, {"amount", 99}}));
+}
+
+TEST(StartUp, SuspendAndResumeAreTimedOnTheWallClock) {
+    TestWorld world;
+    auto& game = world.boot();
+    world.advance(5000);
+    world.engine().injectSystem("applicationSuspend");
+    world.advance(20);
+    EXPECT_EQ(game.whenAppWasLastSuspendedInSec, world.clock().epochSeconds());
+    world.clock().shiftEpoch(300);
+    world.engine().injectSystem("applicationResume");
+    world.advance(20);
+    EXPECT_EQ(game.lengthOfLastSuspensionInSec, 300);
+}
+
+TEST(StartUp, BackButtonRoutesOfTheGame) {
+    TestWorld world;
+    auto& game = world.boot(false);
+    auto& scenes = world.engine().scenes();
+    for (const char* name : {"scene_leaderboard", "scene_leaderboard_menu", "scene_template", "scene_game"})
+        if (!scenes.hasScene(name)) scenes.registerScene(name, [] { return std::make_unique<engine::Scene>(); });
+    struct Case {
+        const char* from;
+        bool handled;
+        const char* to;
+    };
+    for (const Case c : {Case{"scene_leaderboard", true, "scene_leaderboard_menu"},
+                         Case{"scene_leaderboard_menu", true, "scene_title"}, Case{"scene_template", true, "scene_title"},
+                         Case{"scene_game", false, "scene_game"}, Case{"scene_title", false, "scene_title"}}) {
+        SCOPED_TRACE(c.from);
+        scenes.gotoScene(c.from);
+        world.advance(20);
+        EXPECT_EQ(game.globals.onBackButtonPressed(c.from, ""), c.handled);
+        world.advance(20);
+        EXPECT_EQ(scenes.currentSceneName(), c.to);
+    }
+}
+
+TEST(StartUp, AchievementIdsPerPlatform) {
+    struct Case {
+        const char* device;
+        const char* correct10;
+        const char* gift;
+    };
+    for (const Case c : {Case{"desktop", "CORRECT_10", "FB_SEND_GIFT"}, Case{"ios", "quibbly_correct_10", "quibbly_send_lives"},
+                         Case{"android", "CgkIq9bB4YQbEAIQBQ", "CgkIq9bB4YQbEAIQAw"}}) {
+        SCOPED_TRACE(c.device);
+        TestWorldOptions o;
+        o.device = c.device;
+        TestWorld world(o);
+        auto& g = world.boot(false).globals;
+        EXPECT_EQ(g.ACH_ID_CORRECT_10, c.correct10);
+        EXPECT_EQ(g.ACH_ID_FB_SEND_GIFT, c.gift);
+    }
+}
+
+TEST(StartUp, TheSkinGivesTheKitThisGamesLook) {
+    TestWorld world;
+    auto& g = world.boot(false).globals;
+    EXPECT_EQ(g.defaultFont, 7);
+    EXPECT_EQ(g.ttlFont, 8);
+    EXPECT_EQ(g.toastFontSize, 23);
+    EXPECT_EQ(g.closeDialogButton.file, "images/x_selected_orange_110.png");
+    EXPECT_EQ(std::string(g.rowTextColor[0].name), "quibbly_blue");
+    auto& sounds = world.game().sounds;
+    for (const char* name : {"error", "gentle_sweet_click", "click2", "clang", "funnysound3", "gentle_sweet_click_fast",
+                             "click2_fast"})
+        EXPECT_TRUE(sounds.get(name)) << name;
+    EXPECT_TRUE(sounds.bg_music.empty());
+}
+
+TEST(Driver, StateAndEventsShowTheModules) {
+    TestWorld world;
+    world.http().respond("Games_GetSettings2", 200, R"({"flurry_key_ios":"k"})", 100);
+    world.boot();
+    world.advance(200);
+    json state = world.testEngine().command({{"cmd", "state"}});
+    ASSERT_EQ(state["ok"], true);
+    const json& s = state["state"];
+    EXPECT_EQ(s["lives"], 10);
+    EXPECT_EQ(s["scene"], "scene_title");
+    EXPECT_EQ(s["t"]["flurry_key_ios"], "k");
+    EXPECT_EQ(s["settings"]["numServerResponses"], 1);
+    EXPECT_EQ(s["ltv"]["numSessions"], 1);
+    EXPECT_EQ(s["bsi"]["sessionNumber"], 1);
+    EXPECT_TRUE(s["currentQuestion"].is_null());
+    json events = world.testEngine().command({{"cmd", "events"}});
+    ASSERT_EQ(events["ok"], true);
+    ASSERT_FALSE(events["events"].empty());
+    EXPECT_EQ(events["events"][0], (json{{"service", "flurry"}, {"name", "Startup"}, {"delivered", true}}));
+}
+
+}  // namespace
