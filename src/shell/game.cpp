@@ -3,6 +3,8 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "screens/scene_game.h"
+#include "screens/scene_title.h"
 
 namespace quibbly {
 
@@ -30,9 +32,6 @@ kit::SoundsSetup soundsSetup() {
     s.makeBgMusic = [](kit::Sounds& sounds) { Globals::makeBgMusic(sounds); };
     return s;
 }
-
-// Stands in for the title screen until the screens register theirs: an empty scene.
-class PlaceholderTitleScene : public engine::Scene {};
 
 }  // namespace
 
@@ -100,10 +99,9 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
     popups.webViewFactory = [this](const std::string& url, double width, double height) {
         return m_services.webView->create(url, width, height);
     };
-    // The title screen registers itself when it exists; until then the check-in's
-    // continuation lands on an empty scene of that name.
-    if (!composer.hasScene(kTitleScene))
-        composer.registerScene(kTitleScene, [] { return std::make_unique<PlaceholderTitleScene>(); });
+    // The screens; each is created on first use and kept.
+    composer.registerScene(SceneTitle::kName, [this] { return std::make_unique<SceneTitle>(*this); });
+    composer.registerScene(SceneGame::kName, [this] { return std::make_unique<SceneGame>(*this); });
 }
 
 Game::~Game() {

@@ -1,0 +1,421 @@
+#include "screens/scene_game.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "shell/game.h"
+
+namespace quibbly {
+
+namespace {
+
+constexpr double kTopBarHeight = 48;  // back button and hearts
+constexpr double kBottomMargin = 8;
+constexpr double kMinPhotoSize = 60;
+constexpr double kNameGap = 4;
+constexpr double kMinBlockGap = 8;
+
+kit::ToastOptions redToast(int64_t ms) {
+    kit::ToastOptions t;
+    t.textColor = kit::Colors::red;
+    t.time = ms;
+    return t;
+}
+
+}  // namespace
+
+void SceneGame::create(engine::Group& view, const nlohmann::json&) {
+    auto& g = m_game;
+    auto& display = g.engine.display();
+    const auto& s = g.screen;
+
+    auto bg = display.newImage(&view, "images/background2_720x1280.jpg", s.screenWidth, s.screenHeight);
+    bg->x = s.screenLeft + s.screenWidth / 2;
+    bg->y = s.screenTop + s.screenHeight / 2;
+
+    kit::ButtonOptions b;
+    b.fixedWidth = 42.8;
+    b.fixedHeight = 38.4;
+    b.group = &view;
+    backButton = g.buttons.newGraphical(
+        "images/back_107x96.png", [this] { m_game.composer.gotoScene("scene_title"); }, b);
+    backButton->x = s.screenLeft + 6 + 42.8 / 2;
+    backButton->y = s.screenTop + 6 + 38.4 / 2;
+
+    HeartWidgetOptions hw;
+    hw.touchCallback = [this] { m_game.popup_ool.show(nullptr); };
+    heartWidget = g.heart_display.newWidget(view, hw);
+    const auto hb = heartWidget->contentBounds();
+    heartWidget->x += s.centerX - (hb.xMin + hb.xMax) / 2;
+    heartWidget->y += backButton->y - (hb.yMin + hb.yMax) / 2;
+}
+
+void SceneGame::show(const nlohmann::json& params) {
+    auto& g = m_game;
+    const bool hasMode = params.is_object() && params.contains("mode") && params["mode"].is_number_integer();
+    const int requested = hasMode ? params["mode"].get<int>() : 0;
+    if (requested != TYPE_CELEB && requested != TYPE_FRIEND) {
+        // Entered without (usable) parameters.
+        g.toast.show("An error occurred.", redToast(2000));
+        g.analytics.logEvent("ERROR event.params==nil");
+        g.engine.timers().after(500, [this] { m_game.composer.gotoScene("scene_title"); });
+        return;
+    }
+    mode = requested;
+    m_showing = true;
+    ++m_visit;
+    if (nextQuestionStep() != StepResult::displayed) return;
+    if (g.lie.savedData.numberFriendLiesIdentified + g.lie.savedData.numberCelebLiesIdentified == 0) {
+        g.popup_instructions_playing.show(nullptr);
+    }
+}
+
+void SceneGame::hide() {
+    m_showing = false;
+    m_game.utils.cancelAllTimersAndTransitions();
+    removeQuestionObjects();
+}
+
+void SceneGame::removeQuestionObjects() {
+    if (questionGroup) questionGroup->removeSelf();
+    questionGroup.reset();
+    photo.reset();
+    nameText.reset();
+    attributionText.reset();
+    rows.clear();
+    submitButton.reset();
+    submitReady = false;
+}
+
+SceneGame::StepResult SceneGame::nextQuestionStep() {
+    auto& g = m_game;
+    g.ltv.recordGamePlayed(true);
+    removeQuestionObjects();
+
+    const auto& current = g.question.savedData.currentQuestion;
+    if (!current || current->type != mode) g.question.generateRandom(mode);
+
+    if (!g.question.savedData.currentQuestion) {
+        noneLeft();
+        return StepResult::noneLeft;
+    }
+    const Question q = *g.question.savedData.currentQuestion;
+    if (displayQuestion(q) != StepResult::displayed) return StepResult::error;
+
+    if (g.heart_display.getLives() == 0) {
+        g.popup_ool.show(nullptr, [this] {
+            if (m_game.heart_display.getLives() == 0) m_game.composer.gotoScene("scene_title");
+        });
+        g.analytics.logEvent("Ran out of lives");
+    } else if (g.popups.getTypeOfTopPopup() != std::optional<std::string>("popup_instructions_playing")) {
+        if (!g.ads.possiblyShowInterstitial()) g.rating.checkforRatingPopup();
+    }
+    return StepResult::displayed;
+}
+
+void SceneGame::noneLeft() {
+    auto& g = m_game;
+    if (mode == TYPE_CELEB) {
+        kit::ToastOptions t;
+        t.time = 3000;
+        g.toast.show("No more celebrity quizzes. More coming!", t);
+    } else {
+        kit::MessageDialogOptions o;
+        o.text = "You have no friends who have quizzes left for you to play. Invite more friends now?";
+        o.okText = "Yes";
+        o.cancelText = "Later";
+        o.bgColor = kit::Colors::verydarkgray;
+        o.textColor = kit::Colors::lightblue;
+        o.textWidth = 215;
+        o.fontSize = 22;
+        o.dimAlpha = 0.7;
+        o.okTextColor = kit::Colors::yellow;
+        o.cancelTextColor = kit::Colors::lightgray;
+        o.okXOffset = 0;
+        o.cancelXOffset = 0;
+        o.okCallBackFn = [this] {
+            auto& gg = m_game;
+            gg.analytics.logEvent("Asked if wanted to invite more friends: Clicked Yes");
+            const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 172},
+                                                  {"fixedHeight", 118.0 / 3},         {"fillColor", "blue"},
+                                                  {"fontNum", gg.globals.ttlFont},    {"fontSize", 26},
+                                                  {"textColor", "blue"}};
+            gg.social_hooks.askFriends(
+                nullptr,
+                [this] {
+                    m_game.analytics.logEvent("Asked if wanted invite more friends: clicked Invite via Facebook");
+                    m_game.social_hooks.RequestsDialog({{"message", "Make quizzes about yourself on Quibbly!"},
+                                                        {"title", "Quibbly Invitation"},
+                                                        {"to", m_game.social_hooks.generateToParameter()}});
+                },
+                "images/btn1_background_516x118.png", buttonOptions);
+        };
+        o.cancelCallBackFn = [this] {
+            m_game.analytics.logEvent("Asked if wanted to invite more friends: Clicked Later");
+        };
+        g.popups.newDialog(o);
+    }
+    g.composer.gotoScene("scene_title");
+}
+
+void SceneGame::errorToTitle(const std::string& event) {
+    auto& g = m_game;
+    g.toast.show("An error occurred.", redToast(2000));
+    g.analytics.logEvent(event);
+    g.engine.timers().after(500, [this] { m_game.composer.gotoScene("scene_title"); });
+}
+
+SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
+    auto& g = m_game;
+    const Person* person = g.person.find(mode, q.personId);
+    if (!person) {
+        errorToTitle("p was nil in makeQuestionDisplayObjects()");
+        return StepResult::error;
+    }
+    auto& display = g.engine.display();
+    auto& transitions = g.engine.transitions();
+    const auto& s = g.screen;
+    const double cx = s.centerX;
+    const int choicesFont = g.globals.choicesFont;
+
+    questionGroup = display.newGroup(nullptr);
+    questionGroup->name = "question";
+    // Above the background, under the back button and the heart widget.
+    view().insert(1, questionGroup);
+
+    // Submit, at the bottom centre; opacity 0.25 marks it as not ready.
+    kit::ButtonOptions so;
+    so.fixedWidth = kSubmitWidth;
+    so.fixedHeight = kSubmitHeight;
+    so.fillColor = kit::Colors::blue;
+    so.text = "Submit!";
+    so.fontSize = 32;
+    so.fontNum = g.globals.ttlFont;
+    so.textColor = kit::Colors::black;
+    so.alphaWhenEnabled = kNotReadyAlpha;
+    so.group = questionGroup.get();
+    submitButton = g.buttons.newGraphical("images/btn2_background_641x165.png", [this] { onSubmit(); }, so);
+    submitButton->name = "submit";
+    const double submitY = s.screenBottom - kBottomMargin - kSubmitHeight / 2;
+    submitButton->x = cx;
+    submitButton->y = submitY;
+    const double submitTop = submitY - kSubmitHeight / 2;
+
+    // The three statements: the lie at its position, the truths in order elsewhere.
+    const double wrapWidth = s.screenWidth - 85;
+    std::vector<std::string> texts;
+    size_t truth = 0;
+    for (int n = 1; n <= 3; ++n) {
+        if (n == q.answer) {
+            texts.push_back(q.lie.lieText);
+        } else {
+            texts.push_back(truth < q.truths.size() ? q.truths[truth] : std::string());
+            ++truth;
+        }
+    }
+    double blockHeight = 0;
+    for (int n = 1; n <= 3; ++n) {
+        Row row;
+        row.group = display.newGroup(questionGroup.get());
+        row.group->name = "statement " + std::to_string(n);
+        row.background = display.newImage(row.group.get(), "images/fact_bg_612x82.png", 10, 10);
+        row.text = g.utils.newTextWithWrap(row.group.get(), kit::StringExtensions::addPeriod(texts[n - 1]), wrapWidth,
+                                           choicesFont, 20, 22, kit::Colors::darkgray, false, 0);
+        const auto tb = row.text->contentBounds();
+        const double tw = std::max(1.0, tb.width()), th = std::max(1.0, tb.height());
+        row.background->setSize(tw + 20, th + 20);
+        blockHeight += th + 20;
+        rows.push_back(std::move(row));
+    }
+    blockHeight += 2 * kStatementGap;
+
+    // The name below the photo.
+    nameText = display.newText(questionGroup.get(), person->name, cx, 0, g.fonts.font(choicesFont), 24, 0,
+                               engine::TextAlign::center);
+    nameText->setFillColor(kit::Colors::blue);
+    const double nameHeight = nameText->height();
+
+    // The photo: as wide as the screen less 40, smaller when the height above the
+    // statements is short.
+    const double photoTop = s.screenTop + kTopBarHeight;
+    const double room = submitTop - photoTop - nameHeight - kNameGap - blockHeight - 2 * kMinBlockGap;
+    photoSize = std::max(kMinPhotoSize, std::min(s.screenWidth - 40, room));
+    photoX = cx;
+    photoY = photoTop + photoSize / 2;
+    const std::string picSource = person->fid ? *person->fid : person->picurl.value_or(person->id);
+    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, std::nullopt, photoSize, photoSize);
+    questionGroup->insert(photo);
+    photo->x = photoX;
+    photo->y = photoY;
+
+    nameText->y = photoTop + photoSize + kNameGap + nameHeight / 2 + g.fonts.offset(choicesFont) * 24;
+    const double nameBottom = photoTop + photoSize + kNameGap + nameHeight;
+
+    if (person->attribution) {
+        attributionText = display.newText(questionGroup.get(), *person->attribution, 0, 0,
+                                          g.fonts.font(g.globals.defaultFont), 10, 0, engine::TextAlign::center);
+        attributionText->setFillColor(kit::Colors::lightgray);
+        attributionText->rotation = -90;
+        attributionText->x = photoX + photoSize / 2 + attributionText->height() / 2 + 1;
+        attributionText->y = photoY;
+    }
+
+    // The statements, centred between the name and Submit, each row with its toggles.
+    double y = nameBottom + std::max(kMinBlockGap, (submitTop - nameBottom - blockHeight) / 2);
+    std::vector<std::shared_ptr<Checkbox>> toggles;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        const double h = row.background->height();
+        const double rowY = y + h / 2;
+        const double w = row.background->width();
+        row.background->x = cx;
+        row.background->y = rowY;
+        const auto tb = row.text->contentBounds();
+        row.text->x = cx - w / 2 + 10 + tb.width() / 2;
+        row.text->y = rowY;
+
+        CheckboxOptions co;
+        co.size = kToggleSize;
+        co.index = static_cast<int>(i) + 1;
+        co.touchCallback = [this](Checkbox&) { onToggle(); };
+        co.type = Checkbox::TYPE_CHECK;
+        row.check = g.checkbox.newCheckbox(row.group.get(), co);
+        co.type = Checkbox::TYPE_X;
+        row.cross = g.checkbox.newCheckbox(row.group.get(), co);
+        row.check->setOppositeCheckbox(row.cross);
+        row.cross->setOppositeCheckbox(row.check);
+        row.check->x = s.screenLeft + 2 + kToggleSize / 2;
+        row.cross->x = s.screenRight - 2 - kToggleSize / 2;
+        row.check->y = row.cross->y = rowY;
+
+        // Statement n (from 1) fades in over 300 ms after 100 + n * 500 ms.
+        engine::TweenParams fade;
+        fade.alpha = 0;
+        fade.time = 300;
+        fade.delay = 100 + static_cast<int64_t>(i + 1) * 500;
+        transitions.from(row.group, fade);
+        y += h + kStatementGap;
+    }
+
+    // The photo slides in from beyond the right edge; the caption and attribution fade in.
+    engine::TweenParams slide;
+    slide.x = s.screenRight + photoSize / 2 + 10;
+    slide.time = 600;
+    slide.delay = 100;
+    slide.easing = engine::easing::outBack;
+    g.utils.transitionStash["pic slide in"] = transitions.from(photo, slide);
+    engine::TweenParams caption;
+    caption.alpha = 0;
+    caption.time = 300;
+    caption.delay = 400;
+    g.utils.transitionStash["caption appear"] = transitions.from(nameText, caption);
+    if (attributionText) {
+        engine::TweenParams attr;
+        attr.alpha = 0;
+        attr.time = 1000;
+        attr.delay = 400;
+        g.utils.transitionStash["attribution appear"] = transitions.from(attributionText, attr);
+    }
+    return StepResult::displayed;
+}
+
+void SceneGame::onToggle() {
+    int checks = 0, crosses = 0;
+    for (const auto& row : rows) {
+        if (row.check && row.check->getState()) ++checks;
+        if (row.cross && row.cross->getState()) ++crosses;
+    }
+    const bool ready = checks == 2 && crosses == 1;
+    if (ready == submitReady && submitButton) return;
+    submitReady = ready;
+    if (submitButton) submitButton->setParam("alphaWhenEnabled", nlohmann::json(ready ? 1.0 : kNotReadyAlpha));
+}
+
+void SceneGame::onSubmit() {
+    if (!submitReady) {
+        m_game.toast.show("Please mark two truths and one lie", redToast(2000));
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].cross && rows[i].cross->getState()) {
+            judge(static_cast<int>(i) + 1);
+            return;
+        }
+    }
+}
+
+void SceneGame::showResult(bool bonus, int64_t delayMs) {
+    auto& g = m_game;
+    auto& transitions = g.engine.transitions();
+    // In the view, not among the question objects: it fades out over the next question.
+    auto img = g.engine.display().newImage(
+        &view(), bonus ? "images/result_streakbonus_384x384.png" : "images/result_correct_384x384.png", 128, 128);
+    img->x = photoX;
+    img->y = photoY;
+    img->name = "result";
+    engine::TweenParams grow;
+    grow.xScale = 0.01;
+    grow.yScale = 0.01;
+    grow.time = 600;
+    grow.easing = engine::easing::outBack;
+    transitions.from(img, grow);
+    engine::TweenParams fade;
+    fade.alpha = 0;
+    fade.time = 300;
+    fade.delay = delayMs;
+    std::weak_ptr<engine::Image> weak = img;
+    fade.onComplete = [weak] {
+        if (auto i = weak.lock()) i->removeSelf();
+    };
+    transitions.to(img, fade);
+}
+
+void SceneGame::judge(int position) {
+    auto& g = m_game;
+    if (!g.question.savedData.currentQuestion) return;
+    const Question q = *g.question.savedData.currentQuestion;
+    g.buttons.disableButtons();
+
+    if (position == q.answer) {
+        int64_t delay = kCorrectDelayMs;
+        bool bonus = false;
+        if (q.numTimesGuessedWrong == 0) {
+            ++streak;
+            if (streak == 3) {
+                std::weak_ptr<HeartWidget> widget = heartWidget;
+                g.engine.timers().after(kBonusLifeAfterMs, [this, widget] {
+                    auto w = widget.lock();
+                    m_game.heart_display.addLives(1, w.get(), true);
+                });
+                streak = 0;
+                delay = kBonusDelayMs;
+                bonus = true;
+            }
+        }
+        g.sounds.play(g.sounds.get("funnysound3"));
+        showResult(bonus, delay);
+        g.question.answered(q, true);
+        const uint64_t visit = m_visit;
+        g.engine.timers().after(delay, [this, visit] {
+            nextQuestionAfterAnswer(visit);
+            m_game.buttons.enableButtons();
+        });
+    } else {
+        g.sounds.play(g.sounds.get("clang"));
+        if (questionGroup) g.utils.shakeGroup(questionGroup);
+        g.heart_display.subtractLife(heartWidget.get(), true);
+        streak = 0;
+        g.question.answered(q, false);
+        g.buttons.enableButtons();
+    }
+}
+
+void SceneGame::nextQuestionAfterAnswer(uint64_t visit) {
+    // The player may have left with the back key during the pause; a hidden screen does not
+    // lay out a question (nor open popups over the screen now showing), and a new visit has
+    // already run its own step.
+    if (!m_showing || visit != m_visit || m_game.composer.currentSceneName() != kName) return;
+    nextQuestionStep();
+}
+
+}  // namespace quibbly

@@ -1,0 +1,91 @@
+#pragma once
+// `scene_game`: where questions are played, one person type at a time (the entry parameter
+// `mode`). Shows the current question (photo, name, attribution, three statements with a
+// check and a cross each, Submit), judges the answer, runs the streak and its bonus life,
+// takes lives, and moves on to the next question.
+//
+// The scene and its heart widget are made once. The question objects are made for each
+// displayed question and removed before the next one and when the scene is hidden. The
+// streak lives for the whole run. The delayed steps after an answer are plain timers that
+// also run after the screen was left; the next-question step among them only acts when the
+// screen is still in the visit that answered (see nextQuestionAfterAnswer). Game thread only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/scene.h"
+#include "kit/buttons.h"
+#include "model/heart_display.h"
+#include "screens/checkbox.h"
+
+namespace kit {
+class WrappedText;
+}
+
+namespace quibbly {
+
+class Game;
+struct Question;
+
+class SceneGame : public engine::Scene {
+public:
+    static constexpr const char* kName = "scene_game";
+    static constexpr double kSubmitHeight = 45;
+    static constexpr double kSubmitWidth = 45.0 * 641 / 165;
+    static constexpr double kNotReadyAlpha = 0.25;
+    static constexpr double kStatementGap = 15;
+    static constexpr double kToggleSize = 38;
+    static constexpr int64_t kCorrectDelayMs = 1000;
+    static constexpr int64_t kBonusDelayMs = 2000;
+    static constexpr int64_t kBonusLifeAfterMs = 1200;
+
+    explicit SceneGame(Game& game) : m_game(game) {}
+
+    void create(engine::Group& view, const nlohmann::json& params) override;
+    void show(const nlohmann::json& params) override;
+    void hide() override;
+
+    enum class StepResult { displayed, noneLeft, error };
+    StepResult nextQuestionStep();
+
+    // The readiness rule and Submit (also reachable for tests).
+    void onToggle();
+    void onSubmit();
+    void judge(int position);
+
+    int mode = 0;
+    int streak = 0;
+    HeartWidgetPtr heartWidget;
+    kit::ButtonPtr backButton;
+
+    // The displayed question's objects (empty between questions).
+    struct Row {
+        std::shared_ptr<engine::Group> group;  // background and text
+        std::shared_ptr<engine::Image> background;
+        std::shared_ptr<kit::WrappedText> text;
+        std::shared_ptr<Checkbox> check, cross;
+    };
+    std::shared_ptr<engine::Group> questionGroup;
+    std::shared_ptr<engine::Group> photo;
+    std::shared_ptr<engine::Text> nameText;
+    std::shared_ptr<engine::Text> attributionText;
+    std::vector<Row> rows;
+    kit::ButtonPtr submitButton;
+    bool submitReady = false;
+    // Photo size and centre of the displayed question.
+    double photoSize = 0, photoX = 0, photoY = 0;
+
+private:
+    StepResult displayQuestion(const Question& q);
+    void removeQuestionObjects();
+    void errorToTitle(const std::string& event);
+    void noneLeft();
+    void showResult(bool bonus, int64_t delayMs);
+    void nextQuestionAfterAnswer(uint64_t visit);
+    Game& m_game;
+    bool m_showing = false;
+    uint64_t m_visit = 0;
+};
+
+}  // namespace quibbly

@@ -1,0 +1,226 @@
+#include "screens/scene_title.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "shell/game.h"
+
+namespace quibbly {
+
+namespace {
+
+constexpr double kBigButtonScale = 0.45;
+constexpr double kIconSize = 40;
+constexpr double kIconMargin = 8;
+
+const char* soundFile(bool on) { return on ? "images/sound_on_pimsel_120.png" : "images/sound_off_pimsel_120.png"; }
+const char* musicFile(bool on) { return on ? "images/music_on_pimsel_120.png" : "images/music_off_pimsel_120.png"; }
+
+}  // namespace
+
+void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
+    auto& g = m_game;
+    auto& display = g.engine.display();
+    const auto& s = g.screen;
+    const double cx = s.centerX;
+    const double top = s.screenTop, h = s.screenHeight;
+
+    auto bg = display.newImage(&view, "images/background_720x1280.jpg", s.screenWidth, s.screenHeight);
+    bg->x = s.screenLeft + s.screenWidth / 2;
+    bg->y = top + h / 2;
+
+    // The logo in the upper quarter, the band across the middle, the three large buttons
+    // below it; spaced by the visible height so a taller screen spreads them out.
+    const double logoSize = std::min(190.0, h * 0.37);
+    auto logo = display.newImage(&view, "images/logo_545x548.png", logoSize, logoSize * 548 / 545);
+    logo->x = cx;
+    logo->y = top + h * 0.235;
+
+    auto band = display.newImage(&view, "images/truetruefalse_719x82.png", s.screenWidth, s.screenWidth * 82 / 719);
+    band->x = cx;
+    band->y = top + h * 0.47;
+
+    auto big = [&](const char* file, double w, double hgt, double y, void (SceneTitle::*action)()) {
+        kit::ButtonOptions o;
+        o.fixedWidth = w * kBigButtonScale;
+        o.fixedHeight = hgt * kBigButtonScale;
+        o.group = &view;
+        auto b = g.buttons.newGraphical(file, [this, action] { (this->*action)(); }, o);
+        b->x = cx;
+        b->y = top + h * y;
+        return b;
+    };
+    friendsButton = big("images/btn_friends_516x118.png", 516, 118, 0.595, &SceneTitle::onFriends);
+    celebritiesButton = big("images/btn_celebrities_516x117.png", 516, 117, 0.72, &SceneTitle::onCelebrities);
+    leaderboardsButton = big("images/btn_leaderboards_410x93.png", 410, 93, 0.835, &SceneTitle::onLeaderboards);
+
+    const double iconY = s.screenBottom - kIconMargin - kIconSize / 2;
+    auto icon = [&](const std::string& file, double x, std::function<void()> action) {
+        kit::ButtonOptions o;
+        o.fixedWidth = kIconSize;
+        o.fixedHeight = kIconSize;
+        o.group = &view;
+        auto b = g.buttons.newGraphical(file, std::move(action), o);
+        b->x = x;
+        b->y = iconY;
+        return b;
+    };
+    const double right = s.screenRight - kIconMargin - kIconSize / 2;
+    const double left = s.screenLeft + kIconMargin + kIconSize / 2;
+
+    kit::ButtonOptions so;
+    so.fixedWidth = kIconSize;
+    so.fixedHeight = kIconSize;
+    so.alphaWhenEnabled = 0.75;
+    so.group = &view;
+    soundSwitch = g.buttons.newGraphical(soundFile(g.sounds.savedData.soundOn), [this] { onSoundSwitch(); }, so);
+    soundSwitch->x = right;
+    soundSwitch->y = iconY;
+
+    // Created hidden and never shown: music cannot be switched on this screen.
+    musicSwitch = icon(musicFile(g.sounds.savedData.musicOn), right - kIconSize - kIconMargin,
+                       [this] { m_game.sounds.toggleMusicSetting(); });
+    musicSwitch->isVisible = false;
+
+    if (g.device_profile.platform.ios) {
+        gameNetworkButton = icon("images/gamecenter_gray_128.png", left, [this] { onGameNetwork(); });
+    } else {
+        gameNetworkButton = icon("images/gpgs_achievements_gray_128.png", left, [this] { onGameNetwork(); });
+    }
+    shareButton = icon("images/share_gray_128.png", left + kIconSize + kIconMargin, [this] { onShare(); });
+}
+
+void SceneTitle::updateSwitchPictures() {
+    auto& saved = m_game.sounds.savedData;
+    if (soundSwitch) soundSwitch->setParam("file", soundFile(saved.soundOn));
+    if (musicSwitch) musicSwitch->setParam("file", musicFile(saved.musicOn));
+}
+
+void SceneTitle::show(const nlohmann::json&) {
+    auto& g = m_game;
+    updateSwitchPictures();
+    g.ads.possiblyShowInterstitial();
+    g.sounds.playBgMusic(g.sounds.getRandomBgMusic(), 0.03);
+    if (auto top = g.popups.getTopPopup(); top && top->type() == std::optional<std::string>("popup_friends_menu")) {
+        if (auto menu = std::dynamic_pointer_cast<RefreshablePopup>(top)) menu->refreshUI();
+    }
+    AppRequestsOptions r;
+    r.acceptLifeFn = [this] { m_game.heart_display.addLives(1); };
+    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
+    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                           {"fontNum", g.globals.ttlFont}, {"textColor", "red"}};
+    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                             {"fontNum", g.globals.ttlFont}, {"textColor", "blue"}};
+    g.social_hooks.getAppRequests(nullptr, r);
+}
+
+void SceneTitle::hide() { m_game.utils.cancelAllTimersAndTransitions(); }
+
+void SceneTitle::onCelebrities() {
+    auto& g = m_game;
+    g.analytics.logEvent("scene_title: clicked Celebrities button");
+    g.buttons.disableButtons();
+    g.person.loadCelebs("master", [this] {
+        m_game.buttons.enableButtons();
+        m_game.composer.gotoScene("scene_game", nlohmann::json{{"mode", TYPE_CELEB}});
+    });
+}
+
+void SceneTitle::showConnectDialog(const std::string& text, const std::string& where, void (SceneTitle::*then)()) {
+    auto& g = m_game;
+    kit::MessageDialogOptions o;
+    o.text = text;
+    o.okText = "Connect!";
+    o.cancelText = "Later";
+    o.fontSize = 22;
+    o.dimAlpha = 0.5;
+    // The dialog's own defaults draw white text on the white box; this is the dark look the
+    // play screen's dialog uses, so the text can be read.
+    o.bgColor = kit::Colors::verydarkgray;
+    o.textColor = kit::Colors::lightblue;
+    o.textWidth = 215;
+    o.okTextColor = kit::Colors::yellow;
+    o.cancelTextColor = kit::Colors::lightgray;
+    o.okCallBackFn = [this, where, then] {
+        m_game.analytics.logEvent("Clicked Connect at FB Login at " + where + " click");
+        m_game.social_hooks.LoginThenRunFunction([this, then] { (this->*then)(); });
+    };
+    o.cancelCallBackFn = [this, where] { m_game.analytics.logEvent("Clicked Later at FB Login at " + where + " click"); };
+    g.popups.newDialog(o);
+}
+
+void SceneTitle::friendsStep2() {
+    auto& g = m_game;
+    g.buttons.disableButtons();
+    g.template_.loadTemplates("templates", [this] {
+        m_game.buttons.enableButtons();
+        if (!m_game.social_hooks.showFriendsMenu(&view()))
+            m_game.engine.print("scene_title: the friends menu is not part of this build");
+    });
+}
+
+void SceneTitle::onFriends() {
+    auto& g = m_game;
+    g.analytics.logEvent("scene_title: clicked Friends button");
+    if (g.fb_utils.IsLoggedIn()) {
+        friendsStep2();
+    } else {
+        showConnectDialog("Connect to Facebook to play with friends! We will never post without your consent.",
+                          "Friends", &SceneTitle::friendsStep2);
+    }
+}
+
+void SceneTitle::leaderboardsStep2() {
+    auto& g = m_game;
+    g.buttons.disableButtons();
+    const bool started = g.social_hooks.loadLeaderboards([this] {
+        m_game.buttons.enableButtons();
+        if (m_game.composer.hasScene("scene_leaderboard_menu")) m_game.composer.gotoScene("scene_leaderboard_menu");
+    });
+    if (!started) {
+        g.buttons.enableButtons();
+        g.engine.print("scene_title: the leaderboards are not part of this build");
+    }
+}
+
+void SceneTitle::onLeaderboards() {
+    auto& g = m_game;
+    g.analytics.logEvent("scene_title: clicked Leaderboards button");
+    if (g.fb_utils.IsLoggedIn()) {
+        leaderboardsStep2();
+    } else {
+        showConnectDialog("Connect to Facebook to compete with friends! We will never post without your consent.",
+                          "Leaderboards", &SceneTitle::leaderboardsStep2);
+    }
+}
+
+void SceneTitle::onSoundSwitch() {
+    m_game.sounds.toggleSoundSetting();
+    soundSwitch->setParam("file", soundFile(m_game.sounds.savedData.soundOn));
+}
+
+void SceneTitle::onGameNetwork() {
+    auto& g = m_game;
+    g.analytics.logEvent(g.device_profile.platform.ios ? "scene_title: GameCenter button"
+                                                       : "scene_title: GPGS Achievements button");
+    g.gamenetwork_utils.showAchievements(true);
+}
+
+void SceneTitle::onShare() {
+    auto& g = m_game;
+    g.analytics.logEvent("scene_title: Share button");
+    if (g.device_profile.platform.android) {
+        g.sharing.shareViaGoogle("Title Screen", "");
+        return;
+    }
+    PopupShareOptions o;
+    o.source = "Title Screen";
+    o.shareMsgPrefix = "";
+    o.framelessButtons = true;
+    o.fontSize = 40;
+    o.backButtonColor = kit::Colors::gray;
+    o.dimAlpha = 0.5;
+    g.popup_share.newPopup(o);
+}
+
+}  // namespace quibbly

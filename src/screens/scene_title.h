@@ -1,0 +1,57 @@
+#pragma once
+// `scene_title`: the game's home. The three ways to play (Friends through the friends menu,
+// Celebrities to the play screen, the friends' leaderboards), the sound switch, the game
+// network's achievements and sharing. Each time it becomes visible it may show an
+// interstitial, refreshes the friends menu when that is in front, and looks for life
+// requests from friends.
+//
+// Built once when the scene is created and kept. The three large buttons disable every kit
+// button while their load runs; the load's continuation enables them again. Game thread
+// only.
+#include <memory>
+#include <string>
+
+#include "engine/scene.h"
+#include "kit/buttons.h"
+
+namespace quibbly {
+
+class Game;
+
+// A popup that can redraw its steps (the friends menu).
+class RefreshablePopup {
+public:
+    virtual ~RefreshablePopup() = default;
+    virtual void refreshUI() = 0;
+};
+
+class SceneTitle : public engine::Scene {
+public:
+    static constexpr const char* kName = "scene_title";
+    explicit SceneTitle(Game& game) : m_game(game) {}
+
+    void create(engine::Group& view, const nlohmann::json& params) override;
+    void show(const nlohmann::json& params) override;
+    void hide() override;
+
+    // Button actions (also reachable for tests).
+    void onCelebrities();
+    void onFriends();
+    void onLeaderboards();
+    void onSoundSwitch();
+    void onGameNetwork();
+    void onShare();
+
+    kit::ButtonPtr friendsButton, celebritiesButton, leaderboardsButton;
+    kit::ButtonPtr soundSwitch, musicSwitch;
+    kit::ButtonPtr gameNetworkButton, shareButton;
+
+private:
+    void friendsStep2();
+    void leaderboardsStep2();
+    void showConnectDialog(const std::string& text, const std::string& where, void (SceneTitle::*then)());
+    void updateSwitchPictures();
+    Game& m_game;
+};
+
+}  // namespace quibbly
