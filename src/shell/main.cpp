@@ -1,6 +1,8 @@
 // The quibbly executable: reads the options, finds the packaged assets, loads the
-// configuration, builds the engine with the backends the mode asks for, and hands over to
-// the driver (headless, JSON lines on standard input and output) or to the window's run loop.
+// configuration, builds the engine with the backends the mode asks for, loads the game (every
+// module, in the order of start-up) with the desktop sandboxes of the outside services, runs
+// its start-up, and hands over to the driver (headless, JSON lines on standard input and
+// output) or to the window's run loop.
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -11,6 +13,8 @@
 #include "engine/cli.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
+#include "shell/game.h"
+#include "shell/platform_services.h"
 
 namespace {
 
@@ -22,6 +26,11 @@ int fail(int code, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Start-up keeps the launch arguments and sets standard output to line buffering.
+    nlohmann::json launchArgs = nlohmann::json::array();
+    for (int i = 1; i < argc; ++i) launchArgs.push_back(argv[i]);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
     engine::LaunchOptions opts;
     std::string error;
     if (!engine::parseArgs(argc, argv, opts, error)) return fail(2, error);
@@ -72,10 +81,16 @@ int main(int argc, char** argv) {
 
     engine::Engine eng(std::move(setup));
     built = &eng;
-    // The game starts on an empty stage until its screens take over.
+
+    quibbly::GameOptions gameOptions;
+    gameOptions.launchArgs = nlohmann::json{{"args", launchArgs}};
+    // Services left empty get their desktop sandbox.
+    quibbly::Game game(eng, quibbly::PlatformServices{}, gameOptions);
+    game.start();
 
     if (opts.driver) {
         engine::Driver driver(eng);
+        game.addDriverCommands(driver);
         return driver.run(std::cin, std::cout);
     }
     // Windowed, or headless without the driver: frames paced in real time until the game ends.
