@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -475,6 +476,32 @@ TEST_F(PictureTest, RepeatedDrawsShowTheSamePixels) {
         EXPECT_NEAR(hs.at(img, 200, 100 + dy).b, 128, 2) << "draw " << i;
         EXPECT_EQ(hs.at(img, 200, 100 + dy + 13.5), kBlack) << "draw " << i;
     }
+}
+
+// A downloaded picture: missing at first, then written, then written again with new content
+// (the file's time moves on). Each new object shows the file as it is now.
+TEST_F(PictureTest, APictureWrittenLaterIsProbedAndDrawnAfresh) {
+    Harness hs(640, 960, m_res.string());
+    const fs::path file = fs::path(hs.engine->files().documentsDir()) / "pic_123.png";
+    auto before = hs.display().newImage(&hs.layer(), "pic_123.png", 40, 40, BaseDir::documents);
+    EXPECT_FALSE(before->loaded());
+
+    writeSolidPng(file, 4, 4, {255, 0, 0, 255});
+    auto red = hs.display().newImage(&hs.layer(), "pic_123.png", 40, 40, BaseDir::documents);
+    ASSERT_TRUE(red->loaded());
+    red->x = 100;
+    red->y = 100;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(hs.at(hs.shot(), 100, 100), kRed);
+
+    writeSolidPng(file, 4, 4, {0, 255, 0, 255});
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    auto green = hs.display().newImage(&hs.layer(), "pic_123.png", 40, 40, BaseDir::documents);
+    ASSERT_TRUE(green->loaded());
+    green->x = 200;
+    green->y = 100;
+    RgbaImage img = hs.shot();
+    EXPECT_EQ(hs.at(img, 200, 100), kGreen);
+    EXPECT_EQ(hs.at(img, 100, 100), kGreen) << "one file, one picture";
 }
 
 struct VariantCase {

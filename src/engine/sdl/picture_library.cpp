@@ -65,9 +65,31 @@ SDL_Surface* PictureLibrary::decode(const std::string& fullPath) {
     return IMG_Load(fullPath.c_str());
 }
 
+void PictureLibrary::dropKept(const std::string& fullPath) {
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (it->first == fullPath) {
+            m_keptBytes -= static_cast<size_t>(it->second->pitch) * it->second->h;
+            SDL_FreeSurface(it->second);
+            it = m_kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool PictureLibrary::canDecode(const std::string& fullPath) {
+    struct stat st {};
+    if (fullPath.empty() || stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Nothing is remembered about a missing file: it may be downloaded later.
+        m_decodable.erase(fullPath);
+        dropKept(fullPath);
+        return false;
+    }
+    const int64_t mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto it = m_decodable.find(fullPath);
-    if (it != m_decodable.end()) return it->second;
+    if (it != m_decodable.end() && it->second.mtimeNs == mtimeNs && it->second.size == st.st_size) return it->second.ok;
+
+    dropKept(fullPath);  // an older copy of the file
     SDL_Surface* s = decode(fullPath);
     bool ok = s != nullptr && s->w > 0 && s->h > 0;
     const size_t bytes = s ? static_cast<size_t>(s->pitch) * s->h : 0;
@@ -83,8 +105,13 @@ bool PictureLibrary::canDecode(const std::string& fullPath) {
     } else if (s) {
         SDL_FreeSurface(s);
     }
-    m_decodable.emplace(fullPath, ok);
+    m_decodable[fullPath] = Probe{mtimeNs, static_cast<int64_t>(st.st_size), ok, m_nextGeneration++};
     return ok;
+}
+
+uint64_t PictureLibrary::generationOf(const std::string& fullPath) const {
+    auto it = m_decodable.find(fullPath);
+    return it == m_decodable.end() ? 0 : it->second.generation;
 }
 
 std::string PictureLibrary::variantFor(const std::string& fullPath, const std::string& suffix) {

@@ -3,8 +3,9 @@
 // factory's ImageProbe (does a file decode?) and the choice of the "@2x"/"@4x" variant that
 // the content scale calls for when a picture is drawn.
 //
-// Results are cached by full path for the life of the backend: packaged pictures do not
-// change while the game runs, and a downloaded picture is written under a new name.
+// Probe results are cached by full path, file size and modification time: a picture that was
+// missing and is then downloaded, or is downloaded again over an older copy, is probed
+// afresh, and its generation number changes so the renderer reloads its texture.
 // Owned by one backend; used on the game thread only.
 #include <deque>
 #include <map>
@@ -36,9 +37,19 @@ public:
     // Decodes a picture (the caller frees the surface); nullptr when it does not decode.
     SDL_Surface* decode(const std::string& fullPath);
     uint64_t decodeCount() const { return m_decodes; }
+    // Changes whenever canDecode finds the file changed; 0 for a file never probed.
+    uint64_t generationOf(const std::string& fullPath) const;
 
 private:
-    std::map<std::string, bool> m_decodable;
+    struct Probe {
+        int64_t mtimeNs = 0;
+        int64_t size = 0;
+        bool ok = false;
+        uint64_t generation = 0;
+    };
+    void dropKept(const std::string& fullPath);
+    std::map<std::string, Probe> m_decodable;
+    uint64_t m_nextGeneration = 1;
     std::map<std::pair<std::string, std::string>, std::string> m_variants;
     uint64_t m_decodes = 0;
     bool m_keepDecoded;

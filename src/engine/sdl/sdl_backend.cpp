@@ -45,6 +45,8 @@ public:
         SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last subsystem out also closes SDL's D-Bus connection, opened by the video one.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         reapChildren(false);
     }
 

@@ -120,13 +120,30 @@ void StageRenderer::release(CachedTexture& t) {
 }
 
 const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
+    const uint64_t generation = m_pictures.generationOf(file);
     auto it = m_pictureCache.find(file);
     if (it != m_pictureCache.end()) {
-        it->second.lastUsed = m_drawNumber;
-        return &it->second;
+        if (it->second.generation == generation) {
+            it->second.lastUsed = m_drawNumber;
+            return &it->second;
+        }
+        // The file changed since its texture was made (downloaded again): reload it, and let
+        // its scaled copies go.
+        release(it->second);
+        m_pictureCache.erase(it);
+        const std::string prefix = file + '\x1f';
+        for (auto c = m_pictureCache.begin(); c != m_pictureCache.end();) {
+            if (c->first.compare(0, prefix.size(), prefix) == 0) {
+                release(c->second);
+                c = m_pictureCache.erase(c);
+            } else {
+                ++c;
+            }
+        }
     }
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
+    entry.generation = generation;
     if (SDL_Surface* decoded = m_pictures.decode(file)) {
         entry.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || decoded->format->palette != nullptr ||
                          SDL_HasColorKey(decoded);

@@ -59,6 +59,7 @@ private:
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
         SDL_Surface* source = nullptr;  // software renderer: the ARGB pixels, for scaled copies
+        uint64_t generation = 0;        // the picture file's, when the texture was made
     };
 
     void walk(const DisplayObject& obj, double parentAlpha);
