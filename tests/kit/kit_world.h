@@ -21,6 +21,12 @@
 
 namespace kittest {
 
+// A text with every byte of a literal, NUL bytes included.
+template <size_t N>
+std::string bytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
 inline kit::Skin gameSkin() {
     kit::Skin s;
     s.defaultFont = 7;

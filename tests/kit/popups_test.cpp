@@ -314,8 +314,8 @@ TEST_F(PopupsTest, AWebPageGetsItsViewAtTheStatedSize) {
 
 TEST_F(PopupsTest, TextsWithInvalidUtf8OrNulDoNotCrash) {
     kit::MessageDialogOptions o;
-    o.title = std::string("Bad \xC3\x28 title\0!", 15);
-    o.text = std::string("\xFF\xFE body \0 with NUL and \xE2\x82", 27);
+    o.title = kittest::bytes("Bad \xC3\x28 title\0!");
+    o.text = kittest::bytes("\xFF\xFE body \0 with NUL and \xE2\x82");
     o.okText = "\xC0\x80";
     auto d = w.popups.newDialog(o);
     EXPECT_TRUE(d->title && d->text && d->okButton);

@@ -138,7 +138,7 @@ TEST(Toast, GrowSoundAndWrap) {
 
 TEST(Toast, InvalidUtf8AndNulTextsDoNotCrash) {
     KitWorld w;
-    w.toast.show(std::string("\xFF\xC3\x28\0tail", 8));
+    w.toast.show(kittest::bytes("\xFF\xC3\x28\0tail"));
     w.toast.show(std::string("\xE2\x82", 2));
     w.toast.show("");
     w.advance(50);

@@ -115,7 +115,7 @@ TEST_F(WrapTest, EmptyTextsEmbossAndParent) {
 }
 
 TEST_F(WrapTest, InvalidUtf8AndNulDoNotCrash) {
-    std::string bad("\xC3\x28 \xFF\xFE word\0with nul \xE2\x82 end", 30);
+    std::string bad = kittest::bytes("\xC3\x28 \xFF\xFE word\0with nul \xE2\x82 end");
     auto g = w.utils.newTextWithWrap(&w.eng().stage().scenes(), bad, 60, 7, 16, 20, kit::Colors::black);
     EXPECT_GE(g->lines.size(), 1u);
     std::string err;
