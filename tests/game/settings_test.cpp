@@ -22,19 +22,25 @@ struct CountingScene : engine::Scene {
 struct CheckIn : ::testing::Test {
     TestWorld world;
     int titleShows = 0;
+    // Replaces whatever title scene the game registered; call between boot(false) and start().
     void registerTitle() {
         world.engine().scenes().registerScene("scene_title",
                                               [this] { return std::make_unique<CountingScene>(titleShows); });
+    }
+    quibbly::Game& bootWithCountingTitle() {
+        auto& game = world.boot(false);
+        registerTitle();
+        game.start();
+        return game;
     }
     std::string scene() { return world.engine().scenes().currentSceneName(); }
 };
 
 TEST_F(CheckIn, ReplyIn800msIsAppliedSavedAndStartsAnalytics) {
-    registerTitle();
     world.http().respond(kCheckIn, 200, R"({"ads_exit_chance":50,"dialog":false,"flurry_key_ios":"fk",
                                            "notAKey":1,"lives_max_basic":null})",
                          800);
-    auto& game = world.boot();
+    auto& game = bootWithCountingTitle();
     EXPECT_TRUE(world.find("Initializing...") != nullptr);
     world.advance(780);
     EXPECT_EQ(scene(), "");
@@ -65,10 +71,9 @@ TEST_F(CheckIn, ReplyIn800msIsAppliedSavedAndStartsAnalytics) {
 }
 
 TEST_F(CheckIn, RefusedConnectionShowsTheTitleAtOnceAndStartsNothing) {
-    registerTitle();
     world.writeSave("settings.txt", json{{"numServerCalls", 4}, {"t", {{"flurry_key_ios", "fk"}}}});
     world.http().fail(kCheckIn);
-    auto& game = world.boot();
+    auto& game = bootWithCountingTitle();
     world.advance(17);
     EXPECT_EQ(scene(), "scene_title");
     world.advance(5000);
@@ -85,9 +90,9 @@ TEST_F(CheckIn, RefusedConnectionShowsTheTitleAtOnceAndStartsNothing) {
 }
 
 TEST_F(CheckIn, ReplyAfter5000msIsStillAppliedButOpensNothingAgain) {
-    registerTitle();
     world.http().respond(kCheckIn, 200, R"({"lives_max_basic":12,"ads_exit_chance":7})", 5000);
     auto& game = world.boot(false);
+    registerTitle();
     int adInits = 0;
     game.settings.initAdProviders = [&] { ++adInits; };
     game.start();
@@ -110,7 +115,6 @@ TEST_F(CheckIn, ReplyAfter5000msIsStillAppliedButOpensNothingAgain) {
 }
 
 TEST_F(CheckIn, DialogReplyShowsTheServerAlertAndNoStartupAd) {
-    registerTitle();
     world.http().respond(kCheckIn, 200,
                          R"({"dialog":true,"title":"News","description":"A new version","positiveButton":"Update",
                              "negativeButton":"Later","positiveURL":"http://example.test/update"})",
