@@ -114,9 +114,7 @@ void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
 
 void StageRenderer::release(CachedTexture& t) {
     if (t.texture) SDL_DestroyTexture(t.texture);
-    if (t.source) SDL_FreeSurface(t.source);
     t.texture = nullptr;
-    t.source = nullptr;
 }
 
 const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
@@ -155,8 +153,7 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             entry.texture = SDL_CreateTextureFromSurface(m_renderer, argb);
             entry.w = argb->w;
             entry.h = argb->h;
-            if (m_software) entry.source = argb;
-            else SDL_FreeSurface(argb);
+            SDL_FreeSurface(argb);
         }
         if (entry.texture) {
             SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
@@ -184,12 +181,23 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     auto [req, fresh] = m_scaleRequests.try_emplace(key, m_drawNumber);
     const bool steady = !fresh && req->second + 1 == m_drawNumber;
     req->second = m_drawNumber;
-    if (!steady || !base.source) return nullptr;
+    if (!steady) return nullptr;
 
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!scaled) return nullptr;
-    if (w == base.w && h == base.h) SDL_BlitSurface(base.source, nullptr, scaled, nullptr);
-    else SDL_SoftStretchLinear(base.source, nullptr, scaled, nullptr);
+    // The picture is decoded again rather than kept in memory beside its texture: a copy is
+    // made once per size, and the headless backend has a memory budget.
+    SDL_Surface* decoded = m_pictures.decode(file);
+    SDL_Surface* source = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (decoded) SDL_FreeSurface(decoded);
+    if (!source) return nullptr;
+    SDL_Surface* scaled = nullptr;
+    if (source->w == w && source->h == h) {
+        scaled = source;
+    } else {
+        scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (scaled) SDL_SoftStretchLinear(source, nullptr, scaled, nullptr);
+        SDL_FreeSurface(source);
+        if (!scaled) return nullptr;
+    }
     if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
         SDL_LockSurface(scaled);
         for (int y = 0; y < h; ++y) {

@@ -17,7 +17,8 @@
 // On SDL's software renderer scaling and colour modulation are slow paths, several times
 // dearer than a plain copy, so there: lines are rasterised in their own colour (no
 // modulation), and an upright picture drawn at the same pixel size and tint in two
-// consecutive draws gets a copy scaled and tinted once, then drawn pixel for pixel. A
+// consecutive draws gets a copy scaled and tinted once (from the file, decoded again), then
+// drawn pixel for pixel. A
 // picture whose size changes every frame (a scale transition) is scaled on the fly.
 //
 // Game thread only. The SDL renderer, fonts and pictures must outlive this object.
@@ -58,7 +59,6 @@ private:
         int w = 0, h = 0;
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
-        SDL_Surface* source = nullptr;  // software renderer: the ARGB pixels, for scaled copies
         uint64_t generation = 0;        // the picture file's, when the texture was made
     };
 
