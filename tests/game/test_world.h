@@ -13,8 +13,12 @@
 
 #include "engine/fake_http.h"
 #include "engine/test_engine.h"
+#include "platform/ad_networks.h"
+#include "platform/advertising_id.h"
 #include "platform/analytics.h"
 #include "platform/game_network.h"
+#include "platform/store.h"
+#include "platform/web_view.h"
 #include "shell/game.h"
 
 namespace quibbly::testing {
@@ -65,6 +69,13 @@ public:
     TestFlurry* flurry = nullptr;
     TestGameAnalytics* gameAnalytics = nullptr;
     TestGameNetwork* gameNetwork = nullptr;
+    TestAppLovin* applovin = nullptr;
+    TestAdProviderLibrary* adLibrary = nullptr;
+    TestAdBuddiz* adbuddiz = nullptr;
+    TestChartboost* chartboost = nullptr;
+    TestAdvertisingId* advertisingId = nullptr;
+    TestWebView* webView = nullptr;
+    TestStore* store = nullptr;
 
     // Runs in boot() after the doubles are made and before the Game is built: a test sets
     // the values modules read when they load (the advertising id) or puts in other services.
