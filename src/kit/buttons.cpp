@@ -226,7 +226,9 @@ bool Button::onTouch(engine::TouchEvent& ev) {
             const int64_t now = eng.nowMs();
             const int64_t duration = now - *whenBegan;
             const int64_t wait = duration < Buttons::kShortPressMs ? Buttons::kShortPressWaitMs : 0;
-            const bool tooSoon = now - lastActivated.value_or(0) < doubleClickThreshold;
+            // A button that never acted has no earlier click to be too close to: counting
+            // from time 0 instead would swallow any first press in the app's first 200 ms.
+            const bool tooSoon = lastActivated && now - *lastActivated < doubleClickThreshold;
             if (tooSoon) eng.print("Warning: tooSoon for button " + label());
             whenBegan.reset();
             std::weak_ptr<Button> weak = self();

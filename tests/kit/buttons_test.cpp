@@ -101,6 +101,28 @@ TEST_F(ButtonsTest, ASecondReleaseWithinTheThresholdIsTooSoon) {
     EXPECT_EQ(clicks.size(), 2u);
 }
 
+TEST(Buttons, TheFirstPressOfARunIsNeverTooSoon) {
+    engine::TestEngine te;
+    kit::PlatformFlags flags;
+    kit::Skin skin;
+    kit::Fonts fonts(te.engine(), flags);
+    kit::Screen screen(te.engine(), flags);
+    kit::Saver saver(te.engine());
+    kit::Sounds sounds(te.engine(), saver, flags);
+    kit::Buttons buttons(te.engine(), sounds, fonts, skin, screen);
+    int clicks = 0;
+    kit::ButtonOptions o;
+    o.group = &te.engine().stage().scenes();
+    auto b = buttons.newPlainText("Start", [&] { ++clicks; }, o);
+    b->x = 160;
+    b->y = 240;
+    te.advance(40);  // well inside the first double-tap window of the run
+    te.tapAt(160, 240);
+    te.advance(50);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(te.engine().console().contains("tooSoon"));
+}
+
 TEST_F(ButtonsTest, HoldingWithALongPressActionRunsItOnceAt500msAndTheReleaseNothing) {
     kit::ButtonOptions o;
     o.fnLongPress = [this]() { longPresses.push_back(w.now()); };
