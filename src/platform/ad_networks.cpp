@@ -128,7 +128,7 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     // The body: the advertiser's card; tapping it is a click.
     auto body = display.newGroup(m_group.get());
     body->name = "sandbox ad body";
-    const double cardW = std::min(w - 40, 290.0), cardH = std::min(h - 150, 330.0);
+    const double cardW = std::min(w - 40, 290.0), cardH = std::min(h - 130, 350.0);
     const double cardY = top + 76 + cardH / 2;
     auto card = display.newRoundedRect(body.get(), cx, cardY, cardW, cardH, 16);
     card->setFillColor(rgb(250, 250, 252));
@@ -144,18 +144,38 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
                                engine::TextAlign::center);
     sub->setFillColor(rgb(255, 255, 255, 0.9));
 
-    auto line1 = display.newText(body.get(), "This is a test ad shown by the desktop sandbox.", cx,
-                                 cardY + 10, font, 14, cardW - 40, engine::TextAlign::center);
+    // The advertised app, as interstitials present one: its icon, its name, its store line.
+    const double white = cardY - cardH / 2 + 120;  // top of the white part of the card
+    const double rowY = white + 40;
+    const double iconX = cx - cardW / 2 + 44;
+    auto icon = display.newRoundedRect(body.get(), iconX, rowY, 48, 48, 12);
+    icon->setFillColor(accent);
+    auto initial = display.newText(body.get(), networkName.substr(0, 1), iconX, rowY, font, 26, 0,
+                                   engine::TextAlign::center);
+    initial->setFillColor(rgb(255, 255, 255));
+    auto appName = display.newText(body.get(), "Sample App", iconX + 36, rowY - 10, font, 17, 0,
+                                   engine::TextAlign::left);
+    appName->anchorX = 0;
+    appName->setFillColor(rgb(30, 32, 45));
+    auto appLine = display.newText(body.get(), "Free \u00b7 Casual game", iconX + 36, rowY + 12, font, 12, 0,
+                                   engine::TextAlign::left);
+    appLine->anchorX = 0;
+    appLine->setFillColor(rgb(130, 132, 145));
+    auto rule = display.newRect(body.get(), cx, rowY + 38, cardW - 40, 1);
+    rule->setFillColor(rgb(225, 226, 232));
+
+    auto line1 = display.newText(body.get(), "This is a test ad shown by the desktop sandbox.", cx, rowY + 66,
+                                 font, 14, cardW - 50, engine::TextAlign::center);
     line1->setFillColor(rgb(60, 62, 75));
     if (!note.empty()) {
-        auto noteText = display.newText(body.get(), note, cx, cardY + 48, font, 13, 0, engine::TextAlign::center);
+        auto noteText = display.newText(body.get(), note, cx, rowY + 100, font, 13, 0, engine::TextAlign::center);
         noteText->setFillColor(rgb(120, 122, 135));
     }
     // A call-to-action button inside the card (part of the tappable body).
-    const double ctaY = cardY + cardH / 2 - 42;
-    auto cta = display.newRoundedRect(body.get(), cx, ctaY, cardW - 60, 44, 22);
+    const double ctaY = cardY + cardH / 2 - 40;
+    auto cta = display.newRoundedRect(body.get(), cx, ctaY, cardW - 40, 44, 22);
     cta->setFillColor(accent);
-    auto ctaText = display.newText(body.get(), "Tap to visit the advertiser", cx, ctaY, font, 16, 0,
+    auto ctaText = display.newText(body.get(), "Tap to visit the advertiser", cx, ctaY, font, 15, 0,
                                    engine::TextAlign::center);
     ctaText->setFillColor(rgb(255, 255, 255));
     makeTappable(m_engine, *body, [this] { finish(true); });

@@ -111,8 +111,14 @@ void SandboxStore::showSheet(const std::string& productId) {
     tile->setFillColor(accent);
     auto tileText = display.newText(m_sheet.get(), product.price, left + 46, y, font, 13, 0, engine::TextAlign::center);
     tileText->setFillColor(rgb(255, 255, 255));
-    auto title = display.newText(m_sheet.get(), product.title, left + 84, y - 10, font, 16, w - 110,
-                                 engine::TextAlign::left);
+    // A title too long for its line (a bare product id) is cut with an ellipsis.
+    std::string shownTitle = product.title;
+    auto& measurer = display.measurer();
+    if (measurer.lineWidth(font, 16, shownTitle) > w - 110) {
+        while (!shownTitle.empty() && measurer.lineWidth(font, 16, shownTitle + "...") > w - 110) shownTitle.pop_back();
+        shownTitle += "...";
+    }
+    auto title = display.newText(m_sheet.get(), shownTitle, left + 84, y - 10, font, 16, 0, engine::TextAlign::left);
     title->anchorX = 0;
     title->setFillColor(rgb(30, 30, 36));
     auto kind = display.newText(m_sheet.get(), "In-app purchase", left + 84, y + 14, font, 12, 0,
