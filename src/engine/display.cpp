@@ -1,4 +1,5 @@
 #include "display.h"
+#include "guard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,7 +139,10 @@ bool DisplayObject::dispatchTouch(TouchEvent& ev) {
         bool present = std::any_of(m_listeners.begin(), m_listeners.end(),
                                    [t = token](const auto& l) { return l.first == t; });
         if (!present || !fn) continue;
-        if (fn(ev)) return true;
+        bool handled = false;
+        // A listener that threw has taken the touch.
+        if (!runGuarded("a touch listener", [&] { handled = fn(ev); })) return true;
+        if (handled) return true;
     }
     return false;
 }

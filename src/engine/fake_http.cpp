@@ -1,4 +1,5 @@
 #include "fake_http.h"
+#include "guard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,7 +130,7 @@ void FakeHttp::poll() {
                 resp.errorMessage = "cannot write " + p.req.downloadPath;
             }
         }
-        if (p.done) p.done(resp);
+        if (p.done) runGuarded("a network completion", [&] { p.done(resp); });
     }
 }
 

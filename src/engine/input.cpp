@@ -1,4 +1,5 @@
 #include "input.h"
+#include "guard.h"
 
 namespace engine {
 
@@ -25,7 +26,9 @@ bool Input::dispatchKey(const KeyEvent& ev) {
         for (const auto& k : m_key)
             if (k.first == it->first) present = true;
         if (!present) continue;
-        if (it->second && it->second(ev)) return true;
+        bool handled = false;
+        if (it->second && !runGuarded("a key listener", [&] { handled = it->second(ev); })) return true;
+        if (handled) return true;
     }
     return false;
 }
@@ -50,7 +53,7 @@ void Input::dispatchSystem(const SystemEvent& ev) {
         bool present = false;
         for (const auto& k : m_system)
             if (k.first == s.first) present = true;
-        if (present && s.second) s.second(ev);
+        if (present && s.second) runGuarded("a system event listener", [&] { s.second(ev); });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "native.h"
+#include "guard.h"
 
 #include <algorithm>
 
@@ -116,7 +117,7 @@ void Native::finish(AlertId id, int index) {
     m_alerts.erase(it);
     alert.group->removeSelf();
     // After the alert is gone, so the callback may open another one.
-    if (alert.done) alert.done(index);
+    if (alert.done) runGuarded("an alert completion", [&] { alert.done(index); });
 }
 
 void Native::openURL(const std::string& url) {

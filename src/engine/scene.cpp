@@ -1,4 +1,5 @@
 #include "scene.h"
+#include "guard.h"
 
 #include "stage.h"
 
@@ -49,7 +50,7 @@ void SceneManager::apply(const Request& r) {
         if (it == m_scenes.end()) return;
         {
             PhaseGuard g(m_inPhase);
-            it->second->destroy();
+            runGuarded("a scene's destroy phase", [&] { it->second->destroy(); });
         }
         it = m_scenes.find(r.name);
         if (it == m_scenes.end()) return;
@@ -65,7 +66,7 @@ void SceneManager::apply(const Request& r) {
     if (Scene* old = scene(m_current)) {
         {
             PhaseGuard g(m_inPhase);
-            old->hide();
+            runGuarded("a scene's hide phase", [&] { old->hide(); });
         }
         if (old->m_view) old->m_view->isVisible = false;
     }
@@ -80,14 +81,14 @@ void SceneManager::apply(const Request& r) {
         next = made.get();
         m_scenes[r.name] = std::move(made);
         PhaseGuard g(m_inPhase);
-        next->create(*next->m_view, r.params);
+        runGuarded("a scene's create phase", [&] { next->create(*next->m_view, r.params); });
     }
     next->m_view->isVisible = true;
     next->m_view->toFront();
     next->m_view->touchVersion();
     m_current = r.name;
     PhaseGuard g(m_inPhase);
-    next->show(r.params);
+    runGuarded("a scene's show phase", [&] { next->show(r.params); });
 }
 
 }  // namespace engine

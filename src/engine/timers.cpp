@@ -1,4 +1,5 @@
 #include "timers.h"
+#include "guard.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ void Timers::fireDue(int64_t nowMs, const std::function<void(int64_t)>& setNow) 
             setNow(std::max(due, floorMs));
             moved = true;
         }
-        if (fn) fn(ev);
+        if (fn) runGuarded("a timer", [&] { fn(ev); });
     }
     if (moved && setNow) setNow(nowMs);
     m_lastFireMs = nowMs;

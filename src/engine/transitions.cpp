@@ -1,4 +1,5 @@
 #include "transitions.h"
+#include "guard.h"
 
 #include <algorithm>
 #include <vector>
@@ -98,7 +99,7 @@ void Transitions::step(int64_t nowMs) {
             begin(tw, *obj);
             if (tw.params.onStart) {
                 auto onStart = tw.params.onStart;
-                onStart();
+                runGuarded("a transition start", onStart);
                 it = m_tweens.find(id);
                 if (it == m_tweens.end()) continue;
                 obj = it->second.obj.lock();
@@ -127,7 +128,7 @@ void Transitions::step(int64_t nowMs) {
             // Gone before its completion runs, so cancelling it from there is harmless.
             auto done = std::move(t.params.onComplete);
             m_tweens.erase(it);
-            if (done) done();
+            if (done) runGuarded("a transition completion", done);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/backends.h"
+#include "engine/guard.h"
 
 namespace engine {
 
@@ -138,7 +139,7 @@ public:
         while (n-- > 0 && !m_ready.empty()) {
             Completion c = std::move(m_ready.front());
             m_ready.pop_front();
-            if (c.done) c.done(c.resp);
+            if (c.done) runGuarded("a network completion", [&] { c.done(c.resp); });
         }
     }
 
