@@ -281,9 +281,10 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         co.index = static_cast<int>(i) + 1;
         co.touchCallback = [this](Checkbox&) { onToggle(); };
         co.type = Checkbox::TYPE_CHECK;
-        row.check = g.checkbox.newCheckbox(row.group.get(), co);
+        // The toggles are live from the start; only the statement fades in.
+        row.check = g.checkbox.newCheckbox(questionGroup.get(), co);
         co.type = Checkbox::TYPE_X;
-        row.cross = g.checkbox.newCheckbox(row.group.get(), co);
+        row.cross = g.checkbox.newCheckbox(questionGroup.get(), co);
         row.check->setOppositeCheckbox(row.cross);
         row.cross->setOppositeCheckbox(row.check);
         row.check->x = s.screenLeft + 2 + kToggleSize / 2;

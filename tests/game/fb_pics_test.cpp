@@ -1,0 +1,196 @@
+// Profile pictures: the picture address of a social id, the picture cache in the documents
+// directory, and every way a download can end (a picture, something else, an error, no
+// answer, an answer after its screen was left).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "screens_world.h"
+
+namespace quibbly::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A real picture, 86 x 68 pixels.
+std::string heartPng() { return readFileBytes(std::string(QUIBBLY_ASSETS_DIR) + "/images/heart_86x68.png"); }
+
+class FbPicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { w.bootToTitle(); }
+    FbPics& pics() { return w.game().fb_pics; }
+    std::string docPath(const std::string& name) { return w.engine().files().pathForFile(name, engine::BaseDir::documents); }
+    void serve(const std::string& url, const std::string& content, int64_t delayMs, int status = 200) {
+        engine::FakeHttp::Rule r;
+        r.urlContains = url;
+        r.response.status = status;
+        r.delayMs = delayMs;
+        r.downloadContent = content;
+        w.world.http().addRule(r);
+    }
+    size_t downloadsOf(const std::string& url) {
+        size_t n = 0;
+        for (const auto& r : w.world.requests())
+            if (r.url == url && !r.downloadPath.empty()) ++n;
+        return n;
+    }
+    // Files in the documents directory whose name starts with "fb".
+    std::vector<std::string> picFiles() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(w.world.documentsDir())) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("fb", 0) == 0 && n != "fb.txt" && n != "__fb.txt") out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static engine::Image* pictureIn(engine::Group& g) {
+        for (const auto& c : g.children())
+            if (c->kind() == engine::ObjectKind::image) return static_cast<engine::Image*>(c.get());
+        return nullptr;
+    }
+    static engine::DisplayObject* placeholderIn(engine::Group& g) {
+        for (const auto& c : g.children())
+            if (c->kind() == engine::ObjectKind::rect) return c.get();
+        return nullptr;
+    }
+    ScreensWorld w;
+    const std::string url = "https://pics.example/people/ada.jpg";
+};
+
+TEST_F(FbPicsTest, TheSocialNetworkIsAskedForOneAndAHalfTimesTheSize) {
+    FbPics p(w.engine(), "https://graph.example");
+    EXPECT_EQ(p.getPicURL("1234", 56, 56), "https://graph.example/1234/picture?type=square&width=84&height=84");
+    EXPECT_EQ(p.getPicURL("1234", 50, 33), "https://graph.example/1234/picture?type=square&width=75&height=49.5");
+    p.storePicURL("1234", "https://cdn.example/x.png");
+    EXPECT_EQ(p.getPicURL("1234", 56, 56), "https://cdn.example/x.png") << "a stored URL whatever the size";
+    EXPECT_EQ(p.getPicURL("99", 10, 10), "https://graph.example/99/picture?type=square&width=15&height=15");
+}
+
+TEST(FbPicsConfig, TheGraphHostIsConfiguration) {
+    EXPECT_EQ(FbPics::graphBaseURLFromConfig({{"facebookGraphServer", "127.0.0.1:9"}}), "https://127.0.0.1:9");
+    EXPECT_EQ(FbPics::graphBaseURLFromConfig({{"facebookGraphServer", "http://g.local:8080"}}), "http://g.local:8080");
+    EXPECT_EQ(FbPics::graphBaseURLFromConfig(nlohmann::json::object()), "https://graph.facebook.com");
+}
+
+TEST_F(FbPicsTest, ASocialIdIsDownloadedFromItsPictureAddress) {
+    auto group = pics().getFacebookPicAsDisplayObject("1234", std::nullopt, 56, 56);
+    ASSERT_EQ(downloadsOf(pics().getPicURL("1234", 56, 56)), 1u);
+    EXPECT_TRUE(placeholderIn(*group));
+}
+
+TEST_F(FbPicsTest, APictureOnDiskIsShownAtOnceWithoutANetworkRequest) {
+    std::ofstream(docPath(FbPics::fileNameForURL(url)), std::ios::binary) << heartPng();
+    const size_t before = w.world.requests().size();
+    auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 60, 60);
+    EXPECT_EQ(w.world.requests().size(), before);
+    EXPECT_FALSE(placeholderIn(*group));
+    auto* img = pictureIn(*group);
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(img->loaded());
+    // The larger side equals the width; the shape is kept.
+    EXPECT_DOUBLE_EQ(img->width(), 60);
+    EXPECT_NEAR(img->height(), 60.0 * 68 / 86, 1e-9);
+    EXPECT_EQ(pics().pendingCount(), 0u);
+}
+
+TEST_F(FbPicsTest, ADownloadedPictureTakesThePlaceholdersPlaceBehindTheFrame) {
+    serve(url, heartPng(), 200);
+    auto group = pics().getFacebookPicAsDisplayObject(url, kit::Colors::blue, 50, 50);
+    w.engine().stage().overlay().insert(group);
+    auto* placeholder = placeholderIn(*group);
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(static_cast<engine::Rect*>(placeholder)->fill, engine::Color(kit::Colors::gray));
+    ASSERT_EQ(group->numChildren(), 2u);
+    auto* frame = group->child(1).get();
+    ASSERT_EQ(frame->kind(), engine::ObjectKind::roundedRect);
+    EXPECT_DOUBLE_EQ(static_cast<engine::RoundedRect*>(frame)->strokeWidth, 3);
+    EXPECT_DOUBLE_EQ(static_cast<engine::RoundedRect*>(frame)->cornerRadius, 3);
+    EXPECT_EQ(static_cast<engine::RoundedRect*>(frame)->fill.a, 0);
+
+    w.advance(150);
+    EXPECT_TRUE(placeholderIn(*group)) << "not yet arrived";
+    w.advance(100);
+    EXPECT_FALSE(placeholderIn(*group));
+    auto* img = pictureIn(*group);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(group->indexOf(img), 0) << "behind the frame";
+    EXPECT_EQ(picFiles(), std::vector<std::string>{FbPics::fileNameForURL(url)});
+    EXPECT_EQ(readFileBytes(docPath(FbPics::fileNameForURL(url))), heartPng());
+    EXPECT_EQ(pics().pendingCount(), 0u);
+}
+
+TEST_F(FbPicsTest, APictureArrivingAfterItsScreenWasLeftIsDiscardedAndTheFileStays) {
+    serve(url, heartPng(), 500);
+    auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    w.engine().stage().overlay().insert(group);
+    group->removeSelf();  // the screen removed its objects
+    w.advance(600);
+    EXPECT_FALSE(pictureIn(*group));
+    EXPECT_EQ(picFiles(), std::vector<std::string>{FbPics::fileNameForURL(url)});
+    EXPECT_EQ(pics().pendingCount(), 0u);
+
+    const size_t before = w.world.requests().size();
+    auto again = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    EXPECT_TRUE(pictureIn(*again)) << "the next request is served from the file";
+    EXPECT_EQ(w.world.requests().size(), before);
+}
+
+TEST_F(FbPicsTest, SomethingThatIsNotAPictureIsNeverKept) {
+    serve(url, "<html><body>Not found</body></html>", 100);
+    auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    w.engine().stage().overlay().insert(group);
+    w.advance(200);
+    EXPECT_TRUE(placeholderIn(*group));
+    EXPECT_FALSE(pictureIn(*group));
+    EXPECT_TRUE(picFiles().empty()) << "no file under the final name, no staging file left";
+    pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    EXPECT_EQ(downloadsOf(url), 2u) << "the next request downloads again";
+}
+
+TEST_F(FbPicsTest, AFailedDownloadLeavesThePlaceholderAndTheNextRequestTriesAgain) {
+    serve(url, heartPng(), 100, 404);
+    auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    w.advance(200);
+    EXPECT_TRUE(placeholderIn(*group));
+    EXPECT_TRUE(picFiles().empty());
+    w.world.http().fail(url);
+    auto second = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    w.advance(50);
+    EXPECT_TRUE(placeholderIn(*second));
+    EXPECT_EQ(downloadsOf(url), 2u);
+    EXPECT_TRUE(w.engine().console().contains("picture download failed"));
+}
+
+TEST_F(FbPicsTest, AnAddressThatNeverAnswersKeepsThePlaceholderWithoutWaiting) {
+    serve(url, heartPng(), int64_t(1) << 40);
+    auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    w.advance(60000);
+    EXPECT_TRUE(placeholderIn(*group));
+    EXPECT_EQ(pics().pendingCount(), 1u);
+}
+
+TEST_F(FbPicsTest, OnlyTheLaterOfTwoRequestsForOneAddressGetsThePicture) {
+    serve(url, heartPng(), 100);
+    auto first = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    auto second = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 40, 40);
+    w.engine().stage().overlay().insert(first);
+    w.engine().stage().overlay().insert(second);
+    w.advance(200);
+    EXPECT_TRUE(placeholderIn(*first));
+    ASSERT_TRUE(pictureIn(*second));
+    EXPECT_DOUBLE_EQ(pictureIn(*second)->width(), 40) << "at the width recorded last";
+    EXPECT_EQ(picFiles(), std::vector<std::string>{FbPics::fileNameForURL(url)});
+}
+
+}  // namespace
+}  // namespace quibbly::testing

@@ -1,0 +1,117 @@
+#include "screens_world.h"
+
+#include <stdexcept>
+
+namespace quibbly::testing {
+
+Game& ScreensWorld::boot(bool start) {
+    PlatformServices services;
+    auto f = std::make_unique<TestFlurry>();
+    auto ga = std::make_unique<TestGameAnalytics>();
+    auto gn = std::make_unique<TestGameNetwork>();
+    auto m = std::make_unique<TestMail>();
+    auto s = std::make_unique<TestSms>();
+    auto sh = std::make_unique<TestShareSheet>();
+    auto st = std::make_unique<TestStore>();
+    flurry = f.get();
+    gameAnalytics = ga.get();
+    gameNetwork = gn.get();
+    mail = m.get();
+    sms = s.get();
+    shareSheet = sh.get();
+    store = st.get();
+    services.flurry = std::move(f);
+    services.gameAnalytics = std::move(ga);
+    services.gameNetwork = std::move(gn);
+    services.mail = std::move(m);
+    services.sms = std::move(s);
+    services.shareSheet = std::move(sh);
+    services.store = std::move(st);
+    m_game = std::make_unique<Game>(world.engine(), std::move(services));
+    m_game->addDriverCommands(world.testEngine().driver());
+    if (start) m_game->start();
+    return *m_game;
+}
+
+void ScreensWorld::restart(int64_t secondsLater) {
+    m_game.reset();
+    world.restart(secondsLater, false);
+    world.http().fail("");
+    bootToTitle();
+}
+
+Game& ScreensWorld::bootToTitle() {
+    boot(true);
+    for (int i = 0; i < 100 && scene() != "scene_title"; ++i) advance(100);
+    if (scene() != "scene_title") throw std::runtime_error("no title screen after start-up");
+    advance(100);
+    return *m_game;
+}
+
+void ScreensWorld::tapObject(const engine::DisplayObject& obj, int64_t holdMs) {
+    const auto b = obj.contentBounds();
+    world.testEngine().tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, holdMs);
+}
+
+SceneGame* ScreensWorld::playScreen() {
+    return dynamic_cast<SceneGame*>(m_game->composer.scene(SceneGame::kName));
+}
+
+SceneGame& ScreensWorld::enterCelebrities() {
+    auto* title = m_game->composer.scene("scene_title");
+    if (!title) throw std::runtime_error("no title screen");
+    if (!world.testEngine().tapImage("images/btn_celebrities_516x117.png")) throw std::runtime_error("no Celebrities");
+    for (int i = 0; i < 80 && scene() != "scene_game"; ++i) advance(100);
+    if (scene() != "scene_game") throw std::runtime_error("no play screen");
+    advance(2500);
+    return *playScreen();
+}
+
+int ScreensWorld::lieRow() {
+    const auto& q = m_game->question.savedData.currentQuestion;
+    if (!q) throw std::runtime_error("no current question");
+    return q->answer;
+}
+
+void ScreensWorld::dismissInstructions() {
+    if (topPopup() == std::optional<std::string>("popup_instructions_playing")) {
+        tap("Ok, Let's Play!");
+        advance(100);
+    }
+}
+
+void ScreensWorld::writeCelebs(const std::vector<std::string>& truths, const std::vector<std::string>& lies,
+                               const std::string& name) {
+    world.writeSave("celebs.txt", nlohmann::json::array({{{"name", name},
+                                                           {"picurl", "https://pics.example/ada.jpg"},
+                                                           {"truths", truths},
+                                                           {"lies", lies}}}));
+}
+
+void ScreensWorld::mark(int crossRow) {
+    SceneGame& g = *playScreen();
+    for (size_t i = 0; i < g.rows.size(); ++i) {
+        auto& row = g.rows[i];
+        const bool cross = static_cast<int>(i) + 1 == crossRow;
+        auto& want = cross ? row.cross : row.check;
+        if (!want->getState()) tapObject(*want);
+    }
+}
+
+void ScreensWorld::submit() {
+    SceneGame& g = *playScreen();
+    tapObject(*g.submitButton);
+    advance(100);
+}
+
+void ScreensWorld::answerCorrectly() {
+    mark(lieRow());
+    submit();
+}
+
+void ScreensWorld::answerWrongly() {
+    mark(lieRow() % 3 + 1);
+    submit();
+}
+
+}  // namespace quibbly::testing
