@@ -138,6 +138,8 @@ nlohmann::json Game::stateJson() const {
     s["bsi"] = bsiSaved;
     s["ltv"] = json(ltv.data);
     s["fb_utils"] = fb_utils.savedData;
+    s["store_utils"] = store_utils.savedData;
+    s["ads"] = json{{"lastAdTime", ads.lastAdTime}};
     s["gamenetwork_utils"] = json{{"loggedInBefore", gamenetwork_utils.loggedInBefore},
                                   {"loggedIntoGN", gamenetwork_utils.loggedIntoGN}};
     json soundSaved;
