@@ -43,9 +43,9 @@ constexpr const char* kCheckIn = "Command=Games_GetSettings2";
 // reply has been applied. The title scene is an empty one, so nothing but the test asks for
 // ads. version, when given, replaces the OS version the device reports.
 Game& bootWith(TestWorld& world, const json& reply, const std::string& version = "", int64_t delayMs = 0) {
-    world.engine().scenes().registerScene("scene_title", [] { return std::make_unique<engine::Scene>(); });
     world.http().respond(kCheckIn, 200, reply.dump(), delayMs);
     Game& game = world.boot(false);
+    world.engine().scenes().registerScene("scene_title", [] { return std::make_unique<engine::Scene>(); });
     if (!version.empty()) game.device_profile.platform.version = version;
     game.start();
     world.advance(delayMs + 20);
@@ -171,6 +171,17 @@ TEST(AdsGate, TheExitAdIgnoresBothTimeLimitsAndShowsAtOnce) {
     game.ads.possiblyShowExitAd();
     EXPECT_EQ(world.applovin->shows, 1);
     EXPECT_EQ(events(game, "showAd exit"), 1u);
+}
+
+TEST(AdsGate, TheBackKeyOnTheTitleScreenMayShowTheExitAdBeforeAskingToExit) {
+    TestWorld world(onDevice("android"));
+    Game& game = bootWith(world, {{"ads_exit_chance", 100}, {"applovin_exit_share", 1}});
+    ASSERT_EQ(world.engine().scenes().currentSceneName(), "scene_title");
+    world.engine().injectKey("back", "down");
+    world.engine().injectKey("back", "up");
+    EXPECT_EQ(world.applovin->shows, 1);
+    EXPECT_EQ(events(game, "showAd exit"), 1u);
+    EXPECT_TRUE(world.find("Exit Game"));
 }
 
 // ---------------------------------------------------------------------------------------

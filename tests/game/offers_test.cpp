@@ -50,7 +50,6 @@ struct OffersTest : ::testing::Test {
     Game* game = nullptr;
 
     void SetUp() override {
-        world.engine().scenes().registerScene("scene_title", [] { return std::make_unique<engine::Scene>(); });
         game = &world.boot(false);
         // Past the buttons' first double-tap window of the run, as a player always is.
         world.advance(1000);

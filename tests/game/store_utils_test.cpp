@@ -42,7 +42,6 @@ struct Purchases : ::testing::Test {
 
     // The store is started as start-up does (no restore).
     void boot() {
-        world.engine().scenes().registerScene("scene_title", [] { return std::make_unique<engine::Scene>(); });
         game = &world.boot(false);
         game->store_utils.startup(true);
         world.advance(20);
@@ -96,6 +95,23 @@ TEST(PurchasesStartup, StartUpStartsTheStoreWithoutRestoring) {
     world.boot();
     EXPECT_EQ(world.store->inits, std::vector<std::string>{"google"});
     EXPECT_EQ(world.store->restores, 0);
+}
+
+TEST(PurchasesStartup, MoreLivesNowBuysTheExtraLivesAndAPurchaseFillsTheLives) {
+    TestWorld world(onDevice("ios"));
+    Game& game = world.boot(false);
+    world.engine().scenes().registerScene("scene_title", [] { return std::make_unique<engine::Scene>(); });
+    game.start();
+    world.advance(1000);  // past the buttons' first double-tap window
+    game.heart_display.setLives(0);
+    game.popup_ool.show();
+    world.advance(500);
+    ASSERT_TRUE(world.tap("More Lives Now"));
+    world.advance(100);
+    ASSERT_EQ(world.store->purchases, std::vector<std::string>{kLives});
+    world.store->report("purchased", kLives);
+    EXPECT_EQ(game.heart_display.getLives(), game.heart_display.getMaxLives());
+    EXPECT_EQ(game.ltv.data.purchaseAmount, 99);
 }
 
 TEST(PurchasesStartup, WithoutAStoreLibraryTheLogSaysSoAndNothingBreaks) {
@@ -364,8 +380,9 @@ TEST(SandboxStore, TheGameBuysThroughTheSheet) {
             world.engine(), true, std::map<std::string, quibbly::SandboxStore::Product>{{kLives, {"Extra Lives", "$0.99"}}});
         world.store = nullptr;
     };
+    Game& game = world.boot(false);
     world.engine().scenes().registerScene("scene_title", [] { return std::make_unique<engine::Scene>(); });
-    Game& game = world.boot();
+    game.start();
     world.advance(20);
     std::vector<std::string> results;
     game.store_utils.purchase(kLives, [&](const std::string& r) { results.push_back(r); }, true, 99);
