@@ -70,7 +70,9 @@ void Button::render() {
         insert(0, m_frame);
         if (frameless) m_frame->alpha = 0.005;
     } else {
-        m_image = display.newImage(this, file, fixedWidth.value_or(0), fixedHeight.value_or(0));
+        // The picture goes below the label: a label under an opaque picture would never be seen.
+        m_image = display.newImage(nullptr, file, fixedWidth.value_or(0), fixedHeight.value_or(0));
+        insert(0, m_image);
         m_image->x = 0;
         m_image->y = 0;
         m_image->setFillColor(fillColor);

@@ -367,7 +367,7 @@ TEST_F(ButtonsTest, ImageButtons) {
     EXPECT_EQ(img->width(), 60);
     EXPECT_EQ(img->height(), 40);
     EXPECT_FALSE(b->frameObject());
-    EXPECT_GT(b->indexOf(img.get()), b->indexOf(b->labelObject().get()));  // the image lies above the label
+    EXPECT_LT(b->indexOf(img.get()), b->indexOf(b->labelObject().get()));  // the label stays visible on the picture
     down();
     EXPECT_EQ(img->tint, kit::Colors::gray.value);
     up();
