@@ -45,11 +45,11 @@ double hashPart(double sum, std::string_view text, size_t start) {
     return sum;
 }
 
-// The "%.14g" text of a number (std::to_chars with a precision is defined as printf's).
-std::string fourteenDigits(double v) {
-    char buf[64];
+// The "%.14g" text of a number (std::to_chars with a precision is defined as printf's),
+// written into buf.
+std::string_view fourteenDigits(double v, char (&buf)[64]) {
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 14);
-    return std::string(buf, res.ptr);
+    return std::string_view(buf, static_cast<size_t>(res.ptr - buf));
 }
 
 // Whether the person has at least two different truths, so a question can be made.
@@ -62,6 +62,51 @@ bool canMakeQuestion(const Person& p) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t idHash(std::string_view id) {
+    uint64_t h = std::hash<std::string_view>{}(id);
+    return h == 0 ? 1 : h;  // 0 marks an empty slot
+}
+
+}  // namespace
+
+void IdentifiedIndex::rebuild() {
+    size_t cap = 16;
+    while (cap < m_ids.size() * 2 + 2) cap *= 2;
+    m_hashes.assign(cap, 0);
+    m_positions.assign(cap, 0);
+    m_count = 0;
+    for (size_t i = 0; i < m_ids.size(); ++i) place(i, idHash(m_ids[i]));
+}
+
+void IdentifiedIndex::place(size_t position, uint64_t hash) {
+    const size_t mask = m_hashes.size() - 1;
+    size_t slot = hash & mask;
+    while (m_hashes[slot] != 0) slot = (slot + 1) & mask;
+    m_hashes[slot] = hash;
+    m_positions[slot] = static_cast<uint32_t>(position);
+    ++m_count;
+}
+
+void IdentifiedIndex::add(size_t position) {
+    if ((m_count + 1) * 2 > m_hashes.size()) {
+        rebuild();  // the new id is already in the list, so it is placed too
+        return;
+    }
+    place(position, idHash(m_ids[position]));
+}
+
+bool IdentifiedIndex::contains(std::string_view id) const {
+    if (m_hashes.empty()) return false;
+    const uint64_t hash = idHash(id);
+    const size_t mask = m_hashes.size() - 1;
+    for (size_t slot = hash & mask; m_hashes[slot] != 0; slot = (slot + 1) & mask) {
+        if (m_hashes[slot] == hash && m_ids[m_positions[slot]] == id) return true;
+    }
+    return false;
+}
 
 Json toJson(const Lie& lie) {
     return Json{{"lieText", lie.lieText}, {"personId", lie.personId}, {"type", lie.type}, {"id", lie.id},
@@ -117,8 +162,7 @@ LieCatalogue::LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStor
       m_globals(globals),
       m_device(device) {
     savedData = lieSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
-    m_identified.reserve(savedData.identifiedLies.size() * 2 + 16);
-    m_identified.insert(savedData.identifiedLies.begin(), savedData.identifiedLies.end());
+    m_identified.rebuild();
 }
 
 std::vector<Lie>* LieCatalogue::getList(int type) {
@@ -130,7 +174,8 @@ std::vector<Lie>* LieCatalogue::getList(int type) {
 std::string LieCatalogue::generateId(std::string_view personName, std::string_view lieText) {
     double sum = hashPart(0.0, personName, 0);
     sum = hashPart(sum, lieText, personName.size());
-    return fourteenDigits(sum);
+    char buf[64];
+    return std::string(fourteenDigits(sum, buf));
 }
 
 Lie LieCatalogue::newLie(const std::string& lieText, const std::string& personId, int type, const std::string& lid,
@@ -140,15 +185,31 @@ Lie LieCatalogue::newLie(const std::string& lieText, const std::string& personId
 
 template <class Map>
 void LieCatalogue::listLiesOf(const Map& people, int type, std::vector<Lie>& out) {
-    out.clear();
+    // The records of the previous list are written over in place: their texts keep their
+    // memory, so a rebuild of a list of about the same size allocates next to nothing.
+    size_t total = 0;
+    for (const auto& entry : people) total += entry.second.lies.size();
+    if (out.capacity() < total) out.reserve(total);
+    size_t n = 0;
+    char buf[64];
     for (const auto& [key, p] : people) {
         if (!canMakeQuestion(p)) continue;
+        // The name's part of the sum is the same for all of a person's lies; the sum goes on
+        // from it in the same order, so the ids are exactly those of generateId.
+        const double namePart = hashPart(0.0, p.name, 0);
         for (const auto& text : p.lies) {
-            std::string id = generateId(p.name, text);
-            if (m_identified.count(id)) continue;
-            out.push_back(Lie{text, p.id, type, std::move(id), static_cast<int>(out.size()) + 1});
+            std::string_view id = fourteenDigits(hashPart(namePart, text, p.name.size()), buf);
+            if (m_identified.contains(id)) continue;
+            if (n == out.size()) out.emplace_back();
+            Lie& l = out[n++];
+            l.lieText.assign(text);
+            l.personId.assign(p.id);
+            l.type = type;
+            l.id.assign(id);
+            l.index = static_cast<int>(n);
         }
     }
+    out.resize(n);
 }
 
 void LieCatalogue::generateLiesLists() {
@@ -182,11 +243,24 @@ std::optional<Lie> LieCatalogue::getRandomLieToPlay(int type) {
     return (*list)[static_cast<size_t>(k - 1)];
 }
 
-void LieCatalogue::save() { m_saver.Save(toJson(savedData), kFileName); }
+void LieCatalogue::save() {
+    // The saved list only grows; its JSON form is kept between saves and extended, so a save
+    // does not copy every id again. Anything else rebuilds it.
+    auto& ids = savedData.identifiedLies;
+    if (!m_idsJson.is_array() || m_idsJson.size() > ids.size() ||
+        (!m_idsJson.empty() && m_idsJson.back() != ids[m_idsJson.size() - 1]))
+        m_idsJson = Json::array();
+    for (size_t i = m_idsJson.size(); i < ids.size(); ++i) m_idsJson.push_back(ids[i]);
+    Json record{{"identifiedLies", std::move(m_idsJson)},
+                {"numberCelebLiesIdentified", savedData.numberCelebLiesIdentified},
+                {"numberFriendLiesIdentified", savedData.numberFriendLiesIdentified}};
+    m_saver.Save(record, kFileName);
+    m_idsJson = std::move(record["identifiedLies"]);
+}
 
 void LieCatalogue::markAsIdentified(const Lie& lie) {
     savedData.identifiedLies.push_back(lie.id);
-    m_identified.insert(lie.id);
+    m_identified.add(savedData.identifiedLies.size() - 1);
     if (lie.type == TYPE_CELEB) {
         ++savedData.numberCelebLiesIdentified;
     } else if (lie.type == TYPE_FRIEND) {

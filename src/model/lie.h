@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +52,25 @@ struct LieSavedData {
 Json toJson(const LieSavedData& d);
 LieSavedData lieSavedDataFrom(const Json& j);
 
+// The identified ids as an open-addressing table of positions in the saved list, so a lookup
+// is one hash and, nearly always, one comparison. Rebuilding is linear in the ids.
+class IdentifiedIndex {
+public:
+    explicit IdentifiedIndex(const std::vector<std::string>& ids) : m_ids(ids) {}
+    void rebuild();
+    // Adds the id at this position of the saved list.
+    void add(size_t position);
+    bool contains(std::string_view id) const;
+
+private:
+    void grow();
+    void place(size_t position, uint64_t hash);
+    const std::vector<std::string>& m_ids;
+    std::vector<uint64_t> m_hashes;    // 0: empty slot
+    std::vector<uint32_t> m_positions;
+    size_t m_count = 0;
+};
+
 class LieCatalogue {
 public:
     static constexpr const char* kFileName = "lie.txt";
@@ -77,7 +95,7 @@ public:
     void removeFromList(const Lie& lie);
     std::optional<Lie> getRandomLieToPlay(int type);
     void markAsIdentified(const Lie& lie);
-    bool isIdentified(const std::string& id) const { return m_identified.count(id) > 0; }
+    bool isIdentified(const std::string& id) const { return m_identified.contains(id); }
 
     void save();
 
@@ -91,7 +109,8 @@ private:
     GamenetworkUtils& m_gamenetwork;
     const Globals& m_globals;
     const DeviceProfile& m_device;
-    std::unordered_set<std::string> m_identified;
+    IdentifiedIndex m_identified{savedData.identifiedLies};
+    Json m_idsJson;  // identifiedLies as last saved
 };
 
 }  // namespace quibbly

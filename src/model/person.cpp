@@ -1,5 +1,7 @@
 #include "model/person.h"
 
+#include <type_traits>
+
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/colors.h"
@@ -17,24 +19,48 @@ constexpr const char* kPlaceholder = "xxxxx";
 
 bool hasPlaceholder(const std::string& s) { return s.find(kPlaceholder) != std::string::npos; }
 
+// Trims white space at both ends without a new allocation; the same characters as the
+// string extension's trim.
+void trimInPlace(std::string& s) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t end = s.size();
+    while (end > 0 && isSpace(s[end - 1])) --end;
+    size_t begin = 0;
+    while (begin < end && isSpace(s[begin])) ++begin;
+    if (end < s.size()) s.erase(end);
+    if (begin > 0) s.erase(0, begin);
+}
+
+// Takes a text out of a member: moved when the entry may be consumed, else copied.
+template <class J>
+std::string takeText(J& value) {
+    if constexpr (std::is_const_v<J>) {
+        return value.template get_ref<const std::string&>();
+    } else {
+        return std::move(value.template get_ref<std::string&>());
+    }
+}
+
 // An optional text member: absent or null gives nothing; false when present with another type.
-bool optionalText(const Json& entry, const char* key, std::optional<std::string>& out) {
+template <class J>
+bool optionalText(J& entry, const char* key, std::optional<std::string>& out) {
     auto it = entry.find(key);
     if (it == entry.end() || it->is_null()) return true;
     if (!it->is_string()) return false;
-    out = it->get<std::string>();
+    out = takeText(*it);
     return true;
 }
 
 // A list of texts: absent or null gives an empty list; false when present and not an array.
 // Items that are not texts are dropped.
-bool textList(const Json& entry, const char* key, std::vector<std::string>& out) {
+template <class J>
+bool textList(J& entry, const char* key, std::vector<std::string>& out) {
     auto it = entry.find(key);
     if (it == entry.end() || it->is_null()) return true;
     if (!it->is_array()) return false;
     out.reserve(it->size());
-    for (const auto& item : *it)
-        if (item.is_string()) out.push_back(item.get<std::string>());
+    for (auto& item : *it)
+        if (item.is_string()) out.push_back(takeText(item));
     return true;
 }
 
@@ -84,18 +110,21 @@ const Person* PersonStore::find(int type, const std::string& id) const {
     return it == map->end() ? nullptr : &it->second;
 }
 
-Person* PersonStore::newPerson(const Json& entry, int defaultType) {
+template <class J>
+Person* PersonStore::makePerson(J& entry, int defaultType) {
     if (!entry.is_object()) return nullptr;
     Person p;
     p.type = defaultType;
     if (auto it = entry.find("type"); it != entry.end() && !it->is_null()) {
         if (!it->is_number()) return nullptr;
-        double t = it->get<double>();
+        double t = it->template get<double>();
         if (t != TYPE_CELEB && t != TYPE_FRIEND) return nullptr;
         p.type = static_cast<int>(t);
     }
-    std::optional<std::string> name;
-    if (!optionalText(entry, "name", name) || !name || hasPlaceholder(*name)) return nullptr;
+    // The name is checked before anything is taken out of the entry.
+    auto nameIt = entry.find("name");
+    if (nameIt == entry.end() || !nameIt->is_string()) return nullptr;
+    if (hasPlaceholder(nameIt->template get_ref<const std::string&>())) return nullptr;
     std::optional<std::string> fid;
     if (!optionalText(entry, "fid", fid)) return nullptr;
     if (!fid && !optionalText(entry, "id", fid)) return nullptr;
@@ -104,8 +133,9 @@ Person* PersonStore::newPerson(const Json& entry, int defaultType) {
 
     if (fid && hasPlaceholder(*fid)) fid.reset();
     if (p.picurl && hasPlaceholder(*p.picurl)) p.picurl.reset();
-    p.fid = fid;
-    p.name = kit::StringExtensions::trim(*name);
+    p.fid = std::move(fid);
+    p.name = takeText(*nameIt);
+    trimInPlace(p.name);
     p.id = p.fid ? *p.fid : p.name;
 
     if (p.picurl) {
@@ -119,23 +149,31 @@ Person* PersonStore::newPerson(const Json& entry, int defaultType) {
     }
 
     PersonMap& map = p.type == TYPE_CELEB ? celebs : friends;
-    std::string id = p.id;
-    auto [it, inserted] = map.insert_or_assign(std::move(id), std::move(p));
+    auto [it, inserted] = map.insert_or_assign(p.id, std::move(p));
     (void)inserted;
     return &it->second;
 }
 
-void PersonStore::buildCelebs(const Json& entries) {
-    celebs = PersonMap();
+Person* PersonStore::newPerson(const Json& entry, int defaultType) { return makePerson(entry, defaultType); }
+
+Person* PersonStore::newPerson(Json&& entry, int defaultType) { return makePerson(entry, defaultType); }
+
+template <class J>
+void PersonStore::celebsFrom(J& entries) {
+    celebs.clear();  // a new, empty map (its buckets are kept for the next build)
     if (entries.is_array()) {
         celebs.reserve(entries.size());
-        for (const auto& e : entries) newPerson(e, TYPE_CELEB);
+        for (auto& e : entries) makePerson(e, TYPE_CELEB);
     }
     m_lie.generateLiesLists();
 }
 
+void PersonStore::buildCelebs(const Json& entries) { celebsFrom(entries); }
+
+void PersonStore::buildCelebs(Json&& entries) { celebsFrom(entries); }
+
 void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
-    friends = PersonMap();
+    friends.clear();
     if (friendEntries.is_array()) {
         for (const auto& e : friendEntries) newPerson(e, TYPE_FRIEND);
     }
@@ -162,7 +200,7 @@ void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
 void PersonStore::celebsFallback(const std::string& baseName) {
     auto cached = m_saver.Load(kCacheFile);
     if (cached && cached->is_array() && !cached->empty()) {
-        buildCelebs(*cached);
+        buildCelebs(std::move(*cached));
         return;
     }
     const auto& files = m_engine.files();
@@ -176,7 +214,7 @@ void PersonStore::celebsFallback(const std::string& baseName) {
         }
     }
     if (!text) m_engine.print("person: the packaged " + baseName + ".jsp is missing");
-    buildCelebs(entries);
+    buildCelebs(std::move(entries));
 }
 
 void PersonStore::runPending() {
@@ -192,7 +230,7 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
         if (cached && cached->is_array() && !cached->empty()) {
             // A load still under way must not act for this one.
             m_request.supersede();
-            buildCelebs(*cached);
+            buildCelebs(std::move(*cached));
             runPending();
             return;
         }
@@ -208,9 +246,10 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
                 auto j = ServerRequests::decodeObject(resp.body);
                 auto it = j ? j->find("celebs") : Json::iterator();
                 if (j && it != j->end() && it->is_array()) {
+                    // Saved first: the build then takes the texts out of the array.
                     Json entries = std::move(*it);
-                    buildCelebs(entries);
                     m_saver.Save(entries, kCacheFile);
+                    buildCelebs(std::move(entries));
                     m_lastNetworkLoadMs = m_engine.nowMs();
                 } else {
                     m_toast.show("File error for from server", redToast(3000));

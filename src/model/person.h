@@ -74,12 +74,15 @@ public:
     // The system's `new`: builds a Person from an entry and stores it in the map of its type;
     // nullptr when the entry is skipped.
     Person* newPerson(const Json& entry, int defaultType);
+    // The same, taking the texts out of an entry the caller gives up.
+    Person* newPerson(Json&& entry, int defaultType);
 
     void loadCelebs(const std::string& baseName, std::function<void()> callback);
     void loadFriends(std::function<void()> callback);
 
     // Builds the celebrity map from an array of entries and regenerates the lie lists.
     void buildCelebs(const Json& entries);
+    void buildCelebs(Json&& entries);
     // Builds the friends map from the reply's arrays and regenerates the lie lists.
     void buildFriends(const Json& friendEntries, const Json& facts);
     // The cache when it holds a non-empty array, else the packaged file.
@@ -90,6 +93,10 @@ public:
     std::string twitterHost = "twimg.com";
 
 private:
+    template <class J>
+    Person* makePerson(J& entry, int defaultType);
+    template <class J>
+    void celebsFrom(J& entries);
     void runPending();
     engine::Engine& m_engine;
     kit::Saver& m_saver;
