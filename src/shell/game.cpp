@@ -168,6 +168,15 @@ nlohmann::json Game::eventsJson() const { return analytics_log.toJson(); }
 void Game::addDriverCommands(engine::Driver& driver) {
     driver.addCommand("state", [this](const nlohmann::json&) { return nlohmann::json{{"state", stateJson()}}; });
     driver.addCommand("events", [this](const nlohmann::json&) { return nlohmann::json{{"events", eventsJson()}}; });
+    // The popup stack, oldest first, by type (null for a popup without one).
+    driver.sceneExtras = [this](nlohmann::json& reply) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& p : popups.stack()) {
+            auto t = p->type();
+            list.push_back(t ? nlohmann::json(*t) : nlohmann::json());
+        }
+        reply["popups"] = list;
+    };
 }
 
 }  // namespace quibbly
