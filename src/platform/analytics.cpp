@@ -66,7 +66,8 @@ void SandboxAnalyticsFile::append(const Json& line) {
 
 void SandboxFlurry::init(const std::string& apiKey) {
     m_started = true;
-    m_file->append(Json{{"service", "flurry"}, {"call", "init"}, {"key", apiKey}});
+    // Keys are credentials: the log only says that one was given.
+    m_file->append(Json{{"service", "flurry"}, {"call", "init"}, {"keyGiven", !apiKey.empty()}});
 }
 
 void SandboxFlurry::logEvent(const std::string& name, const Json& params) {
@@ -79,10 +80,10 @@ void SandboxGameAnalytics::setOptions(const Json& options) {
     m_file->append(Json{{"service", "gameanalytics"}, {"call", "setOptions"}, {"options", options}});
 }
 
-void SandboxGameAnalytics::init(const std::string& gameKey, const std::string&, const std::string& build) {
+void SandboxGameAnalytics::init(const std::string& gameKey, const std::string& /*secretKey*/, const std::string& build) {
     m_started = true;
-    // The secret key is a credential: it is not written to the log.
-    m_file->append(Json{{"service", "gameanalytics"}, {"call", "init"}, {"gameKey", gameKey}, {"build", build}});
+    // Keys are credentials: the log only says that they were given.
+    m_file->append(Json{{"service", "gameanalytics"}, {"call", "init"}, {"keyGiven", !gameKey.empty()}, {"build", build}});
 }
 
 void SandboxGameAnalytics::newEvent(const std::string& category, const Json& params) {

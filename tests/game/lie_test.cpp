@@ -60,6 +60,17 @@ TEST_F(Catalogue, ListsHoldUnidentifiedLiesOfPeopleWhoCanMakeAQuestion) {
     EXPECT_EQ(list().size(), 2u);
 }
 
+TEST_F(Catalogue, TheSameNameAndTextMakeOneIdListedTwiceUntilIdentified) {
+    json ann = json{{"name", "Ann"}, {"truths", {"t1", "t2"}}, {"lies", {"same", "same"}}};
+    celebs(json::array({ann}));
+    ASSERT_EQ(list().size(), 2u);
+    EXPECT_EQ(list()[0].id, list()[1].id);
+    game->lie.markAsIdentified(list()[0]);
+    EXPECT_EQ(list().size(), 1u);
+    celebs(json::array({ann}));
+    EXPECT_TRUE(list().empty());
+}
+
 TEST_F(Catalogue, FriendsIdsUseTheNameNotTheSocialId) {
     game->person.buildFriends(json::array({json{{"name", "Bob"}, {"id", "55"}, {"truths", {"a", "b"}}, {"lies", {"l"}}}}),
                               json::array());

@@ -2,6 +2,9 @@
 // back-button routes, the achievement ids per platform, and the driver's state and events.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/device.h"
 #include "engine/scene.h"
 #include "test_world.h"
@@ -216,6 +219,44 @@ TEST(Driver, StateAndEventsShowTheModules) {
     ASSERT_EQ(events["ok"], true);
     ASSERT_FALSE(events["events"].empty());
     EXPECT_EQ(events["events"][0], (json{{"service", "flurry"}, {"name", "Startup"}, {"delivered", true}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, TheTwoKitModulesThatActWhenLoaded) {
+    TestWorld world;
+    world.writeSave("fr.txt", json{{"fps", 58}, {"time", 1700000000}});
+    world.writeSave("language.txt", json{{"languageAtInstall", "de"}, {"lastLanguage", "de"}});
+    auto& game = world.boot();
+    EXPECT_EQ(game.frame_rate.savedData, (json{{"fps", 58}, {"time", 1700000000}}));
+    EXPECT_EQ(world.readSave("language.txt"), (json{{"languageAtInstall", "de"}, {"lastLanguage", "en"}}));
+    auto table = world.requestsMatching("/quibbly/language.jsp");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].timeoutMs, 8000);
+    EXPECT_EQ(table[0].url.rfind("http://", 0), 0u);
+    world.advance(20000);
+    EXPECT_EQ(world.requestsMatching("/quibbly/language.jsp").size(), 1u);  // once per run
+}
+
+TEST(StartUp, TheDesktopSandboxWritesAnalyticsLinesWithoutKeys) {
+    engine::TestEngine te;
+    te.http().respond("Games_GetSettings2", 200, R"({"flurry_key_ios":"secret-key"})", 10);
+    quibbly::Game game(te.engine(), quibbly::PlatformServices{});
+    game.start();
+    te.advance(100);
+    game.analytics.logEvent("Something happened");
+    std::ifstream in(te.documentsDir() + "/analytics.log");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<json> lines;
+    std::istringstream ls(text);
+    for (std::string line; std::getline(ls, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["call"], "init");
+    EXPECT_EQ(lines[1]["event"], "Startup");
+    EXPECT_EQ(lines[2]["event"], "Something happened");
+    EXPECT_EQ(text.find("secret-key"), std::string::npos);
 }
 
 }  // namespace
