@@ -115,7 +115,7 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
     };
     popup->askFriendsButton = makeButton("Ask Friends", kit::Colors::quibbly_blue, top + 128,
                                          [this, weak] { askFriends(weak); });
-    popup->moreLivesButton = makeButton("More Lives Now", kit::Colors::quibbly_green, top + 172,
+    popup->moreLivesButton = makeButton("More Lives Now", kit::Colors::pimsel_darkgreen, top + 172,
                                         [this, weak] { moreLivesNow(weak); });
 
     const auto& closeSkin = m_globals.closeDialogButton;

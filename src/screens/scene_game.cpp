@@ -287,8 +287,8 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         row.cross = g.checkbox.newCheckbox(questionGroup.get(), co);
         row.check->setOppositeCheckbox(row.cross);
         row.cross->setOppositeCheckbox(row.check);
-        row.check->x = s.screenLeft + 2 + kToggleSize / 2;
-        row.cross->x = s.screenRight - 2 - kToggleSize / 2;
+        row.check->x = s.screenLeft + 1 + kToggleSize / 2;
+        row.cross->x = s.screenRight - 1 - kToggleSize / 2;
         row.check->y = row.cross->y = rowY;
 
         // Statement n (from 1) fades in over 300 ms after 100 + n * 500 ms.

@@ -35,7 +35,7 @@ public:
     static constexpr double kSubmitWidth = 45.0 * 641 / 165;
     static constexpr double kNotReadyAlpha = 0.25;
     static constexpr double kStatementGap = 15;
-    static constexpr double kToggleSize = 38;
+    static constexpr double kToggleSize = 34;
     static constexpr int64_t kCorrectDelayMs = 1000;
     static constexpr int64_t kBonusDelayMs = 2000;
     static constexpr int64_t kBonusLifeAfterMs = 1200;
