@@ -44,8 +44,6 @@ std::string FbPics::fileNameForURL(const std::string& url) { return "fb" + keyFo
 
 std::shared_ptr<engine::Image> FbPics::loadScaled(const std::string& fileName, double width) {
     const std::string path = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
-    // Probe only files that exist: the picture probe remembers its answers by path, and a
-    // file downloaded later under this name must not meet a remembered "no".
     if (!m_engine.files().exists(path)) return nullptr;
     if (!m_engine.backend().imageProbe().canDecode(path)) return nullptr;
     // Uniformly scaled so that the larger side equals the width.

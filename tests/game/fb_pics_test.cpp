@@ -157,6 +157,19 @@ TEST_F(FbPicsTest, SomethingThatIsNotAPictureIsNeverKept) {
     EXPECT_EQ(downloadsOf(url), 2u) << "the next request downloads again";
 }
 
+TEST_F(FbPicsTest, AFileOnDiskThatIsNoPictureIsFetchedAgainAndReplaced) {
+    std::ofstream(docPath(FbPics::fileNameForURL(url)), std::ios::binary) << "GIF89a but not really";
+    serve(url, heartPng(), 100);
+    auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
+    w.engine().stage().overlay().insert(group);
+    EXPECT_TRUE(placeholderIn(*group));
+    EXPECT_EQ(downloadsOf(url), 1u);
+    w.advance(200);
+    ASSERT_TRUE(pictureIn(*group));
+    EXPECT_TRUE(pictureIn(*group)->loaded());
+    EXPECT_EQ(readFileBytes(docPath(FbPics::fileNameForURL(url))), heartPng());
+}
+
 TEST_F(FbPicsTest, AFailedDownloadLeavesThePlaceholderAndTheNextRequestTriesAgain) {
     serve(url, heartPng(), 100, 404);
     auto group = pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
