@@ -169,7 +169,8 @@ void BM_SubmitToNextQuestion(benchmark::State& state) {
             (n == q->answer ? row.cross : row.check)->setState(true);
         }
         g.onToggle();
-        w.frame();
+        // The player takes a moment between the last mark and the tap.
+        for (int f = 0; f < 10; ++f) w.frame();
         const auto b = g.submitButton->contentBounds();
         const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
 
