@@ -187,6 +187,38 @@ TEST(TitleScreen, EveryShowingChecksForLifeRequests) {
     EXPECT_EQ(checks.size(), 2u);
 }
 
+// Stands for the friends menu, which stays open while the player visits a screen from it.
+class FakeFriendsMenu : public kit::Popup, public RefreshablePopup {
+public:
+    explicit FakeFriendsMenu(engine::Engine& e) : group(e.display().newGroup(&e.stage().overlay())) {}
+    std::optional<std::string> type() const override { return std::string("popup_friends_menu"); }
+    void close() override {}
+    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
+    void refreshUI() override { ++refreshed; }
+    std::shared_ptr<engine::Group> group;
+    int refreshed = 0;
+};
+
+TEST(TitleScreen, ShowingItAgainRefreshesTheFriendsMenuWhenItIsInFront) {
+    ScreensWorld w;
+    w.bootToTitle();
+    w.enterCelebrities();
+    w.dismissInstructions();
+    auto menu = std::make_shared<FakeFriendsMenu>(w.engine());
+    w.game().popups.push(menu);
+    w.game().composer.gotoScene("scene_title");
+    w.advance(50);
+    EXPECT_EQ(menu->refreshed, 1);
+
+    // Not in front: no refresh.
+    kit::MessageDialogOptions o;
+    o.text = "on top";
+    w.game().popups.newDialog(o);
+    w.game().composer.gotoScene("scene_title");
+    w.advance(50);
+    EXPECT_EQ(menu->refreshed, 1);
+}
+
 TEST(TitleScreen, TheLifeRequestCheckIsFalseForAPlayerWhoIsNotLoggedIn) {
     ScreensWorld w;
     w.bootToTitle();
