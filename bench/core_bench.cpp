@@ -47,15 +47,18 @@ json makePeople(int n) {
     return entries;
 }
 
-// 50 000 identified ids: half of them lies of the first people, half ids of nobody.
+// 50 000 identified ids: 5 000 of them lies of the first people (a tenth of the lies of
+// 10 000 people), the rest ids of nobody. Both sizes skip the same 5 000 lies, so the
+// 100 000-people list holds 11 times the records of the 10 000-people list.
+constexpr size_t kMatching = 5000;
 json identifiedFor(const json& people) {
     json ids = json::array();
     for (const auto& p : people) {
         for (const auto& l : p["lies"]) {
-            if (ids.size() >= kIdentified / 2) break;
+            if (ids.size() >= kMatching) break;
             ids.push_back(quibbly::LieCatalogue::generateId(p["name"].get<std::string>(), l.get<std::string>()));
         }
-        if (ids.size() >= kIdentified / 2) break;
+        if (ids.size() >= kMatching) break;
     }
     for (size_t i = 0; ids.size() < kIdentified; ++i) ids.push_back(std::to_string(1000000.5 + static_cast<double>(i)));
     return json{{"identifiedLies", ids}, {"numberCelebLiesIdentified", ids.size()}, {"numberFriendLiesIdentified", 0}};
@@ -76,25 +79,33 @@ Loaded loadWithIdentified(int n) {
     return w;
 }
 
-std::map<int, double> g_buildMs;
+std::map<int, double> g_buildMs, g_buildMedianMs;
 
 void BM_BuildCelebsAndLieLists(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Loaded w = loadWithIdentified(n);
     double best = 1e18;
+    std::vector<double> rounds;
+    json entries;
     for (auto _ : state) {
         // The loader builds from the decoded array it owns (saved to the cache first), so the
-        // build may take the texts out of it; the copy for each round is not counted.
+        // build may take the texts out of it; making (and dropping) each round's copy is not
+        // counted.
         state.PauseTiming();
-        json entries = w.people;
+        entries = w.people;
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         w.game->person.buildCelebs(std::move(entries));
         auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        best = std::min(best, ms);
+        rounds.push_back(ms);
         benchmark::DoNotOptimize(w.game->lie.celebLiesNotYetIdentified.size());
     }
+    std::sort(rounds.begin(), rounds.end());
     g_buildMs[n] = best;
+    g_buildMedianMs[n] = rounds[rounds.size() / 2];
+    state.counters["median_ms"] = g_buildMedianMs[n];
     state.counters["lies_listed"] = static_cast<double>(w.game->lie.celebLiesNotYetIdentified.size());
     state.counters["best_ms"] = best;
 }
@@ -185,9 +196,12 @@ int main(int argc, char** argv) {
                     pass ? "ok" : "OVER BUDGET");
     };
     std::printf("\nBudgets\n");
-    if (g_buildMs.count(10000)) line("build celebs + lie lists, 10 000 people x 5 lies, 50 000 ids", g_buildMs[10000], 30, "ms");
+    if (g_buildMs.count(10000)) {
+        line("build celebs + lie lists, 10 000 people x 5 lies, 50 000 ids, best", g_buildMs[10000], 30, "ms");
+        std::printf("%-70s %10.2f ms\n", "  (median of the rounds)", g_buildMedianMs[10000]);
+    }
     if (g_buildMs.count(10000) && g_buildMs.count(100000))
-        line("growth: 100 000 people / 10 000 people", g_buildMs[100000] / g_buildMs[10000], 12, "x");
+        line("growth: 100 000 people / 10 000 people, best / best", g_buildMs[100000] / g_buildMs[10000], 12, "x");
     if (g_markMs > 0) line("markAsIdentified with 50 000 ids (saves lie.txt), median", g_markMs, 10, "ms");
     if (g_startupMs > 0) {
         line("start-up to scene_title, refused command server, wall time", g_startupMs, 200, "ms");

@@ -56,6 +56,9 @@ std::string_view fourteenDigits(double v, char (&buf)[64]) {
 bool canMakeQuestion(const Person& p) {
     if (p.truths.size() < 2) return false;
     const std::string& first = p.truths.front();
+    // Lengths first: texts of different lengths differ without their characters being read.
+    for (size_t i = 1; i < p.truths.size(); ++i)
+        if (p.truths[i].size() != first.size()) return true;
     for (size_t i = 1; i < p.truths.size(); ++i)
         if (p.truths[i] != first) return true;
     return false;
@@ -65,9 +68,12 @@ bool canMakeQuestion(const Person& p) {
 
 namespace {
 
-uint64_t idHash(std::string_view id) {
-    uint64_t h = std::hash<std::string_view>{}(id);
-    return h == 0 ? 1 : h;  // 0 marks an empty slot
+// The slot to start at comes from the hash's low bits, the tag from its high bits.
+uint64_t idHash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+uint32_t tagOf(uint64_t hash) {
+    uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    return tag == 0 ? 1 : tag;  // 0 marks an empty slot
 }
 
 }  // namespace
@@ -75,35 +81,35 @@ uint64_t idHash(std::string_view id) {
 void IdentifiedIndex::rebuild() {
     size_t cap = 16;
     while (cap < m_ids.size() * 2 + 2) cap *= 2;
-    m_hashes.assign(cap, 0);
-    m_positions.assign(cap, 0);
+    m_slots.assign(cap, Slot{});
     m_count = 0;
-    for (size_t i = 0; i < m_ids.size(); ++i) place(i, idHash(m_ids[i]));
+    for (size_t i = 0; i < m_ids.size(); ++i) place(i);
 }
 
-void IdentifiedIndex::place(size_t position, uint64_t hash) {
-    const size_t mask = m_hashes.size() - 1;
+void IdentifiedIndex::place(size_t position) {
+    const uint64_t hash = idHash(m_ids[position]);
+    const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
-    while (m_hashes[slot] != 0) slot = (slot + 1) & mask;
-    m_hashes[slot] = hash;
-    m_positions[slot] = static_cast<uint32_t>(position);
+    while (m_slots[slot].tag != 0) slot = (slot + 1) & mask;
+    m_slots[slot] = Slot{tagOf(hash), static_cast<uint32_t>(position)};
     ++m_count;
 }
 
 void IdentifiedIndex::add(size_t position) {
-    if ((m_count + 1) * 2 > m_hashes.size()) {
+    if ((m_count + 1) * 2 > m_slots.size()) {
         rebuild();  // the new id is already in the list, so it is placed too
         return;
     }
-    place(position, idHash(m_ids[position]));
+    place(position);
 }
 
 bool IdentifiedIndex::contains(std::string_view id) const {
-    if (m_hashes.empty()) return false;
+    if (m_slots.empty()) return false;
     const uint64_t hash = idHash(id);
-    const size_t mask = m_hashes.size() - 1;
-    for (size_t slot = hash & mask; m_hashes[slot] != 0; slot = (slot + 1) & mask) {
-        if (m_hashes[slot] == hash && m_ids[m_positions[slot]] == id) return true;
+    const uint32_t tag = tagOf(hash);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot].tag != 0; slot = (slot + 1) & mask) {
+        if (m_slots[slot].tag == tag && m_ids[m_slots[slot].position] == id) return true;
     }
     return false;
 }

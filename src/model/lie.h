@@ -63,11 +63,14 @@ public:
     bool contains(std::string_view id) const;
 
 private:
-    void grow();
-    void place(size_t position, uint64_t hash);
+    void place(size_t position);
+    // One slot is one cache access: a tag from the id's hash (0: empty) and the position.
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t position = 0;
+    };
     const std::vector<std::string>& m_ids;
-    std::vector<uint64_t> m_hashes;    // 0: empty slot
-    std::vector<uint32_t> m_positions;
+    std::vector<Slot> m_slots;
     size_t m_count = 0;
 };
 

@@ -31,37 +31,66 @@ void trimInPlace(std::string& s) {
     if (begin > 0) s.erase(0, begin);
 }
 
-// Takes a text out of a member: moved when the entry may be consumed, else copied.
+// A member that is absent or null.
+template <class It, class J>
+bool absent(const It& it, J& entry) {
+    return it == entry.end() || it->is_null();
+}
+
+// Checks an optional text member: absent, null or a text. Gives the text or nullptr.
 template <class J>
-std::string takeText(J& value) {
-    if constexpr (std::is_const_v<J>) {
-        return value.template get_ref<const std::string&>();
+bool optionalTextOk(J& entry, const char* key, const std::string*& out) {
+    out = nullptr;
+    auto it = entry.find(key);
+    if (absent(it, entry)) return true;
+    if (!it->is_string()) return false;
+    out = &it->template get_ref<const std::string&>();
+    return true;
+}
+
+// Checks an optional list member: absent, null or an array. Gives the array or nullptr.
+template <class J>
+bool optionalListOk(J& entry, const char* key, const Json*& out) {
+    out = nullptr;
+    auto it = entry.find(key);
+    if (absent(it, entry)) return true;
+    if (!it->is_array()) return false;
+    out = &*it;
+    return true;
+}
+
+// Writes the texts of an array (items that are not texts are dropped) into a list, reusing
+// the strings the list already holds.
+void assignTexts(std::vector<std::string>& out, const Json* array) {
+    size_t n = 0;
+    if (array) {
+        for (const auto& item : *array) {
+            if (!item.is_string()) continue;
+            if (n == out.size()) out.emplace_back();
+            out[n++].assign(item.get_ref<const std::string&>());
+        }
+    }
+    out.resize(n);
+}
+
+void assignOptional(std::optional<std::string>& out, const std::string* text) {
+    if (!text) {
+        out.reset();
+    } else if (out) {
+        out->assign(*text);
     } else {
-        return std::move(value.template get_ref<std::string&>());
+        out.emplace(*text);
     }
 }
 
-// An optional text member: absent or null gives nothing; false when present with another type.
-template <class J>
-bool optionalText(J& entry, const char* key, std::optional<std::string>& out) {
-    auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return true;
-    if (!it->is_string()) return false;
-    out = takeText(*it);
-    return true;
-}
-
-// A list of texts: absent or null gives an empty list; false when present and not an array.
-// Items that are not texts are dropped.
-template <class J>
-bool textList(J& entry, const char* key, std::vector<std::string>& out) {
-    auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return true;
-    if (!it->is_array()) return false;
-    out.reserve(it->size());
-    for (auto& item : *it)
-        if (item.is_string()) out.push_back(takeText(item));
-    return true;
+void assignOptional(std::optional<std::string>& out, const char* text) {
+    if (!text) {
+        out.reset();
+    } else if (out) {
+        out->assign(text);
+    } else {
+        out.emplace(text);
+    }
 }
 
 kit::ToastOptions redToast(int64_t ms) {
@@ -113,54 +142,96 @@ const Person* PersonStore::find(int type, const std::string& id) const {
 template <class J>
 Person* PersonStore::makePerson(J& entry, int defaultType) {
     if (!entry.is_object()) return nullptr;
-    Person p;
-    p.type = defaultType;
-    if (auto it = entry.find("type"); it != entry.end() && !it->is_null()) {
+    // Every member is checked before anything is written.
+    int type = defaultType;
+    if (auto it = entry.find("type"); !absent(it, entry)) {
         if (!it->is_number()) return nullptr;
         double t = it->template get<double>();
         if (t != TYPE_CELEB && t != TYPE_FRIEND) return nullptr;
-        p.type = static_cast<int>(t);
+        type = static_cast<int>(t);
     }
-    // The name is checked before anything is taken out of the entry.
     auto nameIt = entry.find("name");
     if (nameIt == entry.end() || !nameIt->is_string()) return nullptr;
-    if (hasPlaceholder(nameIt->template get_ref<const std::string&>())) return nullptr;
-    std::optional<std::string> fid;
-    if (!optionalText(entry, "fid", fid)) return nullptr;
-    if (!fid && !optionalText(entry, "id", fid)) return nullptr;
-    if (!optionalText(entry, "picurl", p.picurl)) return nullptr;
-    if (!textList(entry, "truths", p.truths) || !textList(entry, "lies", p.lies)) return nullptr;
+    const std::string& name = nameIt->template get_ref<const std::string&>();
+    if (hasPlaceholder(name)) return nullptr;
+    const std::string* fid = nullptr;
+    const std::string* picurl = nullptr;
+    const Json* truths = nullptr;
+    const Json* lies = nullptr;
+    if (!optionalTextOk(entry, "fid", fid)) return nullptr;
+    if (!fid && !optionalTextOk(entry, "id", fid)) return nullptr;
+    if (!optionalTextOk(entry, "picurl", picurl) || !optionalListOk(entry, "truths", truths) ||
+        !optionalListOk(entry, "lies", lies))
+        return nullptr;
+    if (fid && hasPlaceholder(*fid)) fid = nullptr;
+    if (picurl && hasPlaceholder(*picurl)) picurl = nullptr;
 
-    if (fid && hasPlaceholder(*fid)) fid.reset();
-    if (p.picurl && hasPlaceholder(*p.picurl)) p.picurl.reset();
-    p.fid = std::move(fid);
-    p.name = takeText(*nameIt);
+    // The record is written into a node of an earlier build when there is one, so its texts
+    // reuse their memory.
+    PersonMap::node_type node;
+    if (m_spareNext < m_spareNodes.size()) {
+        node = std::move(m_spareNodes[m_spareNext++]);
+        if (m_spareNext == m_spareNodes.size()) {
+            m_spareNodes.clear();
+            m_spareNext = 0;
+        }
+    } else {
+        node = m_nodeMaker.extract(m_nodeMaker.emplace(std::string(), Person()).first);
+    }
+    Person& p = node.mapped();
+    p.type = type;
+    p.name.assign(name);
     trimInPlace(p.name);
-    p.id = p.fid ? *p.fid : p.name;
+    assignOptional(p.fid, fid);
+    assignOptional(p.picurl, picurl);
+    assignTexts(p.truths, truths);
+    assignTexts(p.lies, lies);
+    p.id.assign(p.fid ? *p.fid : p.name);
 
+    const char* attribution = nullptr;
     if (p.picurl) {
         if (p.picurl->find(wikimediaHost) != std::string::npos) {
-            p.attribution = "Wikimedia Commons (CC BY-SA 3.0)";
+            attribution = "Wikimedia Commons (CC BY-SA 3.0)";
         } else if (p.picurl->find(twitterHost) != std::string::npos) {
-            p.attribution = "Twitter public profile picture";
+            attribution = "Twitter public profile picture";
         }
     } else if (p.fid) {
-        p.attribution = "Facebook public profile picture";
+        attribution = "Facebook public profile picture";
     }
+    assignOptional(p.attribution, attribution);
 
+    node.key().assign(p.id);
     PersonMap& map = p.type == TYPE_CELEB ? celebs : friends;
-    auto [it, inserted] = map.insert_or_assign(p.id, std::move(p));
-    (void)inserted;
-    return &it->second;
+    auto result = map.insert(std::move(node));
+    if (!result.inserted) {
+        // A later record with the same id replaces the earlier one.
+        std::swap(result.position->second, result.node.mapped());
+        recycleNode(std::move(result.node));
+    }
+    return &result.position->second;
 }
 
 Person* PersonStore::newPerson(const Json& entry, int defaultType) { return makePerson(entry, defaultType); }
 
 Person* PersonStore::newPerson(Json&& entry, int defaultType) { return makePerson(entry, defaultType); }
 
+void PersonStore::recycleNode(PersonMap::node_type node) {
+    if (m_spareNext > 0 && m_spareNext == m_spareNodes.size()) {
+        m_spareNodes.clear();
+        m_spareNext = 0;
+    }
+    m_spareNodes.push_back(std::move(node));
+}
+
+void PersonStore::recycle(PersonMap& map) {
+    m_spareNodes.reserve(m_spareNodes.size() + map.size());
+    while (!map.empty()) recycleNode(map.extract(map.begin()));
+}
+
 template <class J>
 void PersonStore::celebsFrom(J& entries) {
-    celebs.clear();  // a new, empty map (its buckets are kept for the next build)
+    // A new, empty map; the old records' memory is kept for the new ones.
+    recycle(celebs);
     if (entries.is_array()) {
         celebs.reserve(entries.size());
         for (auto& e : entries) makePerson(e, TYPE_CELEB);
@@ -173,7 +244,7 @@ void PersonStore::buildCelebs(const Json& entries) { celebsFrom(entries); }
 void PersonStore::buildCelebs(Json&& entries) { celebsFrom(entries); }
 
 void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
-    friends.clear();
+    recycle(friends);
     if (friendEntries.is_array()) {
         for (const auto& e : friendEntries) newPerson(e, TYPE_FRIEND);
     }

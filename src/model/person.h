@@ -97,6 +97,9 @@ private:
     Person* makePerson(J& entry, int defaultType);
     template <class J>
     void celebsFrom(J& entries);
+    // Moves every record of a map into the spare nodes.
+    void recycle(PersonMap& map);
+    void recycleNode(PersonMap::node_type node);
     void runPending();
     engine::Engine& m_engine;
     kit::Saver& m_saver;
@@ -106,6 +109,12 @@ private:
     LieCatalogue& m_lie;
     TimedRequest m_request;
     std::function<void()> m_pending;
+    // Records of earlier builds, kept so a rebuild reuses their memory.
+    // Spare records are reused in the order they were put aside (m_spareNext is the next one),
+    // which keeps a rebuild walking memory in about the order the last build wrote it.
+    std::vector<PersonMap::node_type> m_spareNodes;
+    size_t m_spareNext = 0;
+    PersonMap m_nodeMaker;  // always empty: makes new nodes
     // Engine milliseconds of the last successful network load of celebrities in this run.
     std::optional<int64_t> m_lastNetworkLoadMs;
 };
