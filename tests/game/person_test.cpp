@@ -106,6 +106,35 @@ TEST_F(People, ALaterRecordWithTheSameIdReplacesTheEarlier) {
     EXPECT_EQ(game->person.celebs.at("7").name, "Third");
 }
 
+TEST_F(People, ARebuildKeepsNothingOfTheRecordsBefore) {
+    auto& person = game->person;
+    person.buildCelebs(json::array({
+        json{{"name", "Ann"}, {"fid", "1"}, {"picurl", "https://pbs.twimg.com/a.jpg"}, {"truths", {"a", "b", "c"}},
+             {"lies", {"x", "y"}}},
+        json{{"name", "Ben"}, {"fid", "2"}, {"truths", {"d"}}},
+        json{{"name", "Cy"}, {"truths", {"e", "f"}}, {"lies", {"z"}}},
+    }));
+    person.buildFriends(json::array({json{{"name", "Dee"}, {"id", "d1"}}}),
+                        json::array({json{{"UID", "d1"}, {"Truth", true}, {"Fact", "fact"}}}));
+    person.buildCelebs(json::array({json{{"name", "Eve"}}, json{{"name", "Fay"}, {"truths", {"t"}}}}));
+    person.buildFriends(json::array({json{{"name", "Gus"}, {"id", "g1"}}}), json::array());
+    ASSERT_EQ(person.celebs.size(), 2u);
+    const Person& eve = person.celebs.at("Eve");
+    EXPECT_EQ(eve.type, TYPE_CELEB);
+    EXPECT_FALSE(eve.fid);
+    EXPECT_FALSE(eve.picurl);
+    EXPECT_FALSE(eve.attribution);
+    EXPECT_TRUE(eve.truths.empty());
+    EXPECT_TRUE(eve.lies.empty());
+    EXPECT_EQ(person.celebs.at("Fay").truths, std::vector<std::string>{"t"});
+    ASSERT_EQ(person.friends.size(), 1u);
+    const Person& gus = person.friends.at("g1");
+    EXPECT_EQ(gus.type, TYPE_FRIEND);
+    EXPECT_TRUE(gus.truths.empty());
+    EXPECT_EQ(gus.attribution, "Facebook public profile picture");
+    EXPECT_TRUE(game->lie.celebLiesNotYetIdentified.empty());
+}
+
 TEST_F(People, FriendsTakeTheirFactsByUid) {
     json friends = json::array({json{{"name", "Bob"}, {"id", "b1"}}, json{{"name", "Cy"}, {"id", "c1"}}});
     json facts = json::array({
