@@ -15,8 +15,10 @@ PlatformServices withSandboxes(PlatformServices services, engine::Engine& engine
     return services;
 }
 
-kit::PlatformFlags flagsFrom(const DeviceProfile& d) {
+kit::PlatformFlags flagsFrom(const DeviceProfile& d, const engine::DeviceInfo& info) {
     kit::PlatformFlags f;
+    // Only Android reports its display size in inches; elsewhere the screen metrics estimate it.
+    if (d.platform.android) f.setReportedDisplay(info.displayInches, info.displayPixelsWide, info.displayPixelsHigh);
     f.ios = d.platform.ios;
     f.android = d.platform.android;
     f.mac = d.platform.mac;
@@ -39,7 +41,7 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
     : engine(engine_),
       device_profile(engine_.device()),
       m_services(withSandboxes(std::move(services), engine_, device_profile)),
-      platform_flags(flagsFrom(device_profile)),
+      platform_flags(flagsFrom(device_profile, engine_.device())),
       launchArgs(std::move(options.launchArgs)),
       analytics(*m_services.flurry, analytics_log),
       game_analytics(*m_services.gameAnalytics, analytics_log),

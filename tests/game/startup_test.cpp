@@ -65,6 +65,21 @@ TEST(DeviceProfile, PlatformFlagsLocaleAndIds) {
     EXPECT_TRUE(DeviceProfile(info).platform.mac);
 }
 
+TEST(StartUp, OnlyAndroidsReportedDisplaySizeReachesTheScreenMetrics) {
+    // The simulated Android phone reports a 4.95-inch display; the others are estimated.
+    struct Case {
+        const char* device;
+        double diagonal;
+    };
+    for (const Case& c : {Case{"android", 4.95}, Case{"ios", 4.0}, Case{"desktop", 4.0}}) {
+        TestWorldOptions o;
+        o.device = c.device;
+        TestWorld w(o);
+        w.boot(false);
+        EXPECT_NEAR(w.game().screen._diagonalInches, c.diagonal, 0.01) << c.device;
+    }
+}
+
 TEST(StartUp, DeferredStepsRunInLoadOrderOnTheFirstTick) {
     TestWorld world;
     world.writeSave("settings.txt", json{{"t", {{"lives_max_basic", 6}}}});
