@@ -7,7 +7,6 @@
 #include "kit/fonts.h"
 #include "kit/screen.h"
 #include "kit/skin.h"
-#include "screens/button_label.h"
 
 namespace quibbly {
 
@@ -81,7 +80,6 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
             if (auto p = weak.lock()) p->close();
         },
         opts);
-    raiseButtonLabel(*popup->button);
     popup->button->x = cx;
     popup->button->y = buttonY;
 

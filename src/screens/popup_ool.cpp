@@ -5,7 +5,6 @@
 #include "kit/fonts.h"
 #include "kit/screen.h"
 #include "platform/analytics.h"
-#include "screens/button_label.h"
 #include "screens/social_hooks.h"
 #include "server/settings.h"
 #include "shell/device_profile.h"
@@ -108,7 +107,6 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
         o.textColor = color;
         o.group = popup->group.get();
         auto b = m_buttons.newGraphical(kButtonFile, std::move(action), o);
-        raiseButtonLabel(*b);
         b->x = cx;
         b->y = y;
         return b;

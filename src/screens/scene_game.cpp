@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "screens/button_label.h"
 #include "shell/game.h"
 
 namespace quibbly {
@@ -197,7 +196,6 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     so.group = questionGroup.get();
     submitButton = g.buttons.newGraphical("images/btn2_background_641x165.png", [this] { onSubmit(); }, so);
     submitButton->name = "submit";
-    raiseButtonLabel(*submitButton);
     const double submitY = s.screenBottom - kBottomMargin - kSubmitHeight / 2;
     submitButton->x = cx;
     submitButton->y = submitY;
@@ -331,10 +329,7 @@ void SceneGame::onToggle() {
     const bool ready = checks == 2 && crosses == 1;
     if (ready == submitReady && submitButton) return;
     submitReady = ready;
-    if (submitButton) {
-        submitButton->setParam("alphaWhenEnabled", nlohmann::json(ready ? 1.0 : kNotReadyAlpha));
-        raiseButtonLabel(*submitButton);
-    }
+    if (submitButton) submitButton->setParam("alphaWhenEnabled", nlohmann::json(ready ? 1.0 : kNotReadyAlpha));
 }
 
 void SceneGame::onSubmit() {
