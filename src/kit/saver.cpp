@@ -60,7 +60,9 @@ public:
             }
             done += static_cast<size_t>(n);
         }
-        bool ok = ::fsync(fd) == 0;
+        // The data and its size reach the disk before the rename that puts the file in place;
+        // the rename itself is made durable by syncing the directory afterwards.
+        bool ok = ::fdatasync(fd) == 0;
         ok = (::close(fd) == 0) && ok;
         return ok;
     }
