@@ -15,21 +15,8 @@ using quibbly::testing::TestWorld;
 
 namespace {
 
-// Options for a world on a simulated device (designated initialisers would leave the other
-// fields to the compiler's warnings).
-[[maybe_unused]] quibbly::testing::TestWorldOptions onDevice(const std::string& device, int64_t epoch = 1767225600,
-                                                             uint64_t seed = 1) {
-    quibbly::testing::TestWorldOptions o;
-    o.device = device;
-    o.epoch = epoch;
-    o.seed = seed;
-    return o;
-}
-[[maybe_unused]] engine::TestEngineOptions engineOn(const std::string& device) {
-    engine::TestEngineOptions o;
-    o.device = device;
-    return o;
-}
+using quibbly::testing::engineOn;
+using quibbly::testing::onDevice;
 
 constexpr const char* kLives = "com.orvanta.quibbly.extra_lives";
 constexpr const char* kNoAds = "com.orvanta.quibbly.no_ads";

@@ -30,6 +30,21 @@ struct TestWorldOptions {
     std::string resourcesDir;        // "": the packaged assets
 };
 
+// Options for a world, or a bare engine, on a simulated device (designated initialisers
+// would leave the other fields to the compiler's warnings).
+inline TestWorldOptions onDevice(const std::string& device, int64_t epoch = 1767225600, uint64_t seed = 1) {
+    TestWorldOptions o;
+    o.device = device;
+    o.epoch = epoch;
+    o.seed = seed;
+    return o;
+}
+inline engine::TestEngineOptions engineOn(const std::string& device) {
+    engine::TestEngineOptions o;
+    o.device = device;
+    return o;
+}
+
 class TestWorld {
 public:
     explicit TestWorld(TestWorldOptions options = {});
