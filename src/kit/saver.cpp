@@ -48,22 +48,31 @@ public:
     }
 
     bool writeFileDurably(const std::string& path, const std::string& data) override {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int fd = openAndWrite(path, data);
         if (fd < 0) return false;
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ::close(fd);
-                return false;
-            }
-            done += static_cast<size_t>(n);
-        }
         // The data and its size reach the disk before the rename that puts the file in place;
         // the rename itself is made durable by syncing the directory afterwards.
         bool ok = ::fdatasync(fd) == 0;
         ok = (::close(fd) == 0) && ok;
+        return ok;
+    }
+
+    bool writeFilesDurably(const std::string& path1, const std::string& data1, const std::string& path2,
+                           const std::string& data2) override {
+        int fd1 = openAndWrite(path1, data1);
+        if (fd1 < 0) return false;
+        int fd2 = openAndWrite(path2, data2);
+        if (fd2 < 0) {
+            ::close(fd1);
+            return false;
+        }
+        // Both are written before either is flushed: the first flush's journal commit then
+        // often takes the second file along, and the second flush finds little left to do.
+        // Both are on disk before this returns true, as with two writeFileDurably calls.
+        bool ok = ::fdatasync(fd1) == 0;
+        ok = ::fdatasync(fd2) == 0 && ok;
+        ok = (::close(fd1) == 0) && ok;
+        ok = (::close(fd2) == 0) && ok;
         return ok;
     }
 
@@ -79,6 +88,27 @@ public:
         bool ok = ::fsync(fd) == 0;
         ::close(fd);
         return ok;
+    }
+
+private:
+    // Creates or truncates the file and writes all of data; the open descriptor, or -1
+    // (errno set) with nothing left open.
+    static int openAndWrite(const std::string& path, const std::string& data) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                int err = errno;
+                ::close(fd);
+                errno = err;
+                return -1;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return fd;
     }
 };
 
@@ -162,10 +192,10 @@ void Saver::Save(const nlohmann::json& data, const std::string& fileName, bool s
     };
 
     errno = 0;
-    if (!m_fs->writeFileDurably(dataTemp, text)) return fail("writing", errno);
-    if (!skipDigest) {
-        errno = 0;
-        if (!m_fs->writeFileDurably(digestTemp, digestOf(text))) return fail("writing the digest", errno);
+    if (skipDigest) {
+        if (!m_fs->writeFileDurably(dataTemp, text)) return fail("writing", errno);
+    } else if (!m_fs->writeFilesDurably(dataTemp, text, digestTemp, digestOf(text))) {
+        return fail("writing", errno);
     }
     errno = 0;
     if (!m_fs->rename(dataTemp, dataPath)) return fail("replacing", errno);

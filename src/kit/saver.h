@@ -34,6 +34,13 @@ public:
     virtual std::optional<std::string> readFile(const std::string& path, size_t maxBytes) = 0;
     // Creates or truncates the file, writes all of data, flushes it to disk, closes it.
     virtual bool writeFileDurably(const std::string& path, const std::string& data) = 0;
+    // The same for a file and its digest: both are complete and on disk when it returns
+    // true. The POSIX form writes both before flushing either, so one journal commit can
+    // carry both; this default writes them one after the other.
+    virtual bool writeFilesDurably(const std::string& path1, const std::string& data1, const std::string& path2,
+                                   const std::string& data2) {
+        return writeFileDurably(path1, data1) && writeFileDurably(path2, data2);
+    }
     // Atomically replaces `to` by `from` (same directory).
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     // Removes a file; harmless when it does not exist.
