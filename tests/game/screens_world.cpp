@@ -4,37 +4,7 @@
 
 namespace quibbly::testing {
 
-Game& ScreensWorld::boot(bool start) {
-    PlatformServices services;
-    auto f = std::make_unique<TestFlurry>();
-    auto ga = std::make_unique<TestGameAnalytics>();
-    auto gn = std::make_unique<TestGameNetwork>();
-    auto m = std::make_unique<TestMail>();
-    auto s = std::make_unique<TestSms>();
-    auto sh = std::make_unique<TestShareSheet>();
-    auto st = std::make_unique<TestStore>();
-    flurry = f.get();
-    gameAnalytics = ga.get();
-    gameNetwork = gn.get();
-    mail = m.get();
-    sms = s.get();
-    shareSheet = sh.get();
-    store = st.get();
-    services.flurry = std::move(f);
-    services.gameAnalytics = std::move(ga);
-    services.gameNetwork = std::move(gn);
-    services.mail = std::move(m);
-    services.sms = std::move(s);
-    services.shareSheet = std::move(sh);
-    services.store = std::move(st);
-    m_game = std::make_unique<Game>(world.engine(), std::move(services));
-    m_game->addDriverCommands(world.testEngine().driver());
-    if (start) m_game->start();
-    return *m_game;
-}
-
 void ScreensWorld::restart(int64_t secondsLater) {
-    m_game.reset();
     world.restart(secondsLater, false);
     world.http().fail("");
     bootToTitle();
@@ -45,7 +15,7 @@ Game& ScreensWorld::bootToTitle() {
     for (int i = 0; i < 100 && scene() != "scene_title"; ++i) advance(100);
     if (scene() != "scene_title") throw std::runtime_error("no title screen after start-up");
     advance(100);
-    return *m_game;
+    return game();
 }
 
 void ScreensWorld::tapObject(const engine::DisplayObject& obj, int64_t holdMs) {
@@ -54,11 +24,11 @@ void ScreensWorld::tapObject(const engine::DisplayObject& obj, int64_t holdMs) {
 }
 
 SceneGame* ScreensWorld::playScreen() {
-    return dynamic_cast<SceneGame*>(m_game->composer.scene(SceneGame::kName));
+    return dynamic_cast<SceneGame*>(game().composer.scene(SceneGame::kName));
 }
 
 SceneGame& ScreensWorld::enterCelebrities() {
-    auto* title = m_game->composer.scene("scene_title");
+    auto* title = game().composer.scene("scene_title");
     if (!title) throw std::runtime_error("no title screen");
     if (!world.testEngine().tapImage("images/btn_celebrities_516x117.png")) throw std::runtime_error("no Celebrities");
     for (int i = 0; i < 80 && scene() != "scene_game"; ++i) advance(100);
@@ -68,7 +38,7 @@ SceneGame& ScreensWorld::enterCelebrities() {
 }
 
 int ScreensWorld::lieRow() {
-    const auto& q = m_game->question.savedData.currentQuestion;
+    const auto& q = game().question.savedData.currentQuestion;
     if (!q) throw std::runtime_error("no current question");
     return q->answer;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// ScreensWorld: a whole Game on the virtual clock (over a TestWorld's engine and documents
-// directory) with doubles for every service a screen reaches (analytics, game network, mail,
-// text messages, share sheet), plus the helpers the screen tests share: starting up to the
-// title screen, reading the displayed question, marking rows and submitting.
+// ScreensWorld: a TestWorld whose Game has doubles for every service a screen reaches
+// (analytics, game network, mail, text messages, share sheet, store; the ads stay the
+// device's sandboxes), plus the helpers the screen tests share: starting up to the title
+// screen, reading the displayed question, marking rows and submitting.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,10 +10,6 @@
 #include <vector>
 
 #include "test_world.h"
-#include "platform/mail.h"
-#include "platform/share_sheet.h"
-#include "platform/sms.h"
-#include "platform/store.h"
 #include "screens/scene_game.h"
 #include "screens/scene_title.h"
 #include "shell/game.h"
@@ -24,24 +20,25 @@ class ScreensWorld {
 public:
     // Every request without a more recent rule fails at once as a refused connection (the
     // servers are unreachable); tests add their own rules on top.
-    explicit ScreensWorld(TestWorldOptions options = {}) : world(std::move(options)) { world.http().fail(""); }
-    ~ScreensWorld() { m_game.reset(); }
+    explicit ScreensWorld(TestWorldOptions options = {}) : world(screenOptions(std::move(options))) {
+        world.http().fail("");
+    }
 
     // Loads every module and, with start, runs start-up.
-    Game& boot(bool start = true);
+    Game& boot(bool start = true) { return world.boot(start); }
     // A second launch over the same documents directory, secondsLater on the wall clock.
     void restart(int64_t secondsLater);
     // Boots and waits for the title screen.
     Game& bootToTitle();
 
-    Game& game() { return *m_game; }
+    Game& game() { return world.game(); }
     engine::Engine& engine() { return world.engine(); }
     void advance(int64_t ms) { world.advance(ms); }
     bool tap(const std::string& text, int64_t holdMs = 0) { return world.tap(text, holdMs); }
     bool hasText(const std::string& text) { return world.find(text) != nullptr; }
-    std::string scene() { return m_game->composer.currentSceneName(); }
-    std::optional<std::string> topPopup() { return m_game->popups.getTypeOfTopPopup(); }
-    size_t events(const std::string& name) const { return m_game->analytics_log.count("flurry", name); }
+    std::string scene() { return game().composer.currentSceneName(); }
+    std::optional<std::string> topPopup() { return game().popups.getTypeOfTopPopup(); }
+    size_t events(const std::string& name) { return game().analytics_log.count("flurry", name); }
     // Taps the centre of a display object.
     void tapObject(const engine::DisplayObject& obj, int64_t holdMs = 0);
 
@@ -66,16 +63,21 @@ public:
                      const std::string& name = "Ada Lovelace");
 
     TestWorld world;
-    TestFlurry* flurry = nullptr;
-    TestGameAnalytics* gameAnalytics = nullptr;
-    TestGameNetwork* gameNetwork = nullptr;
-    TestMail* mail = nullptr;
-    TestSms* sms = nullptr;
-    TestShareSheet* shareSheet = nullptr;
-    TestStore* store = nullptr;
+    // The world's doubles of the current run (they follow each boot and restart).
+    TestFlurry*& flurry = world.flurry;
+    TestGameAnalytics*& gameAnalytics = world.gameAnalytics;
+    TestGameNetwork*& gameNetwork = world.gameNetwork;
+    TestMail*& mail = world.mail;
+    TestSms*& sms = world.sms;
+    TestShareSheet*& shareSheet = world.shareSheet;
+    TestStore*& store = world.store;
 
 private:
-    std::unique_ptr<Game> m_game;
+    static TestWorldOptions screenOptions(TestWorldOptions options) {
+        options.adDoubles = false;
+        options.messageDoubles = true;
+        return options;
+    }
 };
 
 }  // namespace quibbly::testing

@@ -48,26 +48,39 @@ Game& TestWorld::boot(bool start) {
     services.flurry = std::move(f);
     services.gameAnalytics = std::move(ga);
     services.gameNetwork = std::move(gn);
-    auto al = std::make_unique<TestAppLovin>();
-    auto lib = std::make_unique<TestAdProviderLibrary>();
-    auto ab = std::make_unique<TestAdBuddiz>();
-    auto cb = std::make_unique<TestChartboost>();
-    auto aid = std::make_unique<TestAdvertisingId>();
-    auto wv = std::make_unique<TestWebView>(engine());
+    if (m_options.adDoubles) {
+        auto al = std::make_unique<TestAppLovin>();
+        auto lib = std::make_unique<TestAdProviderLibrary>();
+        auto ab = std::make_unique<TestAdBuddiz>();
+        auto cb = std::make_unique<TestChartboost>();
+        auto aid = std::make_unique<TestAdvertisingId>();
+        auto wv = std::make_unique<TestWebView>(engine());
+        applovin = al.get();
+        adLibrary = lib.get();
+        adbuddiz = ab.get();
+        chartboost = cb.get();
+        advertisingId = aid.get();
+        webView = wv.get();
+        services.applovin = std::move(al);
+        services.adProviderLibrary = std::move(lib);
+        services.adbuddiz = std::move(ab);
+        services.chartboost = std::move(cb);
+        services.advertisingId = std::move(aid);
+        services.webView = std::move(wv);
+    }
+    if (m_options.messageDoubles) {
+        auto m = std::make_unique<TestMail>();
+        auto s = std::make_unique<TestSms>();
+        auto sh = std::make_unique<TestShareSheet>();
+        mail = m.get();
+        sms = s.get();
+        shareSheet = sh.get();
+        services.mail = std::move(m);
+        services.sms = std::move(s);
+        services.shareSheet = std::move(sh);
+    }
     auto st = std::make_unique<TestStore>();
-    applovin = al.get();
-    adLibrary = lib.get();
-    adbuddiz = ab.get();
-    chartboost = cb.get();
-    advertisingId = aid.get();
-    webView = wv.get();
     store = st.get();
-    services.applovin = std::move(al);
-    services.adProviderLibrary = std::move(lib);
-    services.adbuddiz = std::move(ab);
-    services.chartboost = std::move(cb);
-    services.advertisingId = std::move(aid);
-    services.webView = std::move(wv);
     services.store = std::move(st);
     if (configureServices) configureServices(services);
     m_game = std::make_unique<Game>(engine(), std::move(services));
@@ -89,6 +102,9 @@ void TestWorld::restart(int64_t secondsLater, bool bootAgain) {
     advertisingId = nullptr;
     webView = nullptr;
     store = nullptr;
+    mail = nullptr;
+    sms = nullptr;
+    shareSheet = nullptr;
     m_engine.reset();
     makeEngine(epoch);
     if (bootAgain) boot();

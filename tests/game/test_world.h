@@ -17,6 +17,9 @@
 #include "platform/advertising_id.h"
 #include "platform/analytics.h"
 #include "platform/game_network.h"
+#include "platform/mail.h"
+#include "platform/share_sheet.h"
+#include "platform/sms.h"
 #include "platform/store.h"
 #include "platform/web_view.h"
 #include "shell/game.h"
@@ -28,6 +31,10 @@ struct TestWorldOptions {
     int64_t epoch = 1767225600;      // the wall clock at start
     uint64_t seed = 1;
     std::string resourcesDir;        // "": the packaged assets
+    // The doubles boot() puts in besides analytics, game network and store; the services
+    // left out run as the device's sandboxes (the screen tests see the sandbox ads).
+    bool adDoubles = true;           // ad networks, advertising id and web view
+    bool messageDoubles = false;     // mail, text messages and share sheet
 };
 
 // Options for a world, or a bare engine, on a simulated device (designated initialisers
@@ -80,7 +87,8 @@ public:
     std::optional<nlohmann::json> readSave(const std::string& fileName);
     const std::string& documentsDir() const { return m_documentsDir; }
 
-    // The doubles of the current run (valid from boot on).
+    // The doubles of the current run (valid from boot on; null for those the options leave
+    // to the sandboxes).
     TestFlurry* flurry = nullptr;
     TestGameAnalytics* gameAnalytics = nullptr;
     TestGameNetwork* gameNetwork = nullptr;
@@ -91,6 +99,9 @@ public:
     TestAdvertisingId* advertisingId = nullptr;
     TestWebView* webView = nullptr;
     TestStore* store = nullptr;
+    TestMail* mail = nullptr;
+    TestSms* sms = nullptr;
+    TestShareSheet* shareSheet = nullptr;
 
     // Runs in boot() after the doubles are made and before the Game is built: a test sets
     // the values modules read when they load (the advertising id) or puts in other services.
