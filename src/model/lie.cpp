@@ -192,10 +192,10 @@ Lie LieCatalogue::newLie(const std::string& lieText, const std::string& personId
 template <class Map>
 void LieCatalogue::listLiesOf(const Map& people, int type, std::vector<Lie>& out) {
     // The records of the previous list are written over in place: their texts keep their
-    // memory, so a rebuild of a list of about the same size allocates next to nothing.
-    size_t total = 0;
-    for (const auto& entry : people) total += entry.second.lies.size();
-    if (out.capacity() < total) out.reserve(total);
+    // memory, so a rebuild of a list of about the same size allocates next to nothing. The list
+    // is not sized beforehand: counting the lies first would be one more walk over every
+    // person's record, each a cache miss once the records outgrow the cache; it keeps its
+    // capacity between rebuilds, so only a first or larger build grows it.
     size_t n = 0;
     char buf[64];
     for (const auto& [key, p] : people) {
