@@ -20,7 +20,7 @@ namespace {
 class HeadlessBackend : public Backend, public RenderStatsSource {
 public:
     HeadlessBackend(int w, int h, std::function<void(const std::string&)> console)
-        : m_console(std::move(console)), m_fonts(m_console) {
+        : m_console(std::move(console)), m_fonts(m_console), m_pictures(true, kKeptPictureBytes) {
         resize(w, h);
     }
     ~HeadlessBackend() override { release(); }
@@ -94,6 +94,9 @@ private:
 
     std::function<void(const std::string&)> m_console;
     FontLibrary m_fonts;
+    // A picture probed when its display object is made (a new question's photo) is drawn
+    // in the next frame: kept decoded, it is decoded once. A few photos' worth is enough.
+    static constexpr size_t kKeptPictureBytes = 2u << 20;
     PictureLibrary m_pictures;
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;

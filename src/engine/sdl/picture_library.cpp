@@ -26,7 +26,7 @@ static bool namesVariant(const std::string& path) {
     return stem.size() > 3 && (stem.ends_with("@2x") || stem.ends_with("@4x"));
 }
 
-PictureLibrary::PictureLibrary(bool keepDecoded) : m_keepDecoded(keepDecoded) {
+PictureLibrary::PictureLibrary(bool keepDecoded, size_t keptBytes) : m_keepDecoded(keepDecoded), m_keptLimit(keptBytes) {
     // Loads the PNG and JPEG decoders up front; IMG_Init may be called by every backend.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
@@ -93,10 +93,10 @@ bool PictureLibrary::canDecode(const std::string& fullPath) {
     SDL_Surface* s = decode(fullPath);
     bool ok = s != nullptr && s->w > 0 && s->h > 0;
     const size_t bytes = s ? static_cast<size_t>(s->pitch) * s->h : 0;
-    if (ok && m_keepDecoded && bytes <= kKeptBytes) {
+    if (ok && m_keepDecoded && bytes <= m_keptLimit) {
         m_kept.emplace_back(fullPath, s);
         m_keptBytes += bytes;
-        while (m_keptBytes > kKeptBytes) {
+        while (m_keptBytes > m_keptLimit) {
             SDL_Surface* old = m_kept.front().second;
             m_keptBytes -= static_cast<size_t>(old->pitch) * old->h;
             SDL_FreeSurface(old);

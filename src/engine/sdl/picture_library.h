@@ -20,11 +20,11 @@ namespace engine {
 
 class PictureLibrary : public ImageProbe {
 public:
-    // keepDecoded: pictures decoded by canDecode are kept (up to kKeptBytes) for the next
+    // keepDecoded: pictures decoded by canDecode are kept (up to keptBytes) for the next
     // decode() of the same file, so a picture made for the next frame is decoded once. The
-    // windowed backend, which draws every frame, wants that; the headless one, which draws
-    // only for screenshots, would just hold the memory.
-    explicit PictureLibrary(bool keepDecoded = false);
+    // windowed backend keeps up to kKeptBytes; the headless one, which may draw every frame
+    // or only for screenshots, keeps less.
+    explicit PictureLibrary(bool keepDecoded = false, size_t keptBytes = kKeptBytes);
     ~PictureLibrary() override;
     PictureLibrary(const PictureLibrary&) = delete;
     PictureLibrary& operator=(const PictureLibrary&) = delete;
@@ -53,6 +53,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> m_variants;
     uint64_t m_decodes = 0;
     bool m_keepDecoded;
+    size_t m_keptLimit;
     std::deque<std::pair<std::string, SDL_Surface*>> m_kept;  // oldest first
     size_t m_keptBytes = 0;
 };
