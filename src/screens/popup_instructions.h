@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/display.h"
 #include "kit/buttons.h"
@@ -63,6 +64,30 @@ private:
     kit::Popups& m_popups;
     std::string m_type;
     bool m_closed = false;
+};
+
+// What the two popup modules share: the services a popup is built from and the look it is
+// built to. Each module names its type and gives its look.
+class InstructionsPopupModule {
+public:
+    InstructionsPopupModule(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
+                            const kit::Skin& skin, const kit::Screen& screen, InstructionsPopupLook look)
+        : m_engine(engine), m_popups(popups), m_buttons(buttons), m_fonts(fonts), m_skin(skin), m_screen(screen),
+          m_look(std::move(look)) {}
+    // Builds the popup, pushes it on the popup stack and inserts it into parent (the overlay
+    // layer when absent); returns it.
+    std::shared_ptr<InstructionsPopup> show(engine::Group* parent = nullptr) {
+        return InstructionsPopup::build(m_engine, m_popups, m_buttons, m_fonts, m_skin, m_screen, m_look, parent);
+    }
+
+private:
+    engine::Engine& m_engine;
+    kit::Popups& m_popups;
+    kit::Buttons& m_buttons;
+    kit::Fonts& m_fonts;
+    const kit::Skin& m_skin;
+    const kit::Screen& m_screen;
+    InstructionsPopupLook m_look;
 };
 
 }  // namespace quibbly
