@@ -1,5 +1,7 @@
 #include "model/person.h"
 
+#include <algorithm>
+#include <functional>
 #include <type_traits>
 
 #include "engine/engine.h"
@@ -224,8 +226,22 @@ void PersonStore::recycleNode(PersonMap::node_type node) {
 }
 
 void PersonStore::recycle(PersonMap& map) {
+    if (m_spareNext == m_spareNodes.size()) {
+        m_spareNodes.clear();
+        m_spareNext = 0;
+    }
     m_spareNodes.reserve(m_spareNodes.size() + map.size());
+    const size_t first = m_spareNodes.size();
     while (!map.empty()) recycleNode(map.extract(map.begin()));
+    // The map gives its records in bucket order, which is not the order they lie in memory;
+    // taken in that order, each rebuild would shuffle the records further and every walk over
+    // them would be a cache miss per record. Put back in address order, the next build writes
+    // (and the lie lists read) the records and their texts in about the order of memory. The
+    // order of the new map does not depend on where its records are.
+    std::sort(m_spareNodes.begin() + static_cast<std::ptrdiff_t>(first), m_spareNodes.end(),
+              [](const PersonMap::node_type& a, const PersonMap::node_type& b) {
+                  return std::less<const Person*>{}(&a.mapped(), &b.mapped());
+              });
 }
 
 template <class J>
