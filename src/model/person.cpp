@@ -120,7 +120,8 @@ PersonStore::PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& 
       m_requests(requests),
       m_fbUtils(fb_utils),
       m_lie(lie),
-      m_request(engine) {
+      m_request(engine),
+      m_cache(engine, saver, kCacheFile) {
     const auto& config = engine.config();
     std::string w = engine::getString(config, "wikimediaImageHost", "");
     std::string t = engine::getString(config, "twitterImageHost", "");
@@ -285,8 +286,7 @@ void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
 }
 
 void PersonStore::celebsFallback(const std::string& baseName) {
-    auto cached = m_saver.Load(kCacheFile);
-    if (cached && cached->is_array() && !cached->empty()) {
+    if (auto cached = m_cache.load()) {
         buildCelebs(std::move(*cached));
         return;
     }
@@ -304,23 +304,14 @@ void PersonStore::celebsFallback(const std::string& baseName) {
     buildCelebs(std::move(entries));
 }
 
-void PersonStore::runPending() {
-    auto fn = std::move(m_pending);
-    m_pending = nullptr;
-    if (fn) fn();
-}
-
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {
-    m_pending = std::move(callback);
-    if (m_lastNetworkLoadMs && m_engine.nowMs() - *m_lastNetworkLoadMs < kCacheSeconds * 1000) {
-        auto cached = m_saver.Load(kCacheFile);
-        if (cached && cached->is_array() && !cached->empty()) {
-            // A load still under way must not act for this one.
-            m_request.supersede();
-            buildCelebs(std::move(*cached));
-            runPending();
-            return;
-        }
+    m_pending.set(std::move(callback));
+    if (auto cached = m_cache.fresh()) {
+        // A load still under way must not act for this one.
+        m_request.supersede();
+        buildCelebs(std::move(*cached));
+        m_pending.run();
+        return;
     }
     m_toast.show("Loading celebs...");
     m_request.send(
@@ -335,9 +326,8 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
                 if (j && it != j->end() && it->is_array()) {
                     // Saved first: the build then takes the texts out of the array.
                     Json entries = std::move(*it);
-                    m_saver.Save(entries, kCacheFile);
+                    m_cache.store(entries);
                     buildCelebs(std::move(entries));
-                    m_lastNetworkLoadMs = m_engine.nowMs();
                 } else {
                     m_toast.show("File error for from server", redToast(3000));
                     errorToast = true;
@@ -345,17 +335,17 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
                 }
             }
             if (!errorToast) m_toast.hide();
-            runPending();
+            m_pending.run();
         },
         [this, baseName] {
             celebsFallback(baseName);
             m_toast.hide();
-            runPending();
+            m_pending.run();
         });
 }
 
 void PersonStore::loadFriends(std::function<void()> callback) {
-    m_pending = std::move(callback);
+    m_pending.set(std::move(callback));
     m_toast.show("Loading friends' quizzes...");
     std::string params = m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer();
     m_request.send(
@@ -375,11 +365,11 @@ void PersonStore::loadFriends(std::function<void()> callback) {
                     m_toast.show("File error from server master.jsp", redToast(1500));
                 }
             }
-            runPending();
+            m_pending.run();
         },
         [this] {
             m_toast.hide();
-            runPending();
+            m_pending.run();
         });
 }
 

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/content_cache.h"
 #include "server/requests.h"
 
 namespace engine {
@@ -58,7 +59,7 @@ public:
     static constexpr int TYPE_CELEB = quibbly::TYPE_CELEB;
     static constexpr int TYPE_FRIEND = quibbly::TYPE_FRIEND;
     static constexpr const char* kCacheFile = "celebs.txt";
-    static constexpr int64_t kCacheSeconds = 7200;
+    static constexpr int64_t kCacheSeconds = ContentCache::kCacheSeconds;
     static constexpr int64_t kCelebsTimeoutMs = 5000;
     static constexpr int64_t kFriendsTimeoutMs = 10000;
 
@@ -100,7 +101,6 @@ private:
     // Moves every record of a map into the spare nodes.
     void recycle(PersonMap& map);
     void recycleNode(PersonMap::node_type node);
-    void runPending();
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     kit::Toast& m_toast;
@@ -108,15 +108,14 @@ private:
     FbUtils& m_fbUtils;
     LieCatalogue& m_lie;
     TimedRequest m_request;
-    std::function<void()> m_pending;
+    PendingContinuation m_pending;
+    ContentCache m_cache;
     // Records of earlier builds, kept so a rebuild reuses their memory.
     // Spare records are reused in the order they were put aside (m_spareNext is the next one),
     // which keeps a rebuild walking memory in about the order the last build wrote it.
     std::vector<PersonMap::node_type> m_spareNodes;
     size_t m_spareNext = 0;
     PersonMap m_nodeMaker;  // always empty: makes new nodes
-    // Engine milliseconds of the last successful network load of celebrities in this run.
-    std::optional<int64_t> m_lastNetworkLoadMs;
 };
 
 }  // namespace quibbly

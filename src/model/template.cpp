@@ -50,7 +50,8 @@ TemplateStore::TemplateStore(engine::Engine& engine, kit::Saver& saver, kit::Toa
       m_gameAnalytics(gameAnalytics),
       m_gamenetwork(gamenetwork_utils),
       m_globals(globals),
-      m_request(engine) {
+      m_request(engine),
+      m_cache(engine, saver, kCacheFile) {
     auto loaded = m_saver.Load(kFileName);
     savedData = Json::object();
     Json completed = Json::array();
@@ -135,8 +136,7 @@ void TemplateStore::buildTemplates(const Json& entries) {
 }
 
 void TemplateStore::templatesFallback(const std::string& baseName) {
-    auto cached = m_saver.Load(kCacheFile);
-    if (cached && cached->is_array() && !cached->empty()) {
+    if (auto cached = m_cache.load()) {
         buildTemplates(*cached);
         return;
     }
@@ -155,22 +155,13 @@ void TemplateStore::templatesFallback(const std::string& baseName) {
     buildTemplates(entries);
 }
 
-void TemplateStore::runPending() {
-    auto fn = std::move(m_pending);
-    m_pending = nullptr;
-    if (fn) fn();
-}
-
 void TemplateStore::loadTemplates(const std::string& baseName, std::function<void()> callback) {
-    m_pending = std::move(callback);
-    if (m_lastNetworkLoadMs && m_engine.nowMs() - *m_lastNetworkLoadMs < kCacheSeconds * 1000) {
-        auto cached = m_saver.Load(kCacheFile);
-        if (cached && cached->is_array() && !cached->empty()) {
-            m_request.supersede();
-            buildTemplates(*cached);
-            runPending();
-            return;
-        }
+    m_pending.set(std::move(callback));
+    if (auto cached = m_cache.fresh()) {
+        m_request.supersede();
+        buildTemplates(*cached);
+        m_pending.run();
+        return;
     }
     m_request.send(
         m_requests.contentGET("/quibbly/" + baseName + ".jsp"), kTimeoutMs,
@@ -185,8 +176,7 @@ void TemplateStore::loadTemplates(const std::string& baseName, std::function<voi
                     Json entries = std::move(*it);
                     buildTemplates(entries);
                     m_toast.hide();
-                    m_saver.Save(entries, kCacheFile);
-                    m_lastNetworkLoadMs = m_engine.nowMs();
+                    m_cache.store(entries);
                 } else {
                     kit::ToastOptions o;
                     o.textColor = kit::Colors::red();
@@ -195,11 +185,11 @@ void TemplateStore::loadTemplates(const std::string& baseName, std::function<voi
                     templatesFallback(baseName);
                 }
             }
-            runPending();
+            m_pending.run();
         },
         [this, baseName] {
             templatesFallback(baseName);
-            runPending();
+            m_pending.run();
             m_toast.hide();
         });
     m_toast.show("Loading...");

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/content_cache.h"
 #include "server/requests.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ public:
     static constexpr int TYPE_OPEN_ENDED = Template::TYPE_OPEN_ENDED;
     static constexpr const char* kFileName = "template.txt";
     static constexpr const char* kCacheFile = "templates.txt";
-    static constexpr int64_t kCacheSeconds = 7200;
+    static constexpr int64_t kCacheSeconds = ContentCache::kCacheSeconds;
     static constexpr int64_t kTimeoutMs = 5000;
 
     TemplateStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
@@ -78,7 +79,6 @@ public:
 
 private:
     void save();
-    void runPending();
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     kit::Toast& m_toast;
@@ -88,8 +88,8 @@ private:
     GamenetworkUtils& m_gamenetwork;
     const Globals& m_globals;
     TimedRequest m_request;
-    std::function<void()> m_pending;
-    std::optional<int64_t> m_lastNetworkLoadMs;
+    PendingContinuation m_pending;
+    ContentCache m_cache;
 };
 
 }  // namespace quibbly
