@@ -10,7 +10,8 @@
 //     frame at the end of the pause that lays out the next question and draws it (a new
 //     question, its saves, the lifetime-value record, the rating check). The frames of the
 //     button's 30 ms pressed look count with their logic only. Budget: <= 5 ms per answer
-//     (median).
+//     (median). The saves reach the disk through the engine's background queue, as in the
+//     game; the time until they are all on disk is printed beside the budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ std::vector<double> g_entryFrameMs;
 std::vector<double> g_answerWorkMs;
 std::vector<double> g_answerCpuMs;
 std::vector<double> g_pauseFrameMs;
+std::vector<double> g_onDiskMs;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -69,6 +71,8 @@ struct World {
             std::filesystem::remove_all(o.documentsDir);
             std::filesystem::create_directories(o.documentsDir);
         }
+        o.backgroundThread = true;  // the saves go to disk off the game thread, as in the game
+        o.backgroundThread = true;  // the saves go to disk off the game thread, as in the game
         te = std::make_unique<engine::TestEngine>(o);
         engine::Engine& e = te->engine();
         te->http().fail("");  // unreachable servers: the packaged celebrities, no downloads
@@ -196,6 +200,12 @@ void BM_SubmitToNextQuestion(benchmark::State& state) {
                 g_pauseFrameMs.push_back(frame.wallMs);
             }
         }
+        // Not counted: how long after that frame the answer's saves are all on disk.
+        {
+            auto t0 = Clock::now();
+            w.engine().finishBackgroundWork();
+            g_onDiskMs.push_back(msSince(t0));
+        }
         g_answerWorkMs.push_back(work.wallMs);
         g_answerCpuMs.push_back(work.cpuMs);
         state.SetIterationTime(work.wallMs / 1000.0);
@@ -258,8 +268,11 @@ int main(int argc, char** argv) {
                     g_documentsParent.empty() ? "the temporary directory" : g_documentsParent.c_str());
         std::printf("  median %.3f ms, p95 %.3f ms over %zu answers   budget: <= %.1f ms   %s\n", m, p95(g_answerWorkMs),
                     g_answerWorkMs.size(), kAnswerBudgetMs, m <= kAnswerBudgetMs ? "within budget" : "OVER BUDGET");
-        std::printf("  of it on the game thread's CPU (the rest waits for the disk to flush the saves): median %.3f ms, p95 %.3f ms\n",
-                    median(g_answerCpuMs), p95(g_answerCpuMs));
+        std::printf("  of it on the game thread's CPU: median %.3f ms, p95 %.3f ms\n", median(g_answerCpuMs),
+                    p95(g_answerCpuMs));
+        std::printf("  the saves are written off the game thread; all on disk a further median %.3f ms, p95 %.3f ms\n"
+                    "  after the next question's first frame (not counted: the player does not wait for it)\n",
+                    median(g_onDiskMs), p95(g_onDiskMs));
         std::printf("  (frames during the pause: median %.3f ms)\n", median(g_pauseFrameMs));
     }
     return 0;

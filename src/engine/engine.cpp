@@ -31,7 +31,8 @@ Engine::Engine(EngineSetup setup)
       m_area(ContentArea::forWindow(setup.windowWidth, setup.windowHeight)),
       m_scenes(m_stage),
       m_random(setup.seed),
-      m_renderEveryFrame(setup.renderEveryFrame) {
+      m_renderEveryFrame(setup.renderEveryFrame),
+      m_background(std::make_unique<BackgroundQueue>(setup.backgroundThread)) {
     if (!m_backend) throw std::invalid_argument("Engine needs a display backend");
     if (!m_http) throw std::invalid_argument("Engine needs an HTTP backend");
     m_console.toStderr = setup.consoleToStderr;
@@ -48,7 +49,12 @@ Engine::Engine(EngineSetup setup)
     m_virtualMs = double(m_clock->nowMs());
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() { finishBackgroundWork(); }
+
+void Engine::finishBackgroundWork() {
+    m_background->drain();
+    m_background->deliverResults();
+}
 
 void Engine::runFrameAt(int64_t nowMs) {
     ++m_frameNumber;
@@ -62,6 +68,8 @@ void Engine::runFrameAt(int64_t nowMs) {
     // Network completions (and audio completions, which arrive the same way).
     m_recordingHttp->poll();
     m_audio->poll();
+    // What background jobs finished since the last frame.
+    m_background->deliverResults();
     // Due timers, each at its own due time.
     m_timers.fireDue(nowMs, [this](int64_t t) { setClockNow(*m_clock, t); });
     // Transition steps.

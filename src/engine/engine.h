@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio.h"
+#include "background.h"
 #include "clock.h"
 #include "console.h"
 #include "content_area.h"
@@ -63,6 +64,8 @@ struct EngineSetup {
     bool renderEveryFrame = true;  // false: headless draws only for screenshots
     bool consoleToStderr = false;
     bool quietConsole = false;
+    // false: background jobs (the saves) run at once on the game thread, as tests want them.
+    bool backgroundThread = true;
 };
 
 class Engine {
@@ -90,6 +93,12 @@ public:
     const ContentArea& contentArea() const { return m_area; }
     const nlohmann::json& config() const { return m_config; }
     Backend& backend() { return *m_backend; }
+    // Jobs handed off the game thread (the saves); their results come back at the next frame.
+    BackgroundQueue& background() { return *m_background; }
+    // Game thread: waits for every background job posted so far and runs their results. Used
+    // where the records must be on disk now: the application being suspended, tests that look
+    // at files, the engine's end.
+    void finishBackgroundWork();
 
     // Shorthand for console().print().
     void print(const std::string& line) { m_console.print(line); }
@@ -137,6 +146,8 @@ private:
     uint64_t m_frameNumber = 0;
     double m_virtualMs = 0;  // exact virtual time (frames are 1000/60 ms apart)
     bool m_renderEveryFrame;
+    // Last member: stopped (every job run) before anything a job's result may use goes away.
+    std::unique_ptr<BackgroundQueue> m_background;
 };
 
 }  // namespace engine

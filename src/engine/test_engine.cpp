@@ -78,6 +78,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
     setup.windowWidth = options.windowWidth;
     setup.windowHeight = options.windowHeight;
     setup.seed = options.seed;
+    setup.backgroundThread = options.backgroundThread;
     setup.renderEveryFrame = false;
     setup.quietConsole = true;
     m_engine = std::make_unique<Engine>(std::move(setup));

@@ -31,6 +31,9 @@ struct TestEngineOptions {
     int windowWidth = 640, windowHeight = 960;
     int64_t epoch = 1767225600;  // virtual wall clock at start: 2026-01-01 00:00:00 UTC
     uint64_t seed = 1;
+    // true: background jobs (the saves) run on the engine's worker thread, as in the game;
+    // tests then call engine().finishBackgroundWork() before looking at files.
+    bool backgroundThread = false;
 };
 
 class TestEngine {

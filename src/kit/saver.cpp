@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -165,6 +168,101 @@ void finishInterruptedSave(SaveFileSystem& fs, const std::string& dataPath, cons
     }
 }
 
+// The records saved and not yet on disk, by data file path, for every Saver of the process:
+// Load answers from here while a save is on its way, so the game reads what it last saved.
+class PendingSaves {
+public:
+    static PendingSaves& instance() {
+        static PendingSaves pending;
+        return pending;
+    }
+    // Notes a save on its way; its number, for done().
+    uint64_t add(const std::string& path, std::shared_ptr<const std::string> text) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Entry& e = m_entries[path];
+        if (e.text) m_bytes -= e.text->size();
+        e.text = std::move(text);
+        e.number = ++m_counter;
+        m_bytes += e.text->size();
+        return e.number;
+    }
+    // The save with that number has reached the disk (or failed); a later save of the same
+    // file stays noted.
+    void done(const std::string& path, uint64_t number) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_entries.find(path);
+        if (it == m_entries.end() || it->second.number != number) return;
+        m_bytes -= it->second.text->size();
+        m_entries.erase(it);
+    }
+    std::shared_ptr<const std::string> latest(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_entries.find(path);
+        return it == m_entries.end() ? nullptr : it->second.text;
+    }
+    size_t bytes() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<const std::string> text;
+        uint64_t number = 0;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_entries;
+    uint64_t m_counter = 0;
+    size_t m_bytes = 0;
+};
+
+// Past this many bytes of records on their way, Save waits for the disk to catch up.
+constexpr size_t kMaxPendingBytes = 64u * 1024u * 1024u;
+
+// The durable part of a Save, run by the background queue. What went wrong comes back as
+// console lines.
+std::vector<std::string> writeRecord(SaveFileSystem& fs, const std::string& fileName, const std::string& dataPath,
+                                     const std::string& digestPath, const std::string& text, bool skipDigest) {
+    std::vector<std::string> lines;
+    const std::string dataTemp = Saver::tempFileName(dataPath);
+    const std::string digestTemp = Saver::tempFileName(digestPath);
+    if (!skipDigest) finishInterruptedSave(fs, dataPath, digestPath);
+
+    auto fail = [&](const char* what, int err) {
+        fs.remove(dataTemp);
+        if (!skipDigest) fs.remove(digestTemp);
+        lines.push_back(std::string("saver: could not save ") + fileName + " (" + what +
+                        (err ? std::string(": ") + std::strerror(err) : std::string()) + "); the old file is kept");
+        return lines;
+    };
+
+    errno = 0;
+    const std::string digest = skipDigest ? std::string() : Saver::digestOf(text);
+    if (skipDigest) {
+        if (!fs.writeFileDurably(dataTemp, text)) return fail("writing", errno);
+    } else if (!fs.writeFilesDurably(dataTemp, text, digestTemp, digest)) {
+        return fail("writing", errno);
+    }
+    errno = 0;
+    if (!fs.rename(dataTemp, dataPath)) return fail("replacing", errno);
+    if (!skipDigest) {
+        errno = 0;
+        if (!fs.rename(digestTemp, digestPath)) {
+            // The new data is in place already; the temporary digest beside it still lets
+            // Load accept it. Write the digest in place directly as a last resort.
+            int err = errno;
+            if (fs.writeFileDurably(digestPath, digest)) {
+                fs.remove(digestTemp);
+            } else {
+                lines.push_back("saver: could not put the digest of " + fileName + " in place (" +
+                                std::strerror(err) + "); it stays beside it under a temporary name");
+            }
+        }
+    }
+    fs.syncDirectory(directoryOf(dataPath));
+    return lines;
+}
+
 }  // namespace
 
 void Saver::Save(const nlohmann::json& data, const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
@@ -174,52 +272,38 @@ void Saver::Save(const nlohmann::json& data, const std::string& fileName, bool s
     }
     const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
     const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), baseDir);
-    const std::string dataTemp = tempFileName(dataPath);
-    const std::string digestTemp = tempFileName(digestPath);
-    const std::string text = engine::toJson(data);
-    if (text.size() > kMaxFileBytes) {
-        m_engine.print("saver: not saved, " + fileName + " would be " + std::to_string(text.size()) + " bytes");
+    // The record as it is now: the caller may change it before the disk gets it.
+    auto text = std::make_shared<const std::string>(engine::toJson(data));
+    if (text->size() > kMaxFileBytes) {
+        m_engine.print("saver: not saved, " + fileName + " would be " + std::to_string(text->size()) + " bytes");
         return;
     }
-
-    if (!skipDigest) finishInterruptedSave(*m_fs, dataPath, digestPath);
-
-    auto fail = [&](const char* what, int err) {
-        m_fs->remove(dataTemp);
-        if (!skipDigest) m_fs->remove(digestTemp);
-        m_engine.print(std::string("saver: could not save ") + fileName + " (" + what +
-                       (err ? std::string(": ") + std::strerror(err) : std::string()) + "); the old file is kept");
-    };
-
-    errno = 0;
-    if (skipDigest) {
-        if (!m_fs->writeFileDurably(dataTemp, text)) return fail("writing", errno);
-    } else if (!m_fs->writeFilesDurably(dataTemp, text, digestTemp, digestOf(text))) {
-        return fail("writing", errno);
-    }
-    errno = 0;
-    if (!m_fs->rename(dataTemp, dataPath)) return fail("replacing", errno);
-    if (!skipDigest) {
-        errno = 0;
-        if (!m_fs->rename(digestTemp, digestPath)) {
-            // The new data is in place already; the temporary digest beside it still lets
-            // Load accept it. Write the digest in place directly as a last resort.
-            int err = errno;
-            if (m_fs->writeFileDurably(digestPath, digestOf(text))) {
-                m_fs->remove(digestTemp);
-            } else {
-                m_engine.print("saver: could not put the digest of " + fileName + " in place (" +
-                               std::strerror(err) + "); it stays beside it under a temporary name");
-            }
+    PendingSaves& pending = PendingSaves::instance();
+    engine::BackgroundQueue& queue = m_engine.background();
+    if (pending.bytes() > kMaxPendingBytes) m_engine.finishBackgroundWork();
+    const uint64_t number = pending.add(dataPath, text);
+    engine::Engine* eng = &m_engine;
+    queue.post([fs = m_fs, fileName, dataPath, digestPath, text, skipDigest, number, &queue, eng] {
+        std::vector<std::string> lines = writeRecord(*fs, fileName, dataPath, digestPath, *text, skipDigest);
+        PendingSaves::instance().done(dataPath, number);
+        if (!lines.empty()) {
+            queue.postResult([eng, lines] {
+                for (const auto& l : lines) eng->print(l);
+            });
         }
-    }
-    m_fs->syncDirectory(directoryOf(dataPath));
+    });
 }
+
+void Saver::flush() { m_engine.finishBackgroundWork(); }
 
 std::optional<nlohmann::json> Saver::Load(const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
     if (!isPlainName(fileName)) return std::nullopt;
     const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
     const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), baseDir);
+    // A save still on its way is the record: the disk holds an older one.
+    if (std::shared_ptr<const std::string> text = PendingSaves::instance().latest(dataPath)) {
+        return engine::parseJson(*text);
+    }
     if (skipDigest) {
         std::optional<std::string> text = m_fs->readFile(dataPath, kMaxFileBytes);
         if (!text) return std::nullopt;

@@ -10,7 +10,12 @@
 // next Save finish that rename when the temporary digest matches the data. Apart from
 // that, Load never changes or deletes a file: a damaged pair simply loads as nothing.
 //
-// No state between calls; everything runs synchronously on the game thread.
+// Save takes the record's text on the game thread and hands the writing to the engine's
+// background queue, so the game thread never waits for the disk. Saves reach the disk one
+// at a time in the order they were made, so after a crash the files hold the records as they
+// were after some Save, never a mix that did not exist. Until its save is on disk, Load of
+// that file (from any Saver of the process) gives the record last saved. A save that fails
+// prints its line on the game thread at the next frame. flush() waits for every save made.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -61,6 +66,8 @@ public:
               engine::BaseDir baseDir = engine::BaseDir::documents);
     std::optional<nlohmann::json> Load(const std::string& fileName, bool skipDigest = false,
                                        engine::BaseDir baseDir = engine::BaseDir::documents);
+    // Game thread: returns when every save made so far is on disk (or has failed and said so).
+    void flush();
 
     // The framing of the digest; fixed for every version of the game.
     static constexpr const char* kDigestPrefix = "QBL";

@@ -122,6 +122,8 @@ void Game::start() {
             gamenetwork_utils.initGC("applicationStart");
         } else if (ev.type == "applicationSuspend") {
             whenAppWasLastSuspendedInSec = engine.epochSeconds();
+            // A suspended app may be ended without another word: every record goes to disk now.
+            engine.finishBackgroundWork();
         } else if (ev.type == "applicationResume") {
             lengthOfLastSuspensionInSec = engine.epochSeconds() - whenAppWasLastSuspendedInSec;
         }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <random>
 
 #include "engine/json_util.h"
@@ -390,6 +392,117 @@ TEST_F(SaverTest, AMissingDirectoryFailsTheSaveCleanly) {
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_TRUE(other.engine().console().contains("saver: could not save x.txt"));
     EXPECT_EQ(s.Load("x.txt"), std::nullopt);
+}
+
+// ---- Saves written off the game thread ------------------------------------------------------
+
+// A disk whose writes wait until the test opens the gate; it notes every rename in order.
+class GatedFileSystem : public kit::SaveFileSystem {
+public:
+    std::optional<std::string> readFile(const std::string& p, size_t max) override { return m_real->readFile(p, max); }
+    bool writeFileDurably(const std::string& p, const std::string& data) override {
+        m_open.wait();
+        return m_real->writeFileDurably(p, data);
+    }
+    bool writeFilesDurably(const std::string& p1, const std::string& d1, const std::string& p2,
+                           const std::string& d2) override {
+        m_open.wait();
+        return m_real->writeFilesDurably(p1, d1, p2, d2);
+    }
+    bool rename(const std::string& a, const std::string& b) override {
+        bool ok = m_real->rename(a, b);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_renamed.push_back(fs::path(b).filename().string());
+        return ok;
+    }
+    bool remove(const std::string& p) override { return m_real->remove(p); }
+    bool syncDirectory(const std::string& d) override { return m_real->syncDirectory(d); }
+    void open() { m_gate.set_value(); }
+    std::vector<std::string> renamed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_renamed;
+    }
+
+private:
+    std::shared_ptr<kit::SaveFileSystem> m_real = kit::makePosixSaveFileSystem();
+    std::promise<void> m_gate;
+    std::shared_future<void> m_open = m_gate.get_future().share();
+    std::mutex m_mutex;
+    std::vector<std::string> m_renamed;
+};
+
+class SaverInBackgroundTest : public ::testing::Test {
+protected:
+    static engine::TestEngineOptions threaded() {
+        engine::TestEngineOptions o;
+        o.backgroundThread = true;
+        return o;
+    }
+    engine::TestEngine te{threaded()};
+    std::shared_ptr<GatedFileSystem> disk = std::make_shared<GatedFileSystem>();
+    kit::Saver saver{te.engine(), disk};
+
+    std::string onDisk(const std::string& name) {
+        std::ifstream in(te.documentsDir() + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(SaverInBackgroundTest, LoadGivesTheLastSavedRecordWhileTheDiskHasAnOlderOne) {
+    kit::Saver(te.engine()).Save(json{{"v", 0}}, "q.txt");
+    te.engine().finishBackgroundWork();
+    json record = {{"v", 1}};
+    saver.Save(record, "q.txt");
+    record["v"] = 2;  // the caller's object changes after the call: the save keeps what it was
+    saver.Save(json{{"v", 3}}, "q.txt", true);
+    saver.Save(record, "other.txt");
+    EXPECT_EQ(onDisk("q.txt"), "{\"v\":0}") << "the disk is held back";
+    // Every Saver of the process reads what was saved last, with or without the digest.
+    EXPECT_EQ(kit::Saver(te.engine()).Load("q.txt"), (json{{"v", 3}}));
+    EXPECT_EQ(saver.Load("q.txt", true), (json{{"v", 3}}));
+    EXPECT_EQ(saver.Load("other.txt"), (json{{"v", 2}}));
+
+    disk->open();
+    saver.flush();
+    EXPECT_EQ(onDisk("other.txt"), "{\"v\":2}");
+    EXPECT_EQ(disk->renamed(), (std::vector<std::string>{"q.txt", "__q.txt", "q.txt", "other.txt", "__other.txt"}))
+        << "the saves reach the disk one by one, in the order they were made";
+    // The skipped digest is the first save's, so with the digest the file now loads as nothing.
+    EXPECT_EQ(saver.Load("q.txt", true), (json{{"v", 3}}));
+    EXPECT_EQ(saver.Load("q.txt"), std::nullopt);
+    EXPECT_EQ(saver.Load("other.txt"), (json{{"v", 2}}));
+}
+
+TEST_F(SaverInBackgroundTest, AFailedSaveSaysSoOnTheGameThreadAtTheNextFrame) {
+    disk->open();
+    fs::create_directory(te.documentsDir() + "/dir.txt");
+    saver.Save(json{{"v", 1}}, "dir.txt");
+    te.engine().background().drain();
+    EXPECT_FALSE(te.engine().console().contains("saver: could not save dir.txt"));
+    te.advance(0);
+    EXPECT_TRUE(te.engine().console().contains("saver: could not save dir.txt"));
+    EXPECT_EQ(saver.Load("dir.txt"), std::nullopt) << "once failed, the record is what the disk holds";
+}
+
+TEST(SaverInBackground, TheEngineEndsOnlyWhenEverySaveIsOnDisk) {
+    const std::string docs = (fs::temp_directory_path() / ("quibbly-saver-end-test-" + std::to_string(::getpid()))).string();
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    json big = json::array();
+    for (int i = 0; i < 200000; ++i) big.push_back("identified lie number " + std::to_string(i));
+    std::string expected = engine::toJson(json{{"identifiedLies", big}});
+    {
+        engine::TestEngineOptions o;
+        o.documentsDir = docs;
+        o.backgroundThread = true;
+        engine::TestEngine te(o);
+        kit::Saver(te.engine()).Save(json{{"identifiedLies", big}}, "lie.txt");
+    }
+    std::ifstream in(docs + "/lie.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+    std::ifstream digest(docs + "/__lie.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(digest), {}), kit::Saver::digestOf(expected));
+    fs::remove_all(docs);
 }
 
 }  // namespace
