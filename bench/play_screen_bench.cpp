@@ -124,6 +124,9 @@ struct World {
 
 void BM_PlayScreenEntryAnimations(benchmark::State& state) {
     World w;
+    // This player answered "Don't ask again" to the rating prompt: entering the screen over
+    // and over would otherwise bring the prompt up and leave it over every later round.
+    w.game->rating.savedData.optedOut = true;
     w.enter();
     w.draw();  // warms the caches: pictures decoded, the fonts' glyphs
     for (auto _ : state) {

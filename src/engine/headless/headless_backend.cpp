@@ -81,7 +81,7 @@ private:
             if (m_console) m_console("headless: cannot create the offscreen renderer: " + m_error);
             return;
         }
-        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
+        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console, m_surface);
     }
 
     void release() {

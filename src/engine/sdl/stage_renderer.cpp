@@ -1,5 +1,7 @@
 #include "engine/sdl/stage_renderer.h"
 
+#include "engine/sdl/pixel_blend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,13 +55,17 @@ void roundedOutline(double x0, double y0, double x1, double y1, double radius, i
 }  // namespace
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
-                             std::function<void(const std::string&)> console)
+                             std::function<void(const std::string&)> console, SDL_Surface* directTarget)
     : m_renderer(renderer), m_fonts(fonts), m_pictures(pictures), m_console(std::move(console)) {
     SDL_RendererInfo info{};
     m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (m_software && directTarget && directTarget->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        !SDL_MUSTLOCK(directTarget))
+        m_direct = directTarget;
 }
 
 StageRenderer::~StageRenderer() {
+    if (m_scratch) SDL_FreeSurface(m_scratch);
     for (auto& [k, t] : m_pictureCache) release(t);
     for (auto& [k, t] : m_textCache) release(t);
 }
@@ -115,6 +121,35 @@ void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
 void StageRenderer::release(CachedTexture& t) {
     if (t.texture) SDL_DestroyTexture(t.texture);
     t.texture = nullptr;
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+    t.pixels = nullptr;
+}
+
+void StageRenderer::adopt(CachedTexture& entry, SDL_Surface* surface) {
+    if (!surface) return;
+    entry.w = surface->w;
+    entry.h = surface->h;
+    if (m_direct) {
+        if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+            entry.pixels = surface;
+            return;
+        }
+        entry.pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        return;
+    }
+    entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+    if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    SDL_FreeSurface(surface);
+}
+
+SDL_Texture* StageRenderer::textureOf(const CachedTexture& t) {
+    t.textureUsed = m_drawNumber;
+    if (!t.texture && t.pixels) {
+        t.texture = SDL_CreateTextureFromSurface(m_renderer, t.pixels);
+        if (t.texture) SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+    return t.texture;
 }
 
 const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
@@ -149,20 +184,14 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
         // software blitters and the scaled copies handle fastest.
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(decoded);
-        if (argb) {
-            entry.texture = SDL_CreateTextureFromSurface(m_renderer, argb);
-            entry.w = argb->w;
-            entry.h = argb->h;
-            SDL_FreeSurface(argb);
-        }
-        if (entry.texture) {
-            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        adopt(entry, argb);
+        if (entry.drawable()) {
             ++m_stats.picturesLoaded;
         } else {
             release(entry);
         }
     }
-    if (!entry.texture && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
+    if (!entry.drawable() && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     return &m_pictureCache.emplace(file, entry).first->second;
 }
 
@@ -174,7 +203,7 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     auto it = m_pictureCache.find(key);
     if (it != m_pictureCache.end()) {
         it->second.lastUsed = m_drawNumber;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.drawable() ? &it->second : nullptr;
     }
     // Made only when the same copy was asked for in the previous draw too: a size that
     // changes every frame is cheaper to scale on the fly.
@@ -183,21 +212,26 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     req->second = m_drawNumber;
     if (!steady) return nullptr;
 
-    // The picture is decoded again rather than kept in memory beside its texture: a copy is
-    // made once per size, and the headless backend has a memory budget.
-    SDL_Surface* decoded = m_pictures.decode(file);
-    SDL_Surface* source = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (decoded) SDL_FreeSurface(decoded);
-    if (!source) return nullptr;
+    // From the picture's pixels when the cache keeps them; otherwise the picture is decoded
+    // again rather than kept in memory beside its texture: a copy is made once per size, and
+    // the headless backend has a memory budget.
+    SDL_Surface* decodedCopy = nullptr;
+    if (!base.pixels) {
+        SDL_Surface* decoded = m_pictures.decode(file);
+        decodedCopy = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (decoded) SDL_FreeSurface(decoded);
+        if (!decodedCopy) return nullptr;
+    }
+    SDL_Surface* source = base.pixels ? base.pixels : decodedCopy;
     SDL_Surface* scaled = nullptr;
     if (source->w == w && source->h == h) {
-        scaled = source;
+        scaled = decodedCopy ? decodedCopy : SDL_DuplicateSurface(source);
     } else {
         scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (scaled) SDL_SoftStretchLinear(source, nullptr, scaled, nullptr);
-        SDL_FreeSurface(source);
-        if (!scaled) return nullptr;
+        if (decodedCopy) SDL_FreeSurface(decodedCopy);
     }
+    if (!scaled) return nullptr;
     if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
         SDL_LockSurface(scaled);
         for (int y = 0; y < h; ++y) {
@@ -214,20 +248,17 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
     entry.hasAlpha = base.hasAlpha || tint.a != 255;
-    entry.texture = SDL_CreateTextureFromSurface(m_renderer, scaled);
-    entry.w = w;
-    entry.h = h;
-    SDL_FreeSurface(scaled);
+    adopt(entry, scaled);
     m_scaleRequests.erase(key);
     const CachedTexture& stored = m_pictureCache.emplace(std::move(key), entry).first->second;
-    return stored.texture ? &stored : nullptr;
+    return stored.drawable() ? &stored : nullptr;
 }
 
 void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) {
     if (!img.loaded() || img.width() <= 0 || img.height() <= 0) return;
     const std::string file = m_pictures.variantFor(img.fullPath(), m_area.imageSuffix());
     const CachedTexture* t = pictureTexture(file);
-    if (!t->texture) return;
+    if (!t->drawable()) return;
     if (m_software && isUpright(px)) {
         const int w = static_cast<int>(std::lround(px.a * img.width()));
         const int h = static_cast<int>(std::lround(px.d * img.height()));
@@ -252,7 +283,49 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
                                 const Color& color, double alpha, bool snap) {
     SDL_Color c = toSdl(color, alpha);
     if (c.a == 0) return;
-    SDL_Texture* tex = t.texture;
+    if (m_direct && t.pixels && isUpright(px)) {
+        float dx = static_cast<float>(px.a * x + px.tx), dy = static_cast<float>(px.d * y + px.ty);
+        float dw = static_cast<float>(px.a * w), dh = static_cast<float>(px.d * h);
+        if (snap) {
+            dx = std::round(dx);
+            dy = std::round(dy);
+        }
+        BlendParams bp;
+        bp.opacity = c.a;
+        bp.r = c.r;
+        bp.g = c.g;
+        bp.b = c.b;
+        bp.sourceHasAlpha = t.hasAlpha;
+        const PixelBuffer target{static_cast<uint32_t*>(m_direct->pixels), m_direct->w, m_direct->h,
+                                 m_direct->pitch / 4};
+        const ConstPixelBuffer source{static_cast<const uint32_t*>(t.pixels->pixels), t.pixels->w, t.pixels->h,
+                                      t.pixels->pitch / 4};
+        SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
+        if (std::abs(dw - t.w) < 0.5f && std::abs(dh - t.h) < 0.5f) {
+            blendPixels(target, source, static_cast<int>(std::floor(dx)), static_cast<int>(std::floor(dy)), bp);
+            return;
+        }
+        // A size that changes every frame (a scale transition): stretched with filtering into
+        // a scratch surface kept between draws, then blended.
+        const int sw = static_cast<int>(std::lround(dw)), sh = static_cast<int>(std::lround(dh));
+        constexpr long kLargestStretch = 4096L * 4096L;
+        if (sw <= 0 || sh <= 0 || static_cast<long>(sw) * sh > kLargestStretch) return;
+        if (!m_scratch || m_scratch->w < sw || m_scratch->h < sh) {
+            const int roomW = std::max(sw, m_scratch ? m_scratch->w : 0);
+            const int roomH = std::max(sh, m_scratch ? m_scratch->h : 0);
+            if (m_scratch) SDL_FreeSurface(m_scratch);
+            m_scratch = SDL_CreateRGBSurfaceWithFormat(0, roomW, roomH, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!m_scratch) return;
+        }
+        SDL_Rect area{0, 0, sw, sh};
+        if (SDL_SoftStretchLinear(t.pixels, nullptr, m_scratch, &area) != 0) return;
+        const ConstPixelBuffer stretched{static_cast<const uint32_t*>(m_scratch->pixels), sw, sh,
+                                         m_scratch->pitch / 4};
+        blendPixels(target, stretched, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), bp);
+        return;
+    }
+    SDL_Texture* tex = textureOf(t);
+    if (!tex) return;
     SDL_SetTextureBlendMode(tex, (t.hasAlpha || c.a < 255) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     if (isUpright(px)) {
         SDL_FRect dst{static_cast<float>(px.a * x + px.tx), static_cast<float>(px.d * y + px.ty),
@@ -307,13 +380,7 @@ const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string
     entry.lastUsed = m_drawNumber;
     if (TTF_Font* font = m_fonts.font(fontFile, pixels)) {
         ++m_stats.textsRasterised;
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255})) {
-            entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-            entry.w = surface->w;
-            entry.h = surface->h;
-            SDL_FreeSurface(surface);
-            if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-        }
+        adopt(entry, TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
     }
     // A line that cannot be rasterised (no font, a line wider than the renderer's largest
     // texture) stays cached as nothing, so it is not tried again every frame.
@@ -332,7 +399,7 @@ void StageRenderer::drawTextLines(const Text& text, const Affine& px, double dx,
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const CachedTexture* t = textTexture(file, pixels, rgb, lines[i]);
-        if (!t->texture) continue;
+        if (!t->drawable()) continue;
         const double lw = t->w / m_area.scale, lh = t->h / m_area.scale;
         double x = 0;
         if (text.align() == TextAlign::center) x = (width - lw) / 2;
@@ -409,11 +476,18 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
     if (radius <= 0 && isUpright(px)) {
         SDL_Color c = toSdl(rect.fill, alpha);
         if (c.a > 0) {
-            SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
-                        static_cast<float>(px.d * h)};
-            SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(m_renderer, &r);
+            if (m_direct) {
+                SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
+                fillPixels(PixelBuffer{static_cast<uint32_t*>(m_direct->pixels), m_direct->w, m_direct->h,
+                                       m_direct->pitch / 4},
+                           px.tx, px.ty, px.tx + px.a * w, px.ty + px.d * h, c.r, c.g, c.b, c.a);
+            } else {
+                SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
+                            static_cast<float>(px.d * h)};
+                SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(m_renderer, &r);
+            }
         }
     } else {
         roundedOutline(0, 0, w, h, radius, segments, outer);
@@ -462,6 +536,17 @@ void StageRenderer::sweepCaches() {
     };
     sweep(m_textCache, kTextKeepDraws);
     sweep(m_pictureCache, kPictureKeepDraws);
+    // Textures made for a rotated draw go when no longer drawn that way; the pixels stay.
+    if (m_direct) {
+        for (auto* cache : {&m_textCache, &m_pictureCache}) {
+            for (auto& [key, t] : *cache) {
+                if (t.texture && t.pixels && t.textureUsed + kTextKeepDraws < m_drawNumber) {
+                    SDL_DestroyTexture(t.texture);
+                    t.texture = nullptr;
+                }
+            }
+        }
+    }
     for (auto it = m_scaleRequests.begin(); it != m_scaleRequests.end();) {
         if (it->second + 1 < m_drawNumber) it = m_scaleRequests.erase(it);
         else ++it;

@@ -21,6 +21,13 @@
 // drawn pixel for pixel. A
 // picture whose size changes every frame (a scale transition) is scaled on the fly.
 //
+// Given the software renderer's target surface (the headless backend's), upright pictures
+// and texts are copied and blended onto it by this renderer's own loops (pixel_blend.h)
+// rather than SDL's, whose paths for an opacity below 1 or a colour are several times slower;
+// the cache then keeps each entry's pixels, and makes an SDL texture only for a draw that is
+// rotated or flipped (dropped again when not used for a while). Rectangles stay with SDL;
+// SDL's queued drawing is flushed before each own copy, so the stacking order holds.
+//
 // Game thread only. The SDL renderer, fonts and pictures must outlive this object.
 #include <cstdint>
 #include <functional>
@@ -40,8 +47,9 @@ namespace engine {
 
 class StageRenderer {
 public:
+    // directTarget: the ARGB8888 surface the software renderer draws on, or nullptr.
     StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
-                  std::function<void(const std::string&)> console);
+                  std::function<void(const std::string&)> console, SDL_Surface* directTarget = nullptr);
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;
@@ -55,7 +63,13 @@ public:
 
 private:
     struct CachedTexture {
-        SDL_Texture* texture = nullptr;  // nullptr: the file could not be drawn (reported once)
+        // Without a direct target: the texture, nullptr when the file could not be drawn
+        // (reported once). With one: the pixels (ARGB8888), and a texture made from them
+        // when a draw needs SDL's own path.
+        mutable SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
+        mutable uint64_t textureUsed = 0;
+        bool drawable() const { return texture || pixels; }
         int w = 0, h = 0;
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
@@ -79,6 +93,10 @@ private:
     const CachedTexture* textTexture(const std::string& fontFile, int pixels, const SDL_Color& color,
                                      const std::string& line);
     void release(CachedTexture& t);
+    // Keeps a made surface as the entry's pixels (direct target) or makes its texture; frees
+    // the surface either way.
+    void adopt(CachedTexture& entry, SDL_Surface* surface);
+    SDL_Texture* textureOf(const CachedTexture& t);
     void sweepCaches();
 
     SDL_Renderer* m_renderer;
@@ -90,6 +108,8 @@ private:
     std::unordered_map<std::string, CachedTexture> m_textCache;
     std::unordered_map<std::string, uint64_t> m_scaleRequests;  // scaled-copy key -> draw it was last asked in
     bool m_software = false;
+    SDL_Surface* m_direct = nullptr;
+    SDL_Surface* m_scratch = nullptr;  // direct target only: room for one stretched picture
     uint64_t m_drawNumber = 0;
     RenderStats m_stats;
     std::vector<SDL_Vertex> m_vertices;  // scratch, reused between draws
