@@ -12,6 +12,7 @@ namespace {
 constexpr double kTopBarHeight = 48;  // back button and hearts
 constexpr double kBottomMargin = 8;
 constexpr double kMinPhotoSize = 60;
+constexpr double kMinAttributionSize = 6;  // the credit line shrinks to fit a short photo, not below this
 constexpr double kNameGap = 4;
 constexpr double kMinBlockGap = 8;
 
@@ -255,6 +256,12 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         attributionText = display.newText(questionGroup.get(), *person->attribution, 0, 0,
                                           g.fonts.font(g.globals.defaultFont), 10, 0, engine::TextAlign::center);
         attributionText->setFillColor(kit::Colors::lightgray);
+        // Along the photo's edge and no longer than it: on a short photo (long statements
+        // leave little room) the line would reach down into the name.
+        if (attributionText->width() > photoSize) {
+            attributionText->setFont(attributionText->font(),
+                                     std::max(kMinAttributionSize, 10 * photoSize / attributionText->width()));
+        }
         attributionText->rotation = -90;
         attributionText->x = photoX + photoSize / 2 + attributionText->height() / 2 + 1;
         attributionText->y = photoY;

@@ -408,4 +408,28 @@ TEST(PlayScreenEntry, FriendsModeDropsACelebrityQuestionAndOffersInvitations) {
 }
 
 }  // namespace
+TEST(PlayScreenLayout, TheCreditLineOfAShortPhotoStaysBesideItAndClearOfTheName) {
+    // Statements of the greatest length leave the photo little room.
+    const std::string longText(88, 'm');
+    ScreensWorld w;
+    w.world.writeSave("celebs.txt",
+                      nlohmann::json::array({{{"name", "Charles Dickens"},
+                                              {"picurl", "https://upload.wikimedia.org/wikipedia/commons/d.jpg"},
+                                              {"truths", {longText + " a", longText + " b"}},
+                                              {"lies", {longText + " c"}}}}));
+    w.bootToTitle();
+    SceneGame& g = w.enterCelebrities();
+    w.dismissInstructions();
+    w.advance(2000);
+    ASSERT_TRUE(g.attributionText);
+    ASSERT_LT(g.photoSize, 150) << "the case needs a photo shorter than the credit line at size 10";
+    const auto credit = g.attributionText->contentBounds();
+    const auto photo = g.photo->contentBounds();
+    const auto name = g.nameText->contentBounds();
+    EXPECT_GE(credit.yMin, photo.yMin - 0.5);
+    EXPECT_LE(credit.yMax, photo.yMax + 0.5);
+    EXPECT_LE(credit.yMax, name.yMin) << "the credit line reaches into the name";
+    EXPECT_GE(credit.xMin, photo.xMax - 0.5) << "beside the photo's right edge";
+}
+
 }  // namespace quibbly::testing
