@@ -322,6 +322,13 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         const ConstPixelBuffer stretched{static_cast<const uint32_t*>(m_scratch->pixels), sw, sh,
                                          m_scratch->pitch / 4};
         blendPixels(target, stretched, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), bp);
+        // Kept for the next frame of the animation unless it is large: the headless backend
+        // has a memory budget, and a large picture rarely changes size every frame.
+        constexpr long kKeptScratchPixels = 256L * 1024L;
+        if (static_cast<long>(m_scratch->w) * m_scratch->h > kKeptScratchPixels) {
+            SDL_FreeSurface(m_scratch);
+            m_scratch = nullptr;
+        }
         return;
     }
     SDL_Texture* tex = textureOf(t);
