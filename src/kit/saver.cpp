@@ -216,6 +216,12 @@ private:
     size_t m_bytes = 0;
 };
 
+// strerror for the writing thread (strerror itself may share one buffer between threads).
+std::string errorText(int err) {
+    char buf[256];
+    return std::string(strerror_r(err, buf, sizeof buf));
+}
+
 // Past this many bytes of records on their way, Save waits for the disk to catch up.
 constexpr size_t kMaxPendingBytes = 64u * 1024u * 1024u;
 
@@ -232,7 +238,7 @@ std::vector<std::string> writeRecord(SaveFileSystem& fs, const std::string& file
         fs.remove(dataTemp);
         if (!skipDigest) fs.remove(digestTemp);
         lines.push_back(std::string("saver: could not save ") + fileName + " (" + what +
-                        (err ? std::string(": ") + std::strerror(err) : std::string()) + "); the old file is kept");
+                        (err ? std::string(": ") + errorText(err) : std::string()) + "); the old file is kept");
         return lines;
     };
 
@@ -255,7 +261,7 @@ std::vector<std::string> writeRecord(SaveFileSystem& fs, const std::string& file
                 fs.remove(digestTemp);
             } else {
                 lines.push_back("saver: could not put the digest of " + fileName + " in place (" +
-                                std::strerror(err) + "); it stays beside it under a temporary name");
+                                errorText(err) + "); it stays beside it under a temporary name");
             }
         }
     }
