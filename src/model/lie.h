@@ -52,6 +52,9 @@ struct LieSavedData {
 Json toJson(const LieSavedData& d);
 LieSavedData lieSavedDataFrom(const Json& j);
 
+// The "%.14g" text of a fact-hash sum: the id of a lie.
+std::string factHashText(double sum);
+
 // The identified ids as an open-addressing table of positions in the saved list, so a lookup
 // is one hash and, nearly always, one comparison. Rebuilding is linear in the ids.
 class IdentifiedIndex {
@@ -60,7 +63,13 @@ public:
     void rebuild();
     // Adds the id at this position of the saved list.
     void add(size_t position);
-    bool contains(std::string_view id) const;
+    bool contains(std::string_view id) const { return contains(id, hashOf(id)); }
+    // The same in two steps, so a caller looking up several ids can have the slots of all of
+    // them on their way from memory before the first comparison: hashOf, prefetch, then
+    // contains with the hash.
+    static uint64_t hashOf(std::string_view id);
+    void prefetch(uint64_t hash) const;
+    bool contains(std::string_view id, uint64_t hash) const;
 
 private:
     void place(size_t position);

@@ -2,7 +2,10 @@
 // list, identification with its score and achievements.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 
 #include "kit/string_extensions.h"
@@ -27,6 +30,48 @@ TEST(FactHash, IdsAreTheHashOfNameAndTextTogether) {
     const std::string longText(5000, 'z');
     for (const std::string& text : {std::string("Ülrich said \"hi\"\n"), longText, std::string("\xff\x00\x01", 3)}) {
         EXPECT_EQ(LieCatalogue::generateId("Name", text), kit::StringExtensions::getQuarnHash("Name" + text));
+    }
+}
+
+TEST(FactHash, TextIsPrintfsFourteenSignificantDigits) {
+    auto printf14 = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14g", v);
+        return std::string(buf);
+    };
+    // Ties at the fourteenth digit round to even; a sum that rounds up to 1e14 changes form;
+    // numbers around powers of ten; numbers outside the sums' range.
+    const double table[] = {1.0,
+                            1.5,
+                            9.99999999999995,
+                            12345678901234.5,
+                            12345678901235.5,
+                            1234567890123.25,
+                            1234567890123.75,
+                            99999999999999.5,
+                            99999999999999.4,
+                            99999999999999.0,
+                            1e13,
+                            std::nextafter(1e13, 0.0),
+                            std::nextafter(1e13, 1e14),
+                            std::nextafter(1e14, 0.0),
+                            1e14,
+                            4503599627370495.5,
+                            638.55618134518,
+                            0.0,
+                            0.1,
+                            0.000123456789,
+                            std::nextafter(1.0, 0.0),
+                            1e300};
+    for (double v : table) EXPECT_EQ(quibbly::factHashText(v), printf14(v)) << v;
+    std::mt19937_64 rng(20261223);
+    std::uniform_real_distribution<double> exponent(-5.0, 16.0);
+    for (int i = 0; i < 200000; ++i) {
+        // Half spread over the orders of magnitude, half any bit pattern in [1, 2^47).
+        double v = i % 2 == 0 ? std::pow(10.0, exponent(rng))
+                              : std::ldexp(1.0 + static_cast<double>(rng() >> 12) / 4503599627370496.0,
+                                           static_cast<int>(rng() % 47));
+        ASSERT_EQ(quibbly::factHashText(v), printf14(v)) << v;
     }
 }
 
@@ -58,6 +103,58 @@ TEST_F(Catalogue, ListsHoldUnidentifiedLiesOfPeopleWhoCanMakeAQuestion) {
     game->lie.markAsIdentified(list()[0]);
     celebs(json::array({json{{"name", "Ann"}, {"truths", {"t1", "t2"}}, {"lies", {"l1", "l2", "new"}}}}));
     EXPECT_EQ(list().size(), 2u);
+}
+
+TEST_F(Catalogue, EachLieHasTheIdOfItsOwnTextWhateverTheNumberAndLengthOfTheLies) {
+    // Lies of many lengths (empty, one byte, past the precomputed weights) in numbers that
+    // do not fill whole groups, for short and long names; identified ones drop out in place.
+    const std::string longName(4090, 'n');
+    json entries = json::array();
+    std::vector<std::pair<std::string, std::string>> expected;  // (name, text) in list order
+    for (const std::string& name : {std::string("Ann"), longName}) {
+        for (size_t count : {1u, 7u, 8u, 9u, 17u}) {
+            std::vector<std::string> lies;
+            for (size_t i = 0; i < count; ++i) {
+                std::string text = std::to_string(count) + "/" + std::to_string(i);
+                if (i % 4 == 1) text += std::string(4100 + i, static_cast<char>('a' + i));
+                if (i % 5 == 2) text = std::string(1, static_cast<char>('A' + i));
+                lies.push_back(text);
+            }
+            if (count == 9) lies[4].clear();
+            const std::string id = name.substr(0, 3) + std::to_string(count);
+            entries.push_back(json{{"name", name}, {"fid", id}, {"truths", {"t1", "t2"}}, {"lies", lies}});
+        }
+    }
+    celebs(entries);
+    std::map<std::string, std::vector<std::string>> byPerson;
+    for (const auto& l : list()) {
+        const auto& p = game->person.celebs.at(l.personId);
+        EXPECT_EQ(l.id, LieCatalogue::generateId(p.name, l.lieText));
+        EXPECT_EQ(l.id, kit::StringExtensions::getQuarnHash(p.name + l.lieText));
+        byPerson[l.personId].push_back(l.lieText);
+    }
+    ASSERT_EQ(byPerson.size(), 10u);
+    for (const auto& [id, texts] : byPerson) EXPECT_EQ(texts, game->person.celebs.at(id).lies) << id;
+
+    // Every third lie identified (and the lies of other people with the same name and text,
+    // as they share its id): the others keep their order.
+    std::vector<Lie> all = list();
+    std::set<std::string> identified;
+    for (size_t i = 0; i < all.size(); i += 3) {
+        game->lie.markAsIdentified(all[i]);
+        identified.insert(all[i].id);
+    }
+    std::vector<Lie> kept;
+    for (const auto& l : all)
+        if (!identified.count(l.id)) kept.push_back(l);
+    ASSERT_LT(kept.size(), all.size());
+    celebs(entries);
+    ASSERT_EQ(list().size(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(list()[i].id, kept[i].id);
+        EXPECT_EQ(list()[i].lieText, kept[i].lieText);
+    }
+    expectIndexesMatchPositions();
 }
 
 TEST_F(Catalogue, TheSameNameAndTextMakeOneIdListedTwiceUntilIdentified) {
