@@ -1,8 +1,8 @@
 #include "model/person.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
-#include <type_traits>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -33,33 +33,73 @@ void trimInPlace(std::string& s) {
     if (begin > 0) s.erase(0, begin);
 }
 
+// The members of an entry a record is made of, found in one walk over the entry's members
+// (an entry is a tree of its members, so looking each name up would walk it once per name).
+struct Members {
+    const Json* type = nullptr;
+    const Json* name = nullptr;
+    const Json* fid = nullptr;
+    const Json* id = nullptr;
+    const Json* picurl = nullptr;
+    const Json* truths = nullptr;
+    const Json* lies = nullptr;
+};
+
+Members membersOf(const Json& entry) {
+    Members m;
+    for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
+        switch (key.size()) {
+            case 2:
+                if (key == "id") m.id = &value;
+                break;
+            case 3:
+                if (key == "fid") m.fid = &value;
+                break;
+            case 4:
+                if (key == "name") {
+                    m.name = &value;
+                } else if (key == "type") {
+                    m.type = &value;
+                } else if (key == "lies") {
+                    m.lies = &value;
+                }
+                break;
+            case 6:
+                if (key == "picurl") {
+                    m.picurl = &value;
+                } else if (key == "truths") {
+                    m.truths = &value;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return m;
+}
+
 // A member that is absent or null.
-template <class It, class J>
-bool absent(const It& it, J& entry) {
-    return it == entry.end() || it->is_null();
+bool absent(const Json* member) { return !member || member->is_null(); }
+
+// Checks an optional text member: absent, null or a text. Leaves the text or nullptr.
+bool optionalTextOk(const Json*& member) {
+    if (absent(member)) {
+        member = nullptr;
+        return true;
+    }
+    return member->is_string();
 }
 
-// Checks an optional text member: absent, null or a text. Gives the text or nullptr.
-template <class J>
-bool optionalTextOk(J& entry, const char* key, const std::string*& out) {
-    out = nullptr;
-    auto it = entry.find(key);
-    if (absent(it, entry)) return true;
-    if (!it->is_string()) return false;
-    out = &it->template get_ref<const std::string&>();
-    return true;
+// Checks an optional list member: absent, null or an array. Leaves the array or nullptr.
+bool optionalListOk(const Json*& member) {
+    if (absent(member)) {
+        member = nullptr;
+        return true;
+    }
+    return member->is_array();
 }
 
-// Checks an optional list member: absent, null or an array. Gives the array or nullptr.
-template <class J>
-bool optionalListOk(J& entry, const char* key, const Json*& out) {
-    out = nullptr;
-    auto it = entry.find(key);
-    if (absent(it, entry)) return true;
-    if (!it->is_array()) return false;
-    out = &*it;
-    return true;
-}
+const std::string& text(const Json* member) { return member->get_ref<const std::string&>(); }
 
 // Writes the texts of an array (items that are not texts are dropped) into a list, reusing
 // the strings the list already holds.
@@ -75,13 +115,13 @@ void assignTexts(std::vector<std::string>& out, const Json* array) {
     out.resize(n);
 }
 
-void assignOptional(std::optional<std::string>& out, const std::string* text) {
-    if (!text) {
+void assignOptional(std::optional<std::string>& out, const Json* member) {
+    if (!member) {
         out.reset();
     } else if (out) {
-        out->assign(*text);
+        out->assign(text(member));
     } else {
-        out.emplace(*text);
+        out.emplace(text(member));
     }
 }
 
@@ -93,6 +133,18 @@ void assignOptional(std::optional<std::string>& out, const char* text) {
     } else {
         out.emplace(text);
     }
+}
+
+// Asks for the lines of a map's entry the map's own walks read: the link to the next entry
+// and the cached hash, which the standard library keeps on either side of the entry. A hint
+// to the processor only.
+void prefetchLinks(const PersonMap::value_type& e) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&e);
+    __builtin_prefetch(reinterpret_cast<const char*>(&e) + sizeof e);
+#else
+    (void)e;
+#endif
 }
 
 kit::ToastOptions redToast(int64_t ms) {
@@ -142,48 +194,38 @@ const Person* PersonStore::find(int type, const std::string& id) const {
     return it == map->end() ? nullptr : &it->second;
 }
 
-template <class J>
-Person* PersonStore::makePerson(J& entry, int defaultType) {
-    if (!entry.is_object()) return nullptr;
+PersonMap::node_type PersonStore::fillNode(const Json& entry, int defaultType) {
+    if (!entry.is_object()) return {};
     // Every member is checked before anything is written.
+    const Members m = membersOf(entry);
     int type = defaultType;
-    if (auto it = entry.find("type"); !absent(it, entry)) {
-        if (!it->is_number()) return nullptr;
-        double t = it->template get<double>();
-        if (t != TYPE_CELEB && t != TYPE_FRIEND) return nullptr;
+    if (!absent(m.type)) {
+        if (!m.type->is_number()) return {};
+        double t = m.type->get<double>();
+        if (t != TYPE_CELEB && t != TYPE_FRIEND) return {};
         type = static_cast<int>(t);
     }
-    auto nameIt = entry.find("name");
-    if (nameIt == entry.end() || !nameIt->is_string()) return nullptr;
-    const std::string& name = nameIt->template get_ref<const std::string&>();
-    if (hasPlaceholder(name)) return nullptr;
-    const std::string* fid = nullptr;
-    const std::string* picurl = nullptr;
-    const Json* truths = nullptr;
-    const Json* lies = nullptr;
-    if (!optionalTextOk(entry, "fid", fid)) return nullptr;
-    if (!fid && !optionalTextOk(entry, "id", fid)) return nullptr;
-    if (!optionalTextOk(entry, "picurl", picurl) || !optionalListOk(entry, "truths", truths) ||
-        !optionalListOk(entry, "lies", lies))
-        return nullptr;
-    if (fid && hasPlaceholder(*fid)) fid = nullptr;
-    if (picurl && hasPlaceholder(*picurl)) picurl = nullptr;
+    if (!m.name || !m.name->is_string()) return {};
+    if (hasPlaceholder(text(m.name))) return {};
+    const Json* fid = m.fid;
+    if (!optionalTextOk(fid)) return {};
+    if (!fid) {
+        fid = m.id;
+        if (!optionalTextOk(fid)) return {};
+    }
+    const Json* picurl = m.picurl;
+    const Json* truths = m.truths;
+    const Json* lies = m.lies;
+    if (!optionalTextOk(picurl) || !optionalListOk(truths) || !optionalListOk(lies)) return {};
+    if (fid && hasPlaceholder(text(fid))) fid = nullptr;
+    if (picurl && hasPlaceholder(text(picurl))) picurl = nullptr;
 
     // The record is written into a node of an earlier build when there is one, so its texts
     // reuse their memory.
-    PersonMap::node_type node;
-    if (m_spareNext < m_spareNodes.size()) {
-        node = std::move(m_spareNodes[m_spareNext++]);
-        if (m_spareNext == m_spareNodes.size()) {
-            m_spareNodes.clear();
-            m_spareNext = 0;
-        }
-    } else {
-        node = m_nodeMaker.extract(m_nodeMaker.emplace(std::string(), Person()).first);
-    }
+    PersonMap::node_type node = takeNode();
     Person& p = node.mapped();
     p.type = type;
-    p.name.assign(name);
+    p.name.assign(text(m.name));
     trimInPlace(p.name);
     assignOptional(p.fid, fid);
     assignOptional(p.picurl, picurl);
@@ -204,7 +246,11 @@ Person* PersonStore::makePerson(J& entry, int defaultType) {
     assignOptional(p.attribution, attribution);
 
     node.key().assign(p.id);
-    PersonMap& map = p.type == TYPE_CELEB ? celebs : friends;
+    return node;
+}
+
+Person* PersonStore::insertNode(PersonMap::node_type node) {
+    PersonMap& map = node.mapped().type == TYPE_CELEB ? celebs : friends;
     auto result = map.insert(std::move(node));
     if (!result.inserted) {
         // A later record with the same id replaces the earlier one.
@@ -214,9 +260,24 @@ Person* PersonStore::makePerson(J& entry, int defaultType) {
     return &result.position->second;
 }
 
-Person* PersonStore::newPerson(const Json& entry, int defaultType) { return makePerson(entry, defaultType); }
+PersonMap::node_type PersonStore::takeNode() {
+    if (m_spareNext < m_spareNodes.size()) {
+        PersonMap::node_type node = std::move(m_spareNodes[m_spareNext++]);
+        if (m_spareNext == m_spareNodes.size()) {
+            m_spareNodes.clear();
+            m_spareNext = 0;
+        }
+        return node;
+    }
+    return m_nodeMaker.extract(m_nodeMaker.emplace(std::string(), Person()).first);
+}
 
-Person* PersonStore::newPerson(Json&& entry, int defaultType) { return makePerson(entry, defaultType); }
+Person* PersonStore::newPerson(const Json& entry, int defaultType) {
+    PersonMap::node_type node = fillNode(entry, defaultType);
+    return node.empty() ? nullptr : insertNode(std::move(node));
+}
+
+Person* PersonStore::newPerson(Json&& entry, int defaultType) { return newPerson(entry, defaultType); }
 
 void PersonStore::recycleNode(PersonMap::node_type node) {
     if (m_spareNext > 0 && m_spareNext == m_spareNodes.size()) {
@@ -245,20 +306,55 @@ void PersonStore::recycle(PersonMap& map) {
               });
 }
 
-template <class J>
-void PersonStore::celebsFrom(J& entries) {
+void PersonStore::buildCelebs(const Json& entries) {
     // A new, empty map; the old records' memory is kept for the new ones.
     recycle(celebs);
-    if (entries.is_array()) {
-        celebs.reserve(entries.size());
-        for (auto& e : entries) makePerson(e, TYPE_CELEB);
+    if (!entries.is_array()) {
+        m_lie.generateLiesLists();
+        return;
     }
+    // Sized for the entries from empty, so the order of the map is that of a new map filled
+    // with them.
+    celebs.reserve(entries.size());
+
+    // The nodes go into the map kBatch at a time, in the entries' order: first the buckets
+    // they go to are looked at, each step for all of them before the next (a bucket's first
+    // record, then the one behind it), so the records already there, which the insertions
+    // compare with and link to, are on their way from memory together rather than one after
+    // the other.
+    constexpr size_t kBatch = 32;
+    std::array<PersonMap::node_type, kBatch> batch;
+    size_t count = 0;
+    auto flush = [&] {
+        size_t buckets[kBatch];
+        PersonMap::local_iterator firsts[kBatch];
+        PersonMap* maps[kBatch];
+        for (size_t i = 0; i < count; ++i) {
+            maps[i] = batch[i].mapped().type == TYPE_CELEB ? &celebs : &friends;
+            buckets[i] = maps[i]->bucket(batch[i].key());
+        }
+        for (size_t i = 0; i < count; ++i) firsts[i] = maps[i]->begin(buckets[i]);
+        for (size_t i = 0; i < count; ++i)
+            if (firsts[i] != maps[i]->end(buckets[i])) prefetchLinks(*firsts[i]);
+        for (size_t i = 0; i < count; ++i) {
+            if (firsts[i] == maps[i]->end(buckets[i])) continue;
+            auto second = std::next(firsts[i]);
+            if (second != maps[i]->end(buckets[i])) prefetchLinks(*second);
+        }
+        for (size_t i = 0; i < count; ++i) insertNode(std::move(batch[i]));
+        count = 0;
+    };
+    for (const auto& e : entries) {
+        PersonMap::node_type node = fillNode(e, TYPE_CELEB);
+        if (node.empty()) continue;
+        batch[count++] = std::move(node);
+        if (count == kBatch) flush();
+    }
+    flush();
     m_lie.generateLiesLists();
 }
 
-void PersonStore::buildCelebs(const Json& entries) { celebsFrom(entries); }
-
-void PersonStore::buildCelebs(Json&& entries) { celebsFrom(entries); }
+void PersonStore::buildCelebs(Json&& entries) { buildCelebs(static_cast<const Json&>(entries)); }
 
 void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
     recycle(friends);
@@ -324,7 +420,7 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
                 auto j = ServerRequests::decodeObject(resp.body);
                 auto it = j ? j->find("celebs") : Json::iterator();
                 if (j && it != j->end() && it->is_array()) {
-                    // Saved first: the build then takes the texts out of the array.
+                    // Saved to the cache, then built from.
                     Json entries = std::move(*it);
                     m_cache.store(entries);
                     buildCelebs(std::move(entries));

@@ -75,13 +75,15 @@ public:
     // The system's `new`: builds a Person from an entry and stores it in the map of its type;
     // nullptr when the entry is skipped.
     Person* newPerson(const Json& entry, int defaultType);
-    // The same, taking the texts out of an entry the caller gives up.
     Person* newPerson(Json&& entry, int defaultType);
 
     void loadCelebs(const std::string& baseName, std::function<void()> callback);
     void loadFriends(std::function<void()> callback);
 
-    // Builds the celebrity map from an array of entries and regenerates the lie lists.
+    // Builds the celebrity map from an array of entries and regenerates the lie lists. The
+    // texts are copied into the records of the last build, whose memory they reuse, also
+    // from an array the caller gives up: records that took the array's texts would end up
+    // wherever each array was allocated, scattered over the heap after a few builds.
     void buildCelebs(const Json& entries);
     void buildCelebs(Json&& entries);
     // Builds the friends map from the reply's arrays and regenerates the lie lists.
@@ -94,10 +96,14 @@ public:
     std::string twitterHost = "twimg.com";
 
 private:
-    template <class J>
-    Person* makePerson(J& entry, int defaultType);
-    template <class J>
-    void celebsFrom(J& entries);
+    // Checks an entry and writes it into a node (see takeNode); an empty node when the entry
+    // is skipped.
+    PersonMap::node_type fillNode(const Json& entry, int defaultType);
+    // Stores a filled node in the map of its type; a later record with the same id replaces
+    // the earlier one.
+    Person* insertNode(PersonMap::node_type node);
+    // A node for a record: a spare one, else a new one.
+    PersonMap::node_type takeNode();
     // Moves every record of a map into the spare nodes.
     void recycle(PersonMap& map);
     void recycleNode(PersonMap::node_type node);
