@@ -6,7 +6,9 @@
 //   - start-up to the title scene with a refused command server, headless: <= 200 ms of wall
 //     time, reached through the refusal, never through the 3500 ms time-out.
 // The list is built from the decoded content array, as the loader does (decoding the JSON text
-// is not counted). Each figure is the best of its rounds: the machine is shared.
+// is not counted). The machine is shared, so the build is judged on the best and on the
+// median of its rounds (the typical build); the growth is judged best against best, and the
+// median against median is printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -197,11 +199,13 @@ int main(int argc, char** argv) {
     };
     std::printf("\nBudgets\n");
     if (g_buildMs.count(10000)) {
+        line("build celebs + lie lists, 10 000 people x 5 lies, 50 000 ids, median", g_buildMedianMs[10000], 30, "ms");
         line("build celebs + lie lists, 10 000 people x 5 lies, 50 000 ids, best", g_buildMs[10000], 30, "ms");
-        std::printf("%-70s %10.2f ms\n", "  (median of the rounds)", g_buildMedianMs[10000]);
     }
-    if (g_buildMs.count(10000) && g_buildMs.count(100000))
+    if (g_buildMs.count(10000) && g_buildMs.count(100000)) {
         line("growth: 100 000 people / 10 000 people, best / best", g_buildMs[100000] / g_buildMs[10000], 12, "x");
+        std::printf("%-70s %10.2f x\n", "  (median / median)", g_buildMedianMs[100000] / g_buildMedianMs[10000]);
+    }
     if (g_markMs > 0) line("markAsIdentified with 50 000 ids (saves lie.txt), median", g_markMs, 10, "ms");
     if (g_startupMs > 0) {
         line("start-up to scene_title, refused command server, wall time", g_startupMs, 200, "ms");
