@@ -106,6 +106,47 @@ TEST_F(People, ALaterRecordWithTheSameIdReplacesTheEarlier) {
     EXPECT_EQ(game->person.celebs.at("7").name, "Third");
 }
 
+TEST_F(People, ALargeBuildMakesTheMapAndListsOfTheEntriesAddedOneByOne) {
+    // Many entries (the build takes them in batches), with ids that come again, friends among
+    // the celebrities and entries that are skipped; built over the records of a first build.
+    auto text = [](const char* prefix, int i) {
+        std::string s = prefix;
+        s += std::to_string(i);
+        return s;
+    };
+    json entries = json::array();
+    for (int i = 0; i < 300; ++i) {
+        json e{{"name", text("Person ", i % 7 == 6 ? i / 2 : i)},
+               {"truths", {text("t", i), "u"}},
+               {"lies", {text("l", i), text("m", i % 3)}}};
+        if (i % 5 == 0) e["fid"] = std::to_string(i % 40);
+        if (i % 11 == 0) e["type"] = TYPE_FRIEND;
+        if (i % 13 == 0) e["name"] = "xxxxx";
+        entries.push_back(e);
+    }
+    auto& built = game->person;
+    built.buildCelebs(json::array({celeb("Earlier"), celeb("Records")}));
+    built.buildCelebs(entries);
+
+    TestWorld otherWorld;
+    auto& one = otherWorld.boot(false).person;
+    one.celebs.reserve(entries.size());  // as the build sizes its map
+    for (const auto& e : entries) one.newPerson(e, TYPE_CELEB);
+    otherWorld.game().lie.generateLiesLists();
+
+    auto records = [](const quibbly::PersonMap& map) {
+        std::vector<json> out;
+        for (const auto& [id, p] : map) out.push_back(json{{"key", id}, {"record", quibbly::toJson(p)}});
+        return out;
+    };
+    EXPECT_EQ(records(built.celebs), records(one.celebs));
+    EXPECT_EQ(records(built.friends), records(one.friends));
+    EXPECT_EQ(game->lie.celebLiesNotYetIdentified, otherWorld.game().lie.celebLiesNotYetIdentified);
+    EXPECT_EQ(game->lie.friendLiesNotYetIdentified, otherWorld.game().lie.friendLiesNotYetIdentified);
+    EXPECT_GT(built.celebs.size(), 150u);
+    EXPECT_FALSE(built.friends.empty());
+}
+
 TEST_F(People, ARebuildKeepsNothingOfTheRecordsBefore) {
     auto& person = game->person;
     person.buildCelebs(json::array({
