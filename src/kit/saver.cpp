@@ -272,14 +272,18 @@ std::vector<std::string> writeRecord(SaveFileSystem& fs, const std::string& file
 }  // namespace
 
 void Saver::Save(const nlohmann::json& data, const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
+    // The record as it is now: the caller may change it before the disk gets it.
+    SaveText(engine::toJson(data), fileName, skipDigest, baseDir);
+}
+
+void Saver::SaveText(std::string jsonText, const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
     if (!isPlainName(fileName)) {
         m_engine.print("saver: not saved, \"" + fileName + "\" is not a plain file name");
         return;
     }
     const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
     const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), baseDir);
-    // The record as it is now: the caller may change it before the disk gets it.
-    auto text = std::make_shared<const std::string>(engine::toJson(data));
+    auto text = std::make_shared<const std::string>(std::move(jsonText));
     if (text->size() > kMaxFileBytes) {
         m_engine.print("saver: not saved, " + fileName + " would be " + std::to_string(text->size()) + " bytes");
         return;

@@ -64,6 +64,10 @@ public:
 
     void Save(const nlohmann::json& data, const std::string& fileName, bool skipDigest = false,
               engine::BaseDir baseDir = engine::BaseDir::documents);
+    // Save for a record whose JSON text the caller has made (in engine::toJson's form), for
+    // records too large to turn into text again at every save.
+    void SaveText(std::string jsonText, const std::string& fileName, bool skipDigest = false,
+                  engine::BaseDir baseDir = engine::BaseDir::documents);
     std::optional<nlohmann::json> Load(const std::string& fileName, bool skipDigest = false,
                                        engine::BaseDir baseDir = engine::BaseDir::documents);
     // Game thread: returns when every save made so far is on disk (or has failed and said so).

@@ -451,18 +451,30 @@ std::optional<Lie> LieCatalogue::getRandomLieToPlay(int type) {
 }
 
 void LieCatalogue::save() {
-    // The saved list only grows; its JSON form is kept between saves and extended, so a save
-    // does not copy every id again. Anything else rebuilds it.
-    auto& ids = savedData.identifiedLies;
-    if (!m_idsJson.is_array() || m_idsJson.size() > ids.size() ||
-        (!m_idsJson.empty() && m_idsJson.back() != ids[m_idsJson.size() - 1]))
-        m_idsJson = Json::array();
-    for (size_t i = m_idsJson.size(); i < ids.size(); ++i) m_idsJson.push_back(ids[i]);
-    Json record{{"identifiedLies", std::move(m_idsJson)},
-                {"numberCelebLiesIdentified", savedData.numberCelebLiesIdentified},
-                {"numberFriendLiesIdentified", savedData.numberFriendLiesIdentified}};
-    m_saver.Save(record, kFileName);
-    m_idsJson = std::move(record["identifiedLies"]);
+    // The saved list only grows: its JSON text is kept between saves and extended, so a save
+    // does not write out every id again (50 000 ids are some 800 kB of text). Anything else
+    // rebuilds it.
+    const auto& ids = savedData.identifiedLies;
+    if (m_idsTextCount > ids.size() || (m_idsTextCount > 0 && ids[m_idsTextCount - 1] != m_idsTextLast)) {
+        m_idsText.clear();
+        m_idsTextCount = 0;
+    }
+    for (; m_idsTextCount < ids.size(); ++m_idsTextCount) {
+        if (m_idsTextCount > 0) m_idsText += ',';
+        m_idsText += engine::toJson(Json(ids[m_idsTextCount]));
+    }
+    m_idsTextLast = ids.empty() ? std::string() : ids.back();
+    // The record's JSON form, as engine::toJson writes it: members in name order, no spaces.
+    std::string text;
+    text.reserve(m_idsText.size() + 96);
+    text += "{\"identifiedLies\":[";
+    text += m_idsText;
+    text += "],\"numberCelebLiesIdentified\":";
+    text += engine::toJson(Json(savedData.numberCelebLiesIdentified));
+    text += ",\"numberFriendLiesIdentified\":";
+    text += engine::toJson(Json(savedData.numberFriendLiesIdentified));
+    text += '}';
+    m_saver.SaveText(std::move(text), kFileName);
 }
 
 void LieCatalogue::markAsIdentified(const Lie& lie) {

@@ -122,7 +122,11 @@ private:
     const Globals& m_globals;
     const DeviceProfile& m_device;
     IdentifiedIndex m_identified{savedData.identifiedLies};
-    Json m_idsJson;  // identifiedLies as last saved
+    // identifiedLies as last saved, as JSON text without the brackets; how many ids it holds
+    // and the last of them.
+    std::string m_idsText;
+    size_t m_idsTextCount = 0;
+    std::string m_idsTextLast;
 };
 
 }  // namespace quibbly

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
 
+#include "engine/json_util.h"
 #include "kit/string_extensions.h"
 #include "test_world.h"
 
@@ -269,6 +271,35 @@ TEST(Identification, ScoreAndAchievementsGoToTheGameNetwork) {
     EXPECT_EQ(last["quibbly_correct_100"], 7);
     EXPECT_EQ(last["quibbly_correct_200"], 4);
     EXPECT_EQ(last["quibbly_correct_500"], 2);
+}
+
+TEST(LieSave, TheSavedTextIsTheRecordsJsonFormAsItGrows) {
+    // Ids from an older save may be any text; the kept text must escape them as a whole
+    // encoding of the record would.
+    TestWorld world;
+    world.writeSave("lie.txt", json{{"identifiedLies", {"a\"b", "\xC3\xBC\n", "\xff", "12.5"}},
+                                    {"numberCelebLiesIdentified", 4},
+                                    {"numberFriendLiesIdentified", 0}});
+    quibbly::Game& game = world.boot(false);
+    game.person.buildCelebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2", "3"}}}}));
+    auto onDisk = [&] {
+        std::ifstream in(world.testEngine().documentsDir() + "/lie.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int round = 0; round < 3; ++round) {
+        game.lie.markAsIdentified(game.lie.celebLiesNotYetIdentified[0]);
+        json record{{"identifiedLies", game.lie.savedData.identifiedLies},
+                    {"numberCelebLiesIdentified", game.lie.savedData.numberCelebLiesIdentified},
+                    {"numberFriendLiesIdentified", game.lie.savedData.numberFriendLiesIdentified}};
+        EXPECT_EQ(onDisk(), engine::toJson(record)) << "round " << round;
+        EXPECT_EQ(world.readSave("lie.txt"), record) << "round " << round;
+    }
+    // A list that was replaced, not grown, is written out whole again.
+    game.lie.savedData.identifiedLies = {"x"};
+    game.person.buildCelebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"4"}}}}));
+    const Lie fourth = game.lie.celebLiesNotYetIdentified.at(0);
+    game.lie.markAsIdentified(fourth);
+    EXPECT_EQ((*world.readSave("lie.txt"))["identifiedLies"], json::array({"x", fourth.id}));
 }
 
 }  // namespace
