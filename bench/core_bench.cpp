@@ -87,36 +87,51 @@ Loaded loadWithIdentified(int n, bool threaded = false) {
 }
 
 std::map<int, double> g_buildMs, g_buildMedianMs;
+double g_pairRatioMedian = 0;
 
+// Builds of 10 000 and of 100 000 people, in alternating rounds: the machine is shared and
+// runs in faster and slower spells, and a ratio is only fair between builds made under the
+// same conditions.
 void BM_BuildCelebsAndLieLists(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Loaded w = loadWithIdentified(n);
-    double best = 1e18;
-    std::vector<double> rounds;
+    const int sizes[2] = {10000, 100000};
+    Loaded worlds[2] = {loadWithIdentified(sizes[0]), loadWithIdentified(sizes[1])};
+    std::vector<double> rounds[2], pairRatios;
     json entries;
     for (auto _ : state) {
-        // The loader builds from the decoded array it owns (saved to the cache first), so the
-        // build may take the texts out of it; making (and dropping) each round's copy is not
-        // counted.
-        state.PauseTiming();
-        entries = w.people;
-        state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        w.game->person.buildCelebs(std::move(entries));
-        auto t1 = std::chrono::steady_clock::now();
-        double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        best = std::min(best, ms);
-        rounds.push_back(ms);
-        benchmark::DoNotOptimize(w.game->lie.celebLiesNotYetIdentified.size());
+        double ms[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            Loaded& w = worlds[k];
+            // The loader builds from the decoded array it owns (saved to the cache first), so
+            // the build may take the texts out of it; making (and dropping) each round's copy
+            // is not counted. Each timed build follows an untimed one of the same size, so
+            // neither size is timed with the caches the other one left.
+            state.PauseTiming();
+            entries = w.people;
+            w.game->person.buildCelebs(std::move(entries));
+            entries = w.people;
+            state.ResumeTiming();
+            auto t0 = std::chrono::steady_clock::now();
+            w.game->person.buildCelebs(std::move(entries));
+            auto t1 = std::chrono::steady_clock::now();
+            ms[k] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            rounds[k].push_back(ms[k]);
+            benchmark::DoNotOptimize(w.game->lie.celebLiesNotYetIdentified.size());
+        }
+        pairRatios.push_back(ms[1] / ms[0]);
     }
-    std::sort(rounds.begin(), rounds.end());
-    g_buildMs[n] = best;
-    g_buildMedianMs[n] = rounds[rounds.size() / 2];
-    state.counters["median_ms"] = g_buildMedianMs[n];
-    state.counters["lies_listed"] = static_cast<double>(w.game->lie.celebLiesNotYetIdentified.size());
-    state.counters["best_ms"] = best;
+    for (int k = 0; k < 2; ++k) {
+        std::sort(rounds[k].begin(), rounds[k].end());
+        g_buildMs[sizes[k]] = rounds[k].front();
+        g_buildMedianMs[sizes[k]] = rounds[k][rounds[k].size() / 2];
+        const std::string n = std::to_string(sizes[k]);
+        state.counters["best_ms_" + n] = g_buildMs[sizes[k]];
+        state.counters["median_ms_" + n] = g_buildMedianMs[sizes[k]];
+        state.counters["lies_listed_" + n] = static_cast<double>(worlds[k].game->lie.celebLiesNotYetIdentified.size());
+    }
+    std::sort(pairRatios.begin(), pairRatios.end());
+    g_pairRatioMedian = pairRatios[pairRatios.size() / 2];
 }
-BENCHMARK(BM_BuildCelebsAndLieLists)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_BuildCelebsAndLieLists)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 double g_markMs = 0;
 
@@ -221,6 +236,7 @@ int main(int argc, char** argv) {
     if (g_buildMs.count(10000) && g_buildMs.count(100000)) {
         line("growth: 100 000 people / 10 000 people, best / best", g_buildMs[100000] / g_buildMs[10000], 12, "x");
         std::printf("%-70s %10.2f x\n", "  (median / median)", g_buildMedianMs[100000] / g_buildMedianMs[10000]);
+        std::printf("%-70s %10.2f x\n", "  (median of the ratios of rounds made one after the other)", g_pairRatioMedian);
     }
     if (g_markMs > 0) {
         line("markAsIdentified with 50 000 ids (saves lie.txt), game thread, median", g_markMs, 10, "ms");
