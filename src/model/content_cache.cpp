@@ -1,6 +1,7 @@
 #include "model/content_cache.h"
 
 #include "engine/engine.h"
+#include "engine/json_util.h"
 #include "kit/saver.h"
 
 namespace quibbly {
@@ -22,6 +23,23 @@ std::optional<nlohmann::json> ContentCache::fresh() const {
 void ContentCache::store(const nlohmann::json& entries) {
     m_saver.Save(entries, m_fileName);
     m_lastNetworkLoadMs = m_engine.nowMs();
+}
+
+nlohmann::json ContentCache::packaged(const std::string& baseName, const std::string& member,
+                                      const std::string& module) const {
+    const auto& files = m_engine.files();
+    auto text = files.readFile(files.pathForFile(baseName + ".jsp", engine::BaseDir::resources));
+    nlohmann::json entries = nlohmann::json::array();
+    if (!text) {
+        m_engine.print(module + ": the packaged " + baseName + ".jsp is missing");
+        return entries;
+    }
+    auto j = engine::parseJson(*text);
+    if (j && j->is_object()) {
+        auto it = j->find(member);
+        if (it != j->end() && it->is_array()) entries = std::move(*it);
+    }
+    return entries;
 }
 
 }  // namespace quibbly

@@ -30,6 +30,10 @@ public:
     std::optional<nlohmann::json> fresh() const;
     // Saves a list the server sent and notes the time of this network load.
     void store(const nlohmann::json& entries);
+    // The last fallback: the list under `member` of the packaged "<baseName>.jsp" among the
+    // resources; an empty list when it has none, with one console line ("<module>: the
+    // packaged ... is missing") when the file is not there.
+    nlohmann::json packaged(const std::string& baseName, const std::string& member, const std::string& module) const;
 
 private:
     engine::Engine& m_engine;

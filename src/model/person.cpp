@@ -386,18 +386,7 @@ void PersonStore::celebsFallback(const std::string& baseName) {
         buildCelebs(std::move(*cached));
         return;
     }
-    const auto& files = m_engine.files();
-    auto text = files.readFile(files.pathForFile(baseName + ".jsp", engine::BaseDir::resources));
-    Json entries = Json::array();
-    if (text) {
-        auto j = engine::parseJson(*text);
-        if (j && j->is_object()) {
-            auto it = j->find("celebs");
-            if (it != j->end() && it->is_array()) entries = std::move(*it);
-        }
-    }
-    if (!text) m_engine.print("person: the packaged " + baseName + ".jsp is missing");
-    buildCelebs(std::move(entries));
+    buildCelebs(m_cache.packaged(baseName, "celebs", "person"));
 }
 
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {

@@ -140,19 +140,7 @@ void TemplateStore::templatesFallback(const std::string& baseName) {
         buildTemplates(*cached);
         return;
     }
-    const auto& files = m_engine.files();
-    auto text = files.readFile(files.pathForFile(baseName + ".jsp", engine::BaseDir::resources));
-    Json entries = Json::array();
-    if (text) {
-        auto j = engine::parseJson(*text);
-        if (j && j->is_object()) {
-            auto it = j->find("templates");
-            if (it != j->end() && it->is_array()) entries = std::move(*it);
-        }
-    } else {
-        m_engine.print("template: the packaged " + baseName + ".jsp is missing");
-    }
-    buildTemplates(entries);
+    buildTemplates(m_cache.packaged(baseName, "templates", "template"));
 }
 
 void TemplateStore::loadTemplates(const std::string& baseName, std::function<void()> callback) {

@@ -41,11 +41,11 @@ inline uint32_t colour(uint32_t sp, const BlendParams& p) {
 }
 
 // The scalar form of one run: every case.
-void blendRowScalar(uint32_t* dst, const uint32_t* src, const int* pick, int n, const BlendParams& p) {
+void blendRowScalar(uint32_t* dst, const uint32_t* src, int n, const BlendParams& p) {
     const bool white = p.r == 255 && p.g == 255 && p.b == 255;
     const uint32_t opacity = p.opacity;
     for (int i = 0; i < n; ++i) {
-        uint32_t sp = pick ? src[pick[i]] : src[i];
+        uint32_t sp = src[i];
         uint32_t a = p.sourceHasAlpha ? sp >> 24 : 255;
         if (opacity != 255) a = mul255(a, opacity);
         if (a == 0) continue;
@@ -83,15 +83,11 @@ inline __m128i blend4(__m128i s, __m128i d, bool sourceHasAlpha, uint32_t opacit
 }
 #endif
 
-// Blends n source pixels, picked by index (nullptr: one after the other), onto dst.
-void blendRow(uint32_t* dst, const uint32_t* src, const int* pick, int n, const BlendParams& p) {
+// Blends n source pixels onto dst.
+void blendRow(uint32_t* dst, const uint32_t* src, int n, const BlendParams& p) {
     const bool white = p.r == 255 && p.g == 255 && p.b == 255;
     if (!p.sourceHasAlpha && p.opacity == 255 && white) {
-        if (!pick) {
-            for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xff000000u;
-        } else {
-            for (int i = 0; i < n; ++i) dst[i] = src[pick[i]] | 0xff000000u;
-        }
+        for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xff000000u;
         return;
     }
 #if defined(__SSE2__)
@@ -99,13 +95,7 @@ void blendRow(uint32_t* dst, const uint32_t* src, const int* pick, int n, const 
         int i = 0;
         const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
         for (; i + 4 <= n; i += 4) {
-            __m128i s;
-            if (pick) {
-                s = _mm_set_epi32(static_cast<int>(src[pick[i + 3]]), static_cast<int>(src[pick[i + 2]]),
-                                  static_cast<int>(src[pick[i + 1]]), static_cast<int>(src[pick[i]]));
-            } else {
-                s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            }
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             if (p.sourceHasAlpha) {
                 // Runs of transparent pixels (the space around glyphs) cost one test.
                 const int transparent =
@@ -122,11 +112,11 @@ void blendRow(uint32_t* dst, const uint32_t* src, const int* pick, int n, const 
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blend4(s, d, p.sourceHasAlpha, p.opacity));
         }
-        if (i < n) blendRowScalar(dst + i, pick ? src : src + i, pick ? pick + i : nullptr, n - i, p);
+        if (i < n) blendRowScalar(dst + i, src + i, n - i, p);
         return;
     }
 #endif
-    blendRowScalar(dst, src, pick, n, p);
+    blendRowScalar(dst, src, n, p);
 }
 
 }  // namespace
@@ -139,7 +129,7 @@ void blendPixels(const PixelBuffer& target, const ConstPixelBuffer& source, int 
     for (int sy = sy0; sy < sy1; ++sy) {
         const uint32_t* src = source.pixels + static_cast<std::ptrdiff_t>(sy) * source.pitchPixels + sx0;
         uint32_t* dst = target.pixels + static_cast<std::ptrdiff_t>(sy + y) * target.pitchPixels + (sx0 + x);
-        blendRow(dst, src, nullptr, sx1 - sx0, params);
+        blendRow(dst, src, sx1 - sx0, params);
     }
 }
 
@@ -161,12 +151,12 @@ void fillPixels(const PixelBuffer& target, double x0, double y0, double x1, doub
     centresWithin(y0, y1, target.height, ty0, ty1);
     if (tx0 >= tx1 || ty0 >= ty1) return;
     const uint32_t pixel = (uint32_t{alpha} << 24) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-    // One source pixel, picked for every target pixel: the blend of each row is the copy's.
-    std::vector<int> pick(static_cast<size_t>(tx1 - tx0), 0);
+    // A row of the colour, blended like a copy's row.
+    const std::vector<uint32_t> row(static_cast<size_t>(tx1 - tx0), pixel);
     BlendParams params;
     for (int ty = ty0; ty < ty1; ++ty) {
         uint32_t* dst = target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitchPixels + tx0;
-        blendRow(dst, &pixel, pick.data(), tx1 - tx0, params);
+        blendRow(dst, row.data(), tx1 - tx0, params);
     }
 }
 
