@@ -263,13 +263,44 @@ Bounds Group::contentBounds() const {
         Point o = localToContent(0, 0);
         return {o.x, o.y, o.x, o.y};
     }
+    if (m_clips) {
+        const Bounds c = clipBounds();
+        b.xMin = std::max(b.xMin, c.xMin);
+        b.yMin = std::max(b.yMin, c.yMin);
+        b.xMax = std::min(b.xMax, c.xMax);
+        b.yMax = std::min(b.yMax, c.yMax);
+        if (b.xMax < b.xMin) b.xMax = b.xMin;
+        if (b.yMax < b.yMin) b.yMax = b.yMin;
+    }
     return b;
+}
+
+void Group::setClip(double width, double height) {
+    m_clips = true;
+    m_clipWidth = std::max(0.0, width);
+    m_clipHeight = std::max(0.0, height);
+    touchVersion();
+}
+
+void Group::clearClip() {
+    m_clips = false;
+    touchVersion();
+}
+
+Bounds Group::clipBounds() const { return boundsOfBox(localToContentTransform(), m_clipWidth, m_clipHeight); }
+
+bool Group::clipsOut(const DisplayObject& child) const {
+    if (!m_clips) return false;
+    const Bounds c = clipBounds();
+    const Bounds b = child.contentBounds();
+    return b.xMax <= c.xMin || b.xMin >= c.xMax || b.yMax <= c.yMin || b.yMin >= c.yMax;
 }
 
 double Group::width() const { return contentBounds().width(); }
 double Group::height() const { return contentBounds().height(); }
 
 bool Group::hitTest(double cx, double cy) const {
+    if (m_clips && !clipBounds().contains(cx, cy)) return false;
     for (const auto& c : m_children) {
         if (!c->isVisible && !c->isHitTestable) continue;
         if (c->hitTest(cx, cy)) return true;

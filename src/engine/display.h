@@ -37,6 +37,15 @@ const char* phaseName(TouchEvent::Phase p);
 // A touch listener returns true when it handled the event; dispatch then stops.
 using TouchListener = std::function<bool(TouchEvent&)>;
 
+// The desktop's mouse wheel over a point: dy in wheel steps, positive when the wheel turns
+// away from the player (the content under the pointer should move down).
+struct WheelEvent {
+    double x = 0, y = 0;  // content coordinates of the pointer
+    double dy = 0;
+};
+// Returns true when it handled the event; dispatch then stops.
+using WheelListener = std::function<bool(const WheelEvent&)>;
+
 // 2-D affine transform: [a c tx; b d ty].
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -67,6 +76,8 @@ public:
     bool takesAllTouches = false;
     // Free-form label for diagnostics and the driver's tree.
     std::string name;
+    // Mouse-wheel listener (scrolling lists on the desktop); empty for most objects.
+    WheelListener wheelListener;
 
     // Untransformed size in content units.
     virtual double width() const { return m_width; }
@@ -141,11 +152,24 @@ public:
     Bounds contentBounds() const override;
     bool hitTest(double cx, double cy) const override;
 
+    // Clipping (a scrolling list's window): the children are drawn, hit and found only inside
+    // the box from (0, 0) to (width, height) of the group's own space; the group's bounds are
+    // its children's cut to that box.
+    void setClip(double width, double height);
+    void clearClip();
+    bool clips() const { return m_clips; }
+    // The clip box in content coordinates (upright bounds of the transformed box).
+    Bounds clipBounds() const;
+    // True when this group clips and the child lies wholly outside the clip box.
+    bool clipsOut(const DisplayObject& child) const;
+
 protected:
     void markRemoved() override;
 
 private:
     std::vector<ObjectPtr> m_children;
+    bool m_clips = false;
+    double m_clipWidth = 0, m_clipHeight = 0;
 };
 
 class Image : public DisplayObject {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <istream>
 #include <ostream>
 
@@ -80,12 +82,23 @@ const char* kindName(ObjectKind k) {
 bool isText(const DisplayObject& o) { return o.kind() == ObjectKind::text || o.kind() == ObjectKind::embossedText; }
 
 // Visits, in paint order (bottom first), every object that is drawn: visible through every
-// ancestor and not fully transparent.
-void eachShown(const DisplayObject& o, const std::function<void(const DisplayObject&)>& fn) {
+// ancestor, not fully transparent, and not wholly cut away by a clipping group (a scrolling
+// list's window).
+void eachShownIn(const DisplayObject& o, const std::function<void(const DisplayObject&)>& fn,
+                 std::optional<Bounds> clip) {
     if (o.isRemoved() || !o.isVisible || o.alpha <= 0) return;
+    if (o.kind() != ObjectKind::group) {
+        if (!clip || o.contentBounds().overlaps(*clip)) fn(o);
+        return;
+    }
     fn(o);
-    if (o.kind() == ObjectKind::group)
-        for (const auto& c : static_cast<const Group&>(o).children()) eachShown(*c, fn);
+    const auto& g = static_cast<const Group&>(o);
+    if (g.clips()) clip = clip ? clip->intersection(g.clipBounds()) : g.clipBounds();
+    for (const auto& c : g.children()) eachShownIn(*c, fn, clip);
+}
+
+void eachShown(const DisplayObject& o, const std::function<void(const DisplayObject&)>& fn) {
+    eachShownIn(o, fn, std::nullopt);
 }
 
 json treeJson(const DisplayObject& o) {
@@ -237,6 +250,17 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
             id = static_cast<int64_t>(d);
         }
         m_engine.injectTouch(p, at.x, at.y, id);
+        return json::object();
+    });
+
+    // The desktop's mouse wheel: {"cmd":"wheel","x":X,"y":Y,"dy":STEPS}.
+    addCommand("wheel", [this](const json& req) {
+        Point at;
+        double dy = 0;
+        json err;
+        if (!numberField(req, "x", at.x, err) || !numberField(req, "y", at.y, err) || !numberField(req, "dy", dy, err))
+            return err;
+        m_engine.injectWheel(at.x, at.y, dy);
         return json::object();
     });
 

@@ -145,6 +145,10 @@ void Engine::injectKey(const std::string& keyName, const std::string& phase) {
     m_input.dispatchKey(KeyEvent{keyName, phase});
 }
 
+void Engine::injectWheel(double contentX, double contentY, double dy) {
+    m_stage.dispatchWheel(WheelEvent{contentX, contentY, dy});
+}
+
 void Engine::injectSystem(const std::string& type) { m_input.dispatchSystem(SystemEvent{type}); }
 
 void Engine::setWindowSize(int pixelW, int pixelH) {

@@ -117,6 +117,8 @@ public:
     // Input entry points (backends and the driver).
     void injectTouch(TouchEvent::Phase phase, double contentX, double contentY, int64_t touchId = 1);
     void injectKey(const std::string& keyName, const std::string& phase);
+    // The mouse wheel at a content point: dy wheel steps, positive away from the player.
+    void injectWheel(double contentX, double contentY, double dy);
     void injectSystem(const std::string& type);
     // The window was resized: the content area follows.
     void setWindowSize(int pixelW, int pixelH);

@@ -1,5 +1,6 @@
 #include "stage.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -48,21 +49,46 @@ bool reachable(const DisplayObject& o) {
 void collect(const ObjectPtr& obj, double x, double y, std::vector<std::weak_ptr<DisplayObject>>& out) {
     if (!reachable(*obj)) return;
     if (obj->kind() == ObjectKind::group) {
-        const auto& kids = static_cast<const Group&>(*obj).children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, x, y, out);
+        const auto& g = static_cast<const Group&>(*obj);
+        // What a clipping group cuts away takes no touches.
+        if (!g.clips() || g.clipBounds().contains(x, y)) {
+            const auto& kids = g.children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect(*it, x, y, out);
+        }
     }
     if (!obj->hasTouchListeners() && !obj->takesAllTouches) return;
     if (obj->takesAllTouches || obj->hitTest(x, y)) out.push_back(obj);
 }
 
-const DisplayObject* findIn(const ObjectPtr& obj, const std::function<bool(const DisplayObject&)>& pred) {
+// clip: the box of the innermost clipping group above, if any; what lies wholly outside it
+// is not found.
+const DisplayObject* findIn(const ObjectPtr& obj, const std::function<bool(const DisplayObject&)>& pred,
+                            std::optional<Bounds> clip) {
     if (obj->isRemoved() || !obj->isVisible || obj->alpha <= 0) return nullptr;
     if (obj->kind() == ObjectKind::group) {
-        const auto& kids = static_cast<const Group&>(*obj).children();
+        const auto& g = static_cast<const Group&>(*obj);
+        if (g.clips()) clip = clip ? clip->intersection(g.clipBounds()) : g.clipBounds();
+        const auto& kids = g.children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            if (const DisplayObject* found = findIn(*it, pred)) return found;
+            if (const DisplayObject* found = findIn(*it, pred, clip)) return found;
     }
-    return pred(*obj) ? obj.get() : nullptr;
+    if (!pred(*obj)) return nullptr;
+    if (clip && !obj->contentBounds().overlaps(*clip)) return nullptr;
+    return obj.get();
+}
+
+// Wheel listeners under (x, y), in the order touches would reach them.
+void collectWheel(const ObjectPtr& obj, double x, double y, std::vector<std::weak_ptr<DisplayObject>>& out) {
+    if (!reachable(*obj)) return;
+    if (obj->kind() == ObjectKind::group) {
+        const auto& g = static_cast<const Group&>(*obj);
+        if (!g.clips() || g.clipBounds().contains(x, y)) {
+            const auto& kids = g.children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectWheel(*it, x, y, out);
+        }
+    }
+    if (!obj->wheelListener && !obj->takesAllTouches) return;
+    if (obj->takesAllTouches || obj->hitTest(x, y)) out.push_back(obj);
 }
 
 }  // namespace
@@ -105,8 +131,24 @@ bool Stage::dispatchTouch(TouchEvent ev) {
     return false;
 }
 
+bool Stage::dispatchWheel(const WheelEvent& ev) {
+    std::vector<std::weak_ptr<DisplayObject>> candidates;
+    collectWheel(m_root, ev.x, ev.y, candidates);
+    for (auto& w : candidates) {
+        auto obj = w.lock();
+        if (!obj || obj->isRemoved()) continue;
+        if (obj->wheelListener) {
+            auto fn = obj->wheelListener;  // the listener may replace itself
+            if (fn(ev)) return true;
+        }
+        // A dimming layer keeps the wheel from what lies beneath it, as it does touches.
+        if (obj->takesAllTouches) return true;
+    }
+    return false;
+}
+
 DisplayObject* Stage::findTopmost(const std::function<bool(const DisplayObject&)>& pred) const {
-    return const_cast<DisplayObject*>(findIn(m_root, pred));
+    return const_cast<DisplayObject*>(findIn(m_root, pred, std::nullopt));
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@
 // objects that are visible and not fully transparent, or marked hit-testable; an object that
 // takes all touches stops every touch that reaches it, handled or not. A touch's focus ends
 // with its "ended" or "cancelled" event, so a focus left behind never captures the next touch.
-// Listeners may change the tree while a touch is dispatched.
+// Listeners may change the tree while a touch is dispatched. What a clipping group cuts away
+// takes no touches and is not found.
 #include <map>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
 
     // Returns true when some listener handled the event.
     bool dispatchTouch(TouchEvent ev);
+    // The mouse wheel goes to the topmost wheel listener under the pointer; a dimming layer
+    // stops it. True when a listener handled it.
+    bool dispatchWheel(const WheelEvent& ev);
 
     // Topmost effectively visible object for which pred holds, in paint order from the top.
     DisplayObject* findTopmost(const std::function<bool(const DisplayObject&)>& pred) const;

@@ -21,6 +21,15 @@ struct Bounds {
     double width() const { return xMax - xMin; }
     double height() const { return yMax - yMin; }
     bool contains(double x, double y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+    // Whether the two share some area (touching edges do not count).
+    bool overlaps(const Bounds& o) const { return xMax > o.xMin && xMin < o.xMax && yMax > o.yMin && yMin < o.yMax; }
+    Bounds intersection(const Bounds& o) const {
+        Bounds b{xMin > o.xMin ? xMin : o.xMin, yMin > o.yMin ? yMin : o.yMin, xMax < o.xMax ? xMax : o.xMax,
+                 yMax < o.yMax ? yMax : o.yMax};
+        if (b.xMax < b.xMin) b.xMax = b.xMin;
+        if (b.yMax < b.yMin) b.yMax = b.yMin;
+        return b;
+    }
 };
 
 }  // namespace engine

@@ -116,6 +116,14 @@ private:
                 m_mouseDown = false;
                 engine.injectTouch(TouchEvent::Phase::ended, area.toContentX(e.button.x), area.toContentY(e.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                double dy = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                engine.injectWheel(area.toContentX(mx), area.toContentY(my), dy);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;

@@ -97,9 +97,35 @@ void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
     double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
     if (obj.kind() == ObjectKind::group) {
+        const auto& group = static_cast<const Group&>(obj);
         // Drawing never changes the tree, so the child list can be walked in place.
-        const auto& children = static_cast<const Group&>(obj).children();
-        for (const auto& child : children) walk(*child, alpha);
+        const auto& children = group.children();
+        if (!group.clips()) {
+            for (const auto& child : children) walk(*child, alpha);
+            return;
+        }
+        // A clipping group: its children are cut to its box, nested clips to the overlap.
+        const Bounds b = group.clipBounds();
+        const double s = m_area.scale;
+        const int x0 = static_cast<int>(std::lround((b.xMin - m_area.screenOriginX) * s));
+        const int y0 = static_cast<int>(std::lround((b.yMin - m_area.screenOriginY) * s));
+        const int x1 = static_cast<int>(std::lround((b.xMax - m_area.screenOriginX) * s));
+        const int y1 = static_cast<int>(std::lround((b.yMax - m_area.screenOriginY) * s));
+        SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        const bool hadClip = m_clipping;
+        const SDL_Rect outer = m_clip;
+        if (hadClip && !SDL_IntersectRect(&outer, &clip, &clip)) return;
+        if (clip.w <= 0 || clip.h <= 0) return;
+        SDL_RenderFlush(m_renderer);
+        m_clip = clip;
+        m_clipping = true;
+        SDL_RenderSetClipRect(m_renderer, &m_clip);
+        for (const auto& child : children)
+            if (!group.clipsOut(*child)) walk(*child, alpha);
+        SDL_RenderFlush(m_renderer);
+        m_clip = outer;
+        m_clipping = hadClip;
+        SDL_RenderSetClipRect(m_renderer, hadClip ? &m_clip : nullptr);
         return;
     }
     const Affine t = obj.localToContentTransform();
@@ -114,6 +140,24 @@ void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
         case ObjectKind::roundedRect: drawRect(static_cast<const Rect&>(obj), px, alpha); break;
         case ObjectKind::group: break;
     }
+}
+
+PixelBuffer StageRenderer::directTarget(int& offsetX, int& offsetY) const {
+    const int pitch = m_direct->pitch / 4;
+    auto* pixels = static_cast<uint32_t*>(m_direct->pixels);
+    if (!m_clipping) {
+        offsetX = offsetY = 0;
+        return PixelBuffer{pixels, m_direct->w, m_direct->h, pitch};
+    }
+    // The clip as a window onto the surface: the blend loops clip to their target's edges.
+    SDL_Rect whole{0, 0, m_direct->w, m_direct->h}, r{};
+    if (!SDL_IntersectRect(&whole, &m_clip, &r)) {
+        offsetX = offsetY = 0;
+        return PixelBuffer{pixels, 0, 0, pitch};
+    }
+    offsetX = r.x;
+    offsetY = r.y;
+    return PixelBuffer{pixels + static_cast<ptrdiff_t>(r.y) * pitch + r.x, r.w, r.h, pitch};
 }
 
 // ---- pictures ----
@@ -296,8 +340,10 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         bp.g = c.g;
         bp.b = c.b;
         bp.sourceHasAlpha = t.hasAlpha;
-        const PixelBuffer target{static_cast<uint32_t*>(m_direct->pixels), m_direct->w, m_direct->h,
-                                 m_direct->pitch / 4};
+        int ox = 0, oy = 0;
+        const PixelBuffer target = directTarget(ox, oy);
+        dx -= static_cast<float>(ox);
+        dy -= static_cast<float>(oy);
         const ConstPixelBuffer source{static_cast<const uint32_t*>(t.pixels->pixels), t.pixels->w, t.pixels->h,
                                       t.pixels->pitch / 4};
         SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
@@ -485,9 +531,10 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
         if (c.a > 0) {
             if (m_direct) {
                 SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
-                fillPixels(PixelBuffer{static_cast<uint32_t*>(m_direct->pixels), m_direct->w, m_direct->h,
-                                       m_direct->pitch / 4},
-                           px.tx, px.ty, px.tx + px.a * w, px.ty + px.d * h, c.r, c.g, c.b, c.a);
+                int ox = 0, oy = 0;
+                const PixelBuffer target = directTarget(ox, oy);
+                fillPixels(target, px.tx - ox, px.ty - oy, px.tx - ox + px.a * w, px.ty - oy + px.d * h, c.r, c.g, c.b,
+                           c.a);
             } else {
                 SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
                             static_cast<float>(px.d * h)};

@@ -9,6 +9,9 @@
 // there (black when nothing). Axis-aligned objects go through SDL_RenderCopy / FillRect;
 // rotated, flipped or sheared ones through SDL_RenderGeometry, so every transform works.
 //
+// A clipping group (a scrolling list) cuts its children to its box: SDL's clip rectangle for
+// SDL's drawing, a window onto the surface for the own loops.
+//
 // Caches (per SDL renderer, since textures belong to one): picture textures by the file
 // drawn (the chosen "@2x"/"@4x" variant), text lines by font file, pixel size, colour and
 // line, so texts that have not changed are never rasterised again. Entries not drawn for a
@@ -40,6 +43,7 @@
 #include "engine/display.h"
 #include "engine/sdl/font_library.h"
 #include "engine/sdl/picture_library.h"
+#include "engine/sdl/pixel_blend.h"
 #include "engine/sdl/render_stats.h"
 #include "engine/stage.h"
 
@@ -77,6 +81,8 @@ private:
     };
 
     void walk(const DisplayObject& obj, double parentAlpha);
+    // The direct target cut to the current clip; offset: the window's top-left pixel.
+    PixelBuffer directTarget(int& offsetX, int& offsetY) const;
     void drawImage(const Image& img, const Affine& px, double alpha);
     void drawText(const Text& text, const Affine& px, double alpha);
     void drawTextLines(const Text& text, const Affine& px, double dx, double dy, const Color& color, double alpha);
@@ -111,6 +117,9 @@ private:
     SDL_Surface* m_direct = nullptr;
     SDL_Surface* m_scratch = nullptr;  // direct target only: room for one stretched picture
     uint64_t m_drawNumber = 0;
+    // The clip of the innermost clipping group being drawn (window pixels).
+    bool m_clipping = false;
+    SDL_Rect m_clip{0, 0, 0, 0};
     RenderStats m_stats;
     std::vector<SDL_Vertex> m_vertices;  // scratch, reused between draws
     std::vector<int> m_indices;
