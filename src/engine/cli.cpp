@@ -186,6 +186,17 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
             }
             if (arg == "--command-server") out.commandServer = value;
             else out.contentServer = value;
+        } else if (arg == "--player") {
+            if (!takeValue()) return false;
+            // The sandbox network takes 1 to 64 characters without control characters.
+            bool ok = !value.empty() && value.size() <= 256;
+            for (unsigned char c : value)
+                if (c < 0x20 || c == 0x7F) ok = false;
+            if (!ok) {
+                error = "--player needs a name of printable characters";
+                return false;
+            }
+            out.player = value;
         } else {
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
@@ -206,6 +217,8 @@ std::string usageText() {
            "  --config FILE             JSON configuration laid over the packaged config.json\n"
            "  --command-server HOST[:PORT]  the command server (overrides the configuration)\n"
            "  --content-server HOST[:PORT]  the content server (overrides the configuration)\n"
+           "  --player NAME             the sandbox social network's account (default: the user's\n"
+           "                            login name)\n"
            "  --device NAME             simulated device: desktop (default), ios or android\n"
            "  --epoch SECONDS           start of the virtual wall clock, seconds since 1970\n"
            "  --seed N                  seed of the engine's random generator\n"

@@ -16,6 +16,7 @@ struct LaunchOptions {
     std::string configFile;     // "" : the packaged defaults only
     std::string commandServer;  // HOST[:PORT], overrides the configuration
     std::string contentServer;  // HOST[:PORT]
+    std::string player;         // "" : the user's login name
     std::string device = "desktop";
     int64_t epoch = -1;  // virtual wall clock start; -1: the real time at start
     uint64_t seed = 0;   // 0: none given

@@ -14,7 +14,7 @@ namespace engine {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method = "GET";  // "GET" or "POST"
+    std::string method = "GET";  // "GET", "POST" or "DELETE"
     std::string url;
     Headers headers;
     std::string body;

@@ -36,7 +36,6 @@ class FbUtils;
 class Globals;
 class HeartDisplay;
 class Settings;
-class SocialHooks;
 
 // The store's purchase: product id, result callback ("purchased", "cancelled", "failed"),
 // consumable flag, price in cents for revenue reporting.
@@ -78,7 +77,7 @@ public:
 
     PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
              const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
-             const DeviceProfile& device, FbUtils& fb_utils, SocialHooks& social, Analytics& analytics);
+             const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics);
 
     // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
     std::shared_ptr<OolPopup> show(engine::Group* parent = nullptr, std::function<void()> closeContinuation = {});
@@ -100,7 +99,6 @@ private:
     Settings& m_settings;
     const DeviceProfile& m_device;
     FbUtils& m_fbUtils;
-    SocialHooks& m_social;
     Analytics& m_analytics;
 };
 

@@ -137,19 +137,9 @@ void SceneGame::noneLeft() {
         o.okCallBackFn = [this] {
             auto& gg = m_game;
             gg.analytics.logEvent("Asked if wanted to invite more friends: Clicked Yes");
-            const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 172},
-                                                  {"fixedHeight", 118.0 / 3},         {"fillColor", "blue"},
-                                                  {"fontNum", gg.globals.ttlFont},    {"fontSize", 26},
-                                                  {"textColor", "blue"}};
-            gg.social_hooks.askFriends(
-                nullptr,
-                [this] {
-                    m_game.analytics.logEvent("Asked if wanted invite more friends: clicked Invite via Facebook");
-                    m_game.social_hooks.RequestsDialog({{"message", "Make quizzes about yourself on Quibbly!"},
-                                                        {"title", "Quibbly Invitation"},
-                                                        {"to", m_game.social_hooks.generateToParameter()}});
-                },
-                "images/btn1_background_516x118.png", buttonOptions);
+            // FIXME: the friend picker (fb_askfriends_popup, "Invite Via Facebook") opens here
+            // once that module exists, leading to fb_utils.RequestsDialog ("Quibbly Invitation").
+            gg.engine.print("scene_game: the friend picker is not part of this build");
         };
         o.cancelCallBackFn = [this] {
             m_game.analytics.logEvent("Asked if wanted to invite more friends: Clicked Later");

@@ -104,14 +104,8 @@ void SceneTitle::show(const nlohmann::json&) {
     if (auto top = g.popups.getTopPopup(); top && top->type() == std::optional<std::string>("popup_friends_menu")) {
         if (auto menu = std::dynamic_pointer_cast<RefreshablePopup>(top)) menu->refreshUI();
     }
-    AppRequestsOptions r;
-    r.acceptLifeFn = [this] { m_game.heart_display.addLives(1); };
-    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
-    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                           {"fontNum", g.globals.ttlFont}, {"textColor", "red"}};
-    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                             {"fontNum", g.globals.ttlFont}, {"textColor", "blue"}};
-    g.social_hooks.getAppRequests(nullptr, r);
+    // FIXME: every showing checks for life requests here (fb_apprequests_popup.getAppRequests,
+    // accepting a life adds one) once that module exists.
 }
 
 void SceneTitle::hide() { m_game.utils.cancelAllTimersAndTransitions(); }
@@ -143,7 +137,7 @@ void SceneTitle::showConnectDialog(const std::string& text, const std::string& w
     o.cancelTextColor = kit::Colors::lightgray;
     o.okCallBackFn = [this, where, then] {
         m_game.analytics.logEvent("Clicked Connect at FB Login at " + where + " click");
-        m_game.social_hooks.LoginThenRunFunction([this, then] { (this->*then)(); });
+        m_game.fb_utils.LoginThenRunFunction([this, then] { (this->*then)(); });
     };
     o.cancelCallBackFn = [this, where] { m_game.analytics.logEvent("Clicked Later at FB Login at " + where + " click"); };
     g.popups.newDialog(o);
@@ -154,8 +148,8 @@ void SceneTitle::friendsStep2() {
     g.buttons.disableButtons();
     g.template_.loadTemplates("templates", [this] {
         m_game.buttons.enableButtons();
-        if (!m_game.social_hooks.showFriendsMenu(&view()))
-            m_game.engine.print("scene_title: the friends menu is not part of this build");
+        // FIXME: the friends menu (popup_friends_menu.show) opens here once that module exists.
+        m_game.engine.print("scene_title: the friends menu is not part of this build");
     });
 }
 
@@ -172,15 +166,9 @@ void SceneTitle::onFriends() {
 
 void SceneTitle::leaderboardsStep2() {
     auto& g = m_game;
-    g.buttons.disableButtons();
-    const bool started = g.social_hooks.loadLeaderboards([this] {
-        m_game.buttons.enableButtons();
-        if (m_game.composer.hasScene("scene_leaderboard_menu")) m_game.composer.gotoScene("scene_leaderboard_menu");
-    });
-    if (!started) {
-        g.buttons.enableButtons();
-        g.engine.print("scene_title: the leaderboards are not part of this build");
-    }
+    // FIXME: the friends' leaderboards load here (leaderboard.loadLeaderboards, then
+    // scene_leaderboard_menu) once that module exists.
+    g.engine.print("scene_title: the leaderboards are not part of this build");
 }
 
 void SceneTitle::onLeaderboards() {

@@ -2,6 +2,7 @@
 
 #include "engine/driver.h"
 #include "engine/engine.h"
+#include "engine/json_util.h"
 #include "engine/scene.h"
 #include "screens/scene_game.h"
 #include "screens/scene_title.h"
@@ -10,7 +11,9 @@ namespace quibbly {
 
 namespace {
 
-PlatformServices withSandboxes(PlatformServices services, engine::Engine& engine, const DeviceProfile& device) {
+PlatformServices withSandboxes(PlatformServices services, engine::Engine& engine, const DeviceProfile& device,
+                               std::function<std::string()> graphBaseURL) {
+    if (!services.socialGraphBaseURL) services.socialGraphBaseURL = std::move(graphBaseURL);
     services.fillMissing(engine, device);
     return services;
 }
@@ -40,7 +43,7 @@ kit::SoundsSetup soundsSetup() {
 Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions options)
     : engine(engine_),
       device_profile(engine_.device()),
-      m_services(withSandboxes(std::move(services), engine_, device_profile)),
+      m_services(withSandboxes(std::move(services), engine_, device_profile, [this] { return graphBaseURL(); })),
       platform_flags(flagsFrom(device_profile, engine_.device())),
       launchArgs(std::move(options.launchArgs)),
       analytics(*m_services.flurry, analytics_log),
@@ -67,15 +70,19 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics),
       rating(engine_, saver, settings, analytics, *m_services.mail, globals, requests),
       sharing(engine_, globals, analytics, *m_services.shareSheet),
-      fb_utils(engine_, saver, log, globals),
-      fb_pics(engine_, FbPics::graphBaseURLFromConfig(engine_.config())),
-      social_hooks(engine_, fb_utils, analytics),
+      fb_utils(engine_, saver, log, toast, globals, analytics, game_analytics, requests, sharing,
+               *m_services.socialNetwork, fb_pics, fb_friends, gamenetwork_utils, appsflyer_utils),
+      fb_pics(engine_, std::function<std::string()>([this] { return graphBaseURL(); })),
+      fb_friends(engine_, saver, requests, fb_utils),
       ltv(engine_, saver, requests, settings, fb_utils, game_analytics),
       gamenetwork_utils(engine_, saver, device_profile, globals, *m_services.gameNetwork),
       offers(engine_, settings, ltv, popups, screen),
       popup_share(engine_, popups, buttons, utils, fonts, globals, screen, toast, settings, device_profile, analytics,
                   *m_services.mail, *m_services.sms, *m_services.shareSheet, sharing),
       store_utils(engine_, device_profile, saver, toast, log, analytics, ltv, m_services.store.get()),
+      gamethrive_utils(engine_, log, globals, bsi, ltv, *m_services.push),
+      appsflyer_utils(engine_, log, globals, device_profile, settings, *m_services.attribution),
+      kiip_utils(engine_, saver, device_profile, settings, analytics, *m_services.rewards),
       skin(globals),
       composer(engine_.scenes()),
       person(engine_, saver, toast, requests, fb_utils, lie),
@@ -85,7 +92,7 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       heart_display(engine_, saver, settings, globals, fonts, screen, sounds, utils),
       checkbox(engine_, sounds),
       popup_ool(engine_, popups, buttons, fonts, globals, screen, heart_display, settings, device_profile, fb_utils,
-                social_hooks, analytics),
+                analytics),
       popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
       popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
@@ -97,6 +104,15 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
     popup_ool.purchase = [this](const std::string& productId, std::function<void(const std::string&)> done,
                                 bool consumable, std::optional<int64_t> priceCents) {
         store_utils.purchase(productId, std::move(done), consumable, priceCents);
+    };
+    // The check-in reply starts rewards and attribution; the lifetime-value uploads tag the
+    // player and report purchases and events.
+    settings.initRewards = [this] { kiip_utils.init(); };
+    settings.initAttribution = [this] { appsflyer_utils.init(); };
+    ltv.doCommonTags = [this] { gamethrive_utils.doCommonTags(); };
+    ltv.pushPurchaseTotal = [this](int64_t amount) { gamethrive_utils.playerPurchase(amount); };
+    ltv.sendTrackingWithEvent = [this](const std::string& event, const std::string& value) {
+        appsflyer_utils.sendTrackingWithEvent(event, value);
     };
     popups.webViewFactory = [this](const std::string& url, double width, double height) {
         return m_services.webView->create(url, width, height);
@@ -142,6 +158,8 @@ nlohmann::json Game::stateJson() const {
     s["bsi"] = bsiSaved;
     s["ltv"] = json(ltv.data);
     s["fb_utils"] = fb_utils.savedData;
+    s["fb_friends"] = fb_friends.savedData;
+    s["kiip_utils"] = kiip_utils.savedData;
     s["store_utils"] = store_utils.savedData;
     s["ads"] = json{{"lastAdTime", ads.lastAdTime}};
     s["gamenetwork_utils"] = json{{"loggedInBefore", gamenetwork_utils.loggedInBefore},
@@ -165,6 +183,14 @@ nlohmann::json Game::stateJson() const {
     s["latency"] = settings.getInternetLatency();
     s["scene"] = composer.currentSceneName();
     return s;
+}
+
+std::string Game::graphBaseURL() const {
+    std::string host = engine::getString(engine.config(), "facebookGraphServer", "");
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    if (host.empty()) return "";
+    if (host.find("://") != std::string::npos) return host;
+    return (settings.getBool("useSSL", false) ? "https://" : "http://") + host;
 }
 
 nlohmann::json Game::eventsJson() const { return analytics_log.toJson(); }

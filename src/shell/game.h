@@ -44,7 +44,6 @@
 #include "screens/popup_instructions_playing.h"
 #include "screens/popup_instructions_template.h"
 #include "screens/popup_ool.h"
-#include "screens/social_hooks.h"
 #include "server/android_back_button.h"
 #include "server/bsi.h"
 #include "server/frame_rate.h"
@@ -54,6 +53,9 @@
 #include "server/requests.h"
 #include "server/settings.h"
 #include "services/ads.h"
+#include "services/appsflyer_utils.h"
+#include "services/gamethrive_utils.h"
+#include "services/kiip_utils.h"
 #include "services/gamenetwork_utils.h"
 #include "services/offers.h"
 #include "services/popup_share.h"
@@ -63,6 +65,7 @@
 #include "shell/globals.h"
 #include "shell/platform_services.h"
 #include "shell/skin.h"
+#include "social/fb_friends.h"
 #include "social/fb_pics.h"
 #include "social/fb_utils.h"
 
@@ -145,12 +148,15 @@ public:
     Sharing sharing;
     FbUtils fb_utils;
     FbPics fb_pics;  // the profile pictures of fb_utils
-    SocialHooks social_hooks;  // the screens' door to the social flows of later modules
+    FbFriends fb_friends;
     Ltv ltv;
     GamenetworkUtils gamenetwork_utils;
     Offers offers;
     PopupShare popup_share;
     StoreUtils store_utils;
+    GamethriveUtils gamethrive_utils;
+    AppsflyerUtils appsflyer_utils;
+    KiipUtils kiip_utils;
 
     Skin skin;
 
@@ -170,6 +176,11 @@ public:
 
     // The services, for the modules and tests.
     PlatformServices& services() { return m_services; }
+
+    // Scheme and host of the social network's graph endpoint: the configured
+    // "facebookGraphServer" (HOST[:PORT], or a full address), https when the setting useSSL
+    // is true and plain http otherwise, like the command server.
+    std::string graphBaseURL() const;
 
     // The name under which the start-up continuation opens the first screen.
     static constexpr const char* kTitleScene = "scene_title";

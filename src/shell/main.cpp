@@ -3,7 +3,11 @@
 // module, in the order of start-up) with the desktop sandboxes of the outside services, runs
 // its start-up, and hands over to the driver (headless, JSON lines on standard input and
 // output) or to the window's run loop.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -21,6 +25,12 @@ namespace {
 int fail(int code, const std::string& message) {
     std::cerr << "quibbly: " << message << "\n";
     return code;
+}
+
+std::string loginName() {
+    if (struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    return "Player";
 }
 
 }  // namespace
@@ -84,8 +94,11 @@ int main(int argc, char** argv) {
 
     quibbly::GameOptions gameOptions;
     gameOptions.launchArgs = nlohmann::json{{"args", launchArgs}};
-    // Services left empty get their desktop sandbox.
-    quibbly::Game game(eng, quibbly::PlatformServices{}, gameOptions);
+    // Services left empty get their desktop sandbox; the sandbox social network logs in
+    // under --player, else the user's login name.
+    quibbly::PlatformServices services;
+    services.sandboxPlayerName = opts.player.empty() ? loginName() : opts.player;
+    quibbly::Game game(eng, std::move(services), gameOptions);
     game.start();
 
     if (opts.driver) {

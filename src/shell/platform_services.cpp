@@ -38,6 +38,11 @@ void PlatformServices::fillMissing(engine::Engine& engine, const DeviceProfile& 
     if (!chartboost) chartboost = std::make_unique<SandboxChartboost>(engine, adScreen());
     if (!advertisingId) advertisingId = std::make_unique<SandboxAdvertisingId>(engine.device());
     if (!webView) webView = std::make_unique<SandboxWebView>(engine);
+    if (!socialNetwork)
+        socialNetwork = std::make_unique<SandboxSocialNetwork>(engine, sandboxPlayerName, socialGraphBaseURL);
+    if (!push) push = std::make_unique<SandboxPush>(analyticsFile());
+    if (!attribution) attribution = std::make_unique<SandboxAttribution>(analyticsFile());
+    if (!rewards) rewards = std::make_unique<SandboxRewards>(engine, analyticsFile());
     if (!store) {
         // The sandbox's catalogue: the game's one product under its packaged id.
         store = std::make_unique<SandboxStore>(

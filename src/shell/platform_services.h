@@ -3,15 +3,19 @@
 // and, as their modules land, the store, ad networks, social network, mail, share sheet...).
 // main builds the desktop sandboxes; tests build doubles and keep pointers to them. The Game
 // owns the services for its whole life; modules get them by reference.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ad_networks.h"
 #include "platform/advertising_id.h"
 #include "platform/analytics.h"
 #include "platform/game_network.h"
 #include "platform/mail.h"
+#include "platform/marketing.h"
 #include "platform/share_sheet.h"
 #include "platform/sms.h"
+#include "platform/social_network.h"
 #include "platform/store.h"
 #include "platform/web_view.h"
 
@@ -42,6 +46,15 @@ struct PlatformServices {
     std::unique_ptr<WebView> webView;
     // The purchase store (the sandbox sells on the simulated iOS and Android devices).
     std::unique_ptr<Store> store;
+    // The social network; its sandbox logs in as sandboxPlayerName on the network that
+    // socialGraphBaseURL names at the time of each call (set by the Game).
+    std::unique_ptr<SocialNetwork> socialNetwork;
+    std::string sandboxPlayerName;
+    std::function<std::string()> socialGraphBaseURL;
+    // Push notifications, install attribution and rewards.
+    std::unique_ptr<PushService> push;
+    std::unique_ptr<AttributionService> attribution;
+    std::unique_ptr<RewardsService> rewards;
 
     AdNetworks adNetworks() { return AdNetworks{*applovin, *adProviderLibrary, *adbuddiz, *chartboost}; }
 

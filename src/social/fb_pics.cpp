@@ -17,10 +17,13 @@ const engine::Color kPlaceholderGray = kit::Colors::gray;
 
 }  // namespace
 
-FbPics::FbPics(engine::Engine& engine, std::string graphBaseURL)
-    : m_engine(engine), m_graphBaseURL(std::move(graphBaseURL)) {
-    while (!m_graphBaseURL.empty() && m_graphBaseURL.back() == '/') m_graphBaseURL.pop_back();
+FbPics::FbPics(engine::Engine& engine, std::string graphBaseURL) : m_engine(engine) {
+    while (!graphBaseURL.empty() && graphBaseURL.back() == '/') graphBaseURL.pop_back();
+    m_graphBaseURL = [base = std::move(graphBaseURL)] { return base; };
 }
+
+FbPics::FbPics(engine::Engine& engine, std::function<std::string()> graphBaseURL)
+    : m_engine(engine), m_graphBaseURL(std::move(graphBaseURL)) {}
 
 std::string FbPics::graphBaseURLFromConfig(const nlohmann::json& config) {
     std::string host = engine::getString(config, "facebookGraphServer", "graph.facebook.com");
@@ -34,7 +37,7 @@ void FbPics::storePicURL(const std::string& id, const std::string& url) { m_picU
 std::string FbPics::getPicURL(const std::string& id, double width, double height) const {
     auto it = m_picURLs.find(id);
     if (it != m_picURLs.end()) return it->second;
-    return m_graphBaseURL + "/" + id + "/picture?type=square&width=" + engine::formatNumber(width * kRequestScale) +
+    return m_graphBaseURL() + "/" + id + "/picture?type=square&width=" + engine::formatNumber(width * kRequestScale) +
            "&height=" + engine::formatNumber(height * kRequestScale);
 }
 

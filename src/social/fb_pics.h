@@ -14,6 +14,7 @@
 // These are operations of the social module in the system's words (`fb_utils`); they live in
 // their own class, reached as game.fb_pics. Everything runs on the game thread; completions
 // arrive in the engine's network phase.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ public:
     // graphBaseURL: scheme and host of the social network's graph endpoint, without a
     // trailing slash (configuration).
     FbPics(engine::Engine& engine, std::string graphBaseURL);
+    // The same with the address asked at every use (the scheme follows the settings).
+    FbPics(engine::Engine& engine, std::function<std::string()> graphBaseURL);
 
     // Remembers the picture URL of a social id for the rest of the run.
     void storePicURL(const std::string& id, const std::string& url);
@@ -55,6 +58,7 @@ public:
     // Scheme and host of the graph endpoint from the configuration ("facebookGraphServer",
     // HOST[:PORT] or a full address).
     static std::string graphBaseURLFromConfig(const nlohmann::json& config);
+    std::string graphBaseURL() const { return m_graphBaseURL(); }
 
     // The cache file name (in the documents directory) of a picture URL.
     static std::string fileNameForURL(const std::string& url);
@@ -70,7 +74,7 @@ private:
     std::shared_ptr<engine::Image> loadScaled(const std::string& fileName, double width);
 
     engine::Engine& m_engine;
-    std::string m_graphBaseURL;
+    std::function<std::string()> m_graphBaseURL;
     std::map<std::string, std::string> m_picURLs;  // social id -> picture URL
     // Download bookkeeping by key: the group waiting, its placeholder, the width asked for.
     // The groups and placeholders are held weakly: a screen that was left lets them go.

@@ -17,10 +17,6 @@ protected:
         o.device = device;
         w = std::make_unique<ScreensWorld>(o);
         w->bootToTitle();
-        w->game().social_hooks.getAppRequestsFn = [this](engine::Group*, const AppRequestsOptions& opts) {
-            checks.push_back(opts);
-            return false;
-        };
     }
     std::shared_ptr<OolPopup> open(int64_t lives, std::function<void()> continuation = {}) {
         w->game().heart_display.setLives(lives);
@@ -30,21 +26,13 @@ protected:
     }
     Game& game() { return w->game(); }
     std::unique_ptr<ScreensWorld> w;
-    std::vector<AppRequestsOptions> checks;
 };
 
-TEST_F(LivesPopup, WithNoLivesItSaysSoAndChecksForSentLivesAtOnce) {
+TEST_F(LivesPopup, WithNoLivesItSaysSo) {
     boot();
     auto p = open(0);
     EXPECT_EQ(game().popups.getTypeOfTopPopup(), std::optional<std::string>("popup_ool"));
     EXPECT_TRUE(w->hasText("Out of lives!"));
-    ASSERT_EQ(checks.size(), 1u);
-    EXPECT_TRUE(checks[0].forceCheck) << "past the 60-second throttle";
-    EXPECT_EQ(checks[0].buttonOptionsSend["text"], "Send");
-    EXPECT_EQ(checks[0].buttonOptionsAccept["text"], "Accept");
-    ASSERT_TRUE(checks[0].acceptLifeFn);
-    checks[0].acceptLifeFn();
-    EXPECT_EQ(game().heart_display.getLives(), 1) << "accepting a life adds one";
 }
 
 TEST_F(LivesPopup, WithLivesLeftItSaysLivesLeftAndChecksNothing) {
@@ -52,7 +40,6 @@ TEST_F(LivesPopup, WithLivesLeftItSaysLivesLeftAndChecksNothing) {
     auto p = open(3);
     EXPECT_TRUE(w->hasText("Lives left"));
     EXPECT_FALSE(w->hasText("Out of lives!"));
-    EXPECT_TRUE(checks.empty());
 }
 
 TEST_F(LivesPopup, TheHeartIsOneAndAHalfTimesBiggerWithADarkCountdown) {
@@ -153,50 +140,37 @@ TEST_P(LivesPurchase, APurchaseCompletingAfterThePopupWasRemovedStillFillsTheLiv
 
 INSTANTIATE_TEST_SUITE_P(Phones, LivesPurchase, ::testing::Values("ios", "android"));
 
-TEST_F(LivesPopup, AskFriendsLogsInFirstThenOpensThePickerAndTheRequest) {
-    boot();
-    std::function<void()> afterLogin;
-    std::vector<nlohmann::json> pickers, dialogs;
-    std::function<void()> onAsk;
-    auto& hooks = game().social_hooks;
-    hooks.loginThenRunFunction = [&](std::function<void()> fn) { afterLogin = std::move(fn); };
-    hooks.askFriendsFn = [&](engine::Group*, std::function<void()> ask, const std::string& file,
-                             const nlohmann::json& options) {
-        EXPECT_EQ(file, "images/btn1_background_516x118.png");
-        pickers.push_back(options);
-        onAsk = std::move(ask);
-    };
-    hooks.generateToParameterFn = [] { return std::string("11,22"); };
-    hooks.requestsDialogFn = [&](const nlohmann::json& o, std::function<void(int)>) { dialogs.push_back(o); };
-
-    auto p = open(0);
-    w->tapObject(*p->askFriendsButton);
-    w->advance(100);
-    EXPECT_EQ(w->events("Clicked Ask FB Friends"), 1u);
-    EXPECT_TRUE(pickers.empty()) << "not logged in: the login comes first";
-    ASSERT_TRUE(afterLogin);
-    afterLogin();
-    ASSERT_EQ(pickers.size(), 1u);
-    EXPECT_EQ(pickers[0]["text"], "Ask Friends");
-    EXPECT_EQ(pickers[0]["fontSize"], 26);
-    EXPECT_EQ(pickers[0]["fixedWidth"], 172);
-    ASSERT_TRUE(onAsk);
-    onAsk();
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0]["message"], "Can you please send me a free life? I'll be sure to return the favor!");
-    EXPECT_EQ(dialogs[0]["title"], "Request a free life");
-    EXPECT_EQ(dialogs[0]["data"], "request.life");
-    EXPECT_EQ(dialogs[0]["to"], "11,22");
-    EXPECT_EQ(game().popups.getTypeOfTopPopup(), std::optional<std::string>("popup_ool")) << "the popup stays";
-}
-
-TEST_F(LivesPopup, WithoutASocialNetworkAskFriendsEndsAtTheLogin) {
+TEST_F(LivesPopup, AskFriendsLogsInFirstAndContinuesOnceThePlayerIsKnown) {
     boot();
     auto p = open(0);
     w->tapObject(*p->askFriendsButton);
     w->advance(100);
     EXPECT_EQ(w->events("Clicked Ask FB Friends"), 1u);
     EXPECT_EQ(w->events("Called fb_utils.LoginThenRunFunction()"), 1u);
+    ASSERT_EQ(w->world.social->logins.size(), 1u) << "not logged in: the login comes first";
+    EXPECT_EQ(w->world.social->logins[0].permissions, (std::vector<std::string>{"public_profile", "user_friends"}));
+    EXPECT_FALSE(w->engine().console().contains("friend picker")) << "nothing runs before the login";
+
+    w->world.social->playLogin("tok-1");
+    EXPECT_FALSE(w->engine().console().contains("friend picker")) << "the user id is not known yet";
+    w->world.social->playRequest(R"({"id":"555","name":"Bo Ek","first_name":"Bo"})");
+    EXPECT_TRUE(game().fb_utils.IsLoggedIn());
+    // The picker is its own module; this build continues as far as it can.
+    EXPECT_TRUE(w->engine().console().contains("popup_ool: the friend picker is not part of this build"));
+    EXPECT_EQ(game().popups.getTypeOfTopPopup(), std::optional<std::string>("popup_ool")) << "the popup stays";
+}
+
+TEST_F(LivesPopup, ACancelledLoginEndsAskFriendsAtTheLogin) {
+    boot();
+    auto p = open(0);
+    w->tapObject(*p->askFriendsButton);
+    w->advance(100);
+    EXPECT_EQ(w->events("Clicked Ask FB Friends"), 1u);
+    EXPECT_EQ(w->events("Called fb_utils.LoginThenRunFunction()"), 1u);
+    ASSERT_TRUE(w->world.social->playLoginCancelled());
+    EXPECT_EQ(w->events("FB login failed or canceled"), 1u);
+    EXPECT_TRUE(game().fb_utils.hasAfterLoginFn()) << "the continuation waits for a later login";
+    EXPECT_FALSE(w->engine().console().contains("friend picker"));
     EXPECT_EQ(game().popups.numPopupsShowing(), 1);
 }
 

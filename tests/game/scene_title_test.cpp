@@ -65,15 +65,14 @@ TEST_P(ConnectDialog, APlayerWhoIsNotLoggedInIsAskedToConnect) {
     EXPECT_FALSE(w.game().buttons.buttonsDisabled());
     EXPECT_EQ(w.scene(), "scene_title");
 
-    // "Connect!" asks for the login; this build has no social network, so nothing follows.
-    std::function<void()> afterLogin;
-    w.game().social_hooks.loginThenRunFunction = [&](std::function<void()> fn) { afterLogin = std::move(fn); };
+    // "Connect!" asks for the login; nothing is loaded before it succeeds.
     w.advance(300);  // past the button's double-tap guard
     ASSERT_TRUE(tapImage(w, c.button));
     ASSERT_TRUE(w.tap("Connect!"));
     w.advance(100);
     EXPECT_EQ(w.events("Clicked Connect at FB Login at " + c.where + " click"), 1u);
-    EXPECT_TRUE(afterLogin) << "the continuation waits for the login";
+    EXPECT_EQ(w.world.social->logins.size(), 1u);
+    EXPECT_TRUE(w.game().fb_utils.hasAfterLoginFn()) << "the continuation waits for the login";
     EXPECT_EQ(w.world.requests().size(), requestsBefore) << "no load before the login";
     EXPECT_EQ(w.scene(), "scene_title");
 }
@@ -161,32 +160,6 @@ TEST(TitleScreen, ShareElsewhereOpensTheMenuWithTheTitleScreensLook) {
     }
 }
 
-TEST(TitleScreen, EveryShowingChecksForLifeRequests) {
-    ScreensWorld w;
-    w.boot(true);
-    std::vector<AppRequestsOptions> checks;
-    w.game().social_hooks.getAppRequestsFn = [&](engine::Group*, const AppRequestsOptions& o) {
-        checks.push_back(o);
-        return false;
-    };
-    for (int i = 0; i < 50 && w.scene() != "scene_title"; ++i) w.advance(100);
-    ASSERT_EQ(checks.size(), 1u);
-    EXPECT_FALSE(checks[0].forceCheck);
-    EXPECT_EQ(checks[0].buttonGraphicFileSend, "images/btn1_background_516x118.png");
-    EXPECT_EQ(checks[0].buttonOptionsSend["textColor"], "red");
-    EXPECT_EQ(checks[0].buttonOptionsAccept["textColor"], "blue");
-    EXPECT_EQ(checks[0].buttonOptionsAccept["fontSize"], 20);
-    checks[0].acceptLifeFn();
-    EXPECT_EQ(w.game().heart_display.getLives(), 11);
-
-    w.enterCelebrities();
-    w.dismissInstructions();
-    w.tapObject(*w.playScreen()->backButton);
-    w.advance(100);
-    ASSERT_EQ(w.scene(), "scene_title");
-    EXPECT_EQ(checks.size(), 2u);
-}
-
 // Stands for the friends menu, which stays open while the player visits a screen from it.
 class FakeFriendsMenu : public kit::Popup, public RefreshablePopup {
 public:
@@ -217,15 +190,6 @@ TEST(TitleScreen, ShowingItAgainRefreshesTheFriendsMenuWhenItIsInFront) {
     w.game().composer.gotoScene("scene_title");
     w.advance(50);
     EXPECT_EQ(menu->refreshed, 1);
-}
-
-TEST(TitleScreen, TheLifeRequestCheckIsFalseForAPlayerWhoIsNotLoggedIn) {
-    ScreensWorld w;
-    w.bootToTitle();
-    AppRequestsOptions o;
-    o.forceCheck = true;
-    EXPECT_FALSE(w.game().fb_utils.IsLoggedIn());
-    EXPECT_FALSE(w.game().social_hooks.getAppRequests(nullptr, o));
 }
 
 }  // namespace

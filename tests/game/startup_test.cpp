@@ -266,7 +266,14 @@ TEST(StartUp, TheDesktopSandboxWritesAnalyticsLinesWithoutKeys) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<json> lines;
     std::istringstream ls(text);
-    for (std::string line; std::getline(ls, line);) lines.push_back(json::parse(line));
+    std::vector<json> others;
+    for (std::string line; std::getline(ls, line);) {
+        json j = json::parse(line);
+        (j["service"] == "flurry" ? lines : others).push_back(j);
+    }
+    // The push sandbox registers at load, and says only that a key was given.
+    ASSERT_FALSE(others.empty());
+    EXPECT_EQ(others[0], (json{{"service", "gamethrive"}, {"call", "init"}, {"keyGiven", true}, {"projectNumberGiven", true}}));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["call"], "init");
     EXPECT_EQ(lines[1]["event"], "Startup");

@@ -79,6 +79,19 @@ Game& TestWorld::boot(bool start) {
         services.sms = std::move(s);
         services.shareSheet = std::move(sh);
     }
+    auto sn = std::make_unique<TestSocialNetwork>();
+    sn->defer = [this](std::function<void()> fn) { engine().timers().after(0, std::move(fn)); };
+    social = sn.get();
+    services.socialNetwork = std::move(sn);
+    auto pu = std::make_unique<TestPush>();
+    auto at = std::make_unique<TestAttribution>();
+    auto re = std::make_unique<TestRewards>();
+    push = pu.get();
+    attribution = at.get();
+    rewards = re.get();
+    services.push = std::move(pu);
+    services.attribution = std::move(at);
+    services.rewards = std::move(re);
     auto st = std::make_unique<TestStore>();
     store = st.get();
     services.store = std::move(st);
@@ -105,6 +118,10 @@ void TestWorld::restart(int64_t secondsLater, bool bootAgain) {
     mail = nullptr;
     sms = nullptr;
     shareSheet = nullptr;
+    social = nullptr;
+    push = nullptr;
+    attribution = nullptr;
+    rewards = nullptr;
     m_engine.reset();
     makeEngine(epoch);
     if (bootAgain) boot();
@@ -120,6 +137,32 @@ std::vector<engine::HttpRequest> TestWorld::requestsMatching(const std::string& 
 void TestWorld::writeSave(const std::string& fileName, const nlohmann::json& data) {
     kit::Saver saver(engine());
     saver.Save(data, fileName);
+}
+
+void TestWorld::writeLoggedInPlayer(const std::string& id, const std::string& name, const std::string& token) {
+    const std::string first = name.substr(0, name.find(' '));
+    writeSave("fb.txt", nlohmann::json{{"fb_id", id},
+                                       {"fb_name", name},
+                                       {"fb_first_name", first},
+                                       {"fb_access_token", token},
+                                       {"fbNumLogin", 1}});
+}
+
+void TestWorld::logIn(const std::string& id, const std::string& name, const std::string& token) {
+    auto& fb = game().fb_utils;
+    fb.LoginOnly();
+    social->playLogin(token);
+    if (fb.awaitingUserInfo) {
+        const std::string first = name.substr(0, name.find(' '));
+        const std::string last = name.find(' ') == std::string::npos ? "" : name.substr(name.find(' ') + 1);
+        social->playRequest(nlohmann::json{{"id", id},
+                                           {"name", name},
+                                           {"first_name", first},
+                                           {"last_name", last},
+                                           {"locale", "en_US"},
+                                           {"gender", "female"}}
+                                .dump());
+    }
 }
 
 std::optional<nlohmann::json> TestWorld::readSave(const std::string& fileName) {

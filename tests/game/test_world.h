@@ -18,8 +18,10 @@
 #include "platform/analytics.h"
 #include "platform/game_network.h"
 #include "platform/mail.h"
+#include "platform/marketing.h"
 #include "platform/share_sheet.h"
 #include "platform/sms.h"
+#include "platform/social_network.h"
 #include "platform/store.h"
 #include "platform/web_view.h"
 #include "shell/game.h"
@@ -83,6 +85,17 @@ public:
 
     // Writes a guarded save file into the documents directory (before boot).
     void writeSave(const std::string& fileName, const nlohmann::json& data);
+    // A player who logged in before: writes "fb.txt" with the id, names, token and one login,
+    // so the next boot starts logged in (IsLoggedIn true; the start-up login goes to the
+    // social double, which answers nothing unless told). Call before boot().
+    void writeLoggedInPlayer(const std::string& id = "100001", const std::string& name = "Ada Lovelace",
+                             const std::string& token = "test-token");
+    // Logs the player in now through the social double, as a first login: the login
+    // succeeds with token, then the profile reply names the player. After it IsLoggedIn()
+    // is true. Games_NewUser and Games_GetFriends go to the HTTP double.
+    void logIn(const std::string& id = "100001", const std::string& name = "Ada Lovelace",
+               const std::string& token = "test-token");
+
     // Reads a guarded save file from the documents directory.
     std::optional<nlohmann::json> readSave(const std::string& fileName);
     const std::string& documentsDir() const { return m_documentsDir; }
@@ -102,6 +115,11 @@ public:
     TestMail* mail = nullptr;
     TestSms* sms = nullptr;
     TestShareSheet* shareSheet = nullptr;
+    // The social network, push, attribution and rewards doubles (always in).
+    TestSocialNetwork* social = nullptr;
+    TestPush* push = nullptr;
+    TestAttribution* attribution = nullptr;
+    TestRewards* rewards = nullptr;
 
     // Runs in boot() after the doubles are made and before the Game is built: a test sets
     // the values modules read when they load (the advertising id) or puts in other services.

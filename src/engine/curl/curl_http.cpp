@@ -161,7 +161,7 @@ private:
             why = "unsupported URL: only http and https are allowed";
             return false;
         }
-        if (req.method != "GET" && req.method != "POST") {
+        if (req.method != "GET" && req.method != "POST" && req.method != "DELETE") {
             why = "unsupported method " + req.method;
             return false;
         }
@@ -220,6 +220,8 @@ private:
             curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
             // No "Expect: 100-continue" round trip for larger bodies.
             t->headers = curl_slist_append(t->headers, "Expect:");
+        } else if (req.method == "DELETE") {
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
         }
         for (const auto& [name, value] : req.headers) {
             // "Name;" is curl's way to send a header with an empty value ("Name:" removes it).
