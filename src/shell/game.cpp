@@ -5,6 +5,7 @@
 #include "engine/json_util.h"
 #include "engine/scene.h"
 #include "screens/scene_game.h"
+#include "screens/scene_template.h"
 #include "screens/scene_title.h"
 
 namespace quibbly {
@@ -120,6 +121,7 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
     // The screens; each is created on first use and kept.
     composer.registerScene(SceneTitle::kName, [this] { return std::make_unique<SceneTitle>(*this); });
     composer.registerScene(SceneGame::kName, [this] { return std::make_unique<SceneGame>(*this); });
+    composer.registerScene(SceneTemplate::kName, [this] { return std::make_unique<SceneTemplate>(*this); });
 }
 
 Game::~Game() {
