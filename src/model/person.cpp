@@ -359,7 +359,18 @@ void PersonStore::buildCelebs(Json&& entries) { buildCelebs(static_cast<const Js
 void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
     recycle(friends);
     if (friendEntries.is_array()) {
-        for (const auto& e : friendEntries) newPerson(e, TYPE_FRIEND);
+        for (const auto& e : friendEntries) {
+            // The command server's friends are friends whatever type an entry names: one that
+            // named another would land among the celebrities, without its facts.
+            auto type = e.is_object() ? e.find("type") : e.end();
+            if (type != e.end() && !(type->is_number() && type->get<double>() == TYPE_FRIEND)) {
+                Json asFriend = e;
+                asFriend["type"] = TYPE_FRIEND;
+                newPerson(asFriend, TYPE_FRIEND);
+            } else {
+                newPerson(e, TYPE_FRIEND);
+            }
+        }
     }
     if (facts.is_array()) {
         for (const auto& f : facts) {

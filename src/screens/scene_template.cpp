@@ -19,6 +19,40 @@ constexpr double kDividerAlpha = 0.3;
 constexpr double kPromptShare = 0.4;
 constexpr double kMinPromptSize = 14;
 
+// The text with every word wider than maxWidth cut into pieces that fit, so that a long
+// word wraps instead of running off the screen. Cuts fall between UTF-8 characters. For
+// display only: the statements sent keep the choice as it is.
+std::string breakLongWords(engine::TextMeasurer& measurer, const std::string& font, double size,
+                           const std::string& text, double maxWidth) {
+    std::string out;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(pos, end - pos);
+        if (pos > 0) out += ' ';
+        if (measurer.lineWidth(font, size, word) <= maxWidth) {
+            out += word;
+        } else {
+            std::string piece;
+            for (size_t i = 0; i < word.size();) {
+                size_t n = 1;
+                while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
+                const std::string ch = word.substr(i, n);
+                if (!piece.empty() && measurer.lineWidth(font, size, piece + ch) > maxWidth) {
+                    out += piece + ' ';
+                    piece.clear();
+                }
+                piece += ch;
+                i += n;
+            }
+            out += piece;
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
 kit::ToastOptions toastFor(const engine::Color& color, int64_t ms) {
     kit::ToastOptions t;
     t.textColor = color;
@@ -101,6 +135,8 @@ void SceneTemplate::displayTemplate(const Template& t) {
     const double cx = s.centerX;
     const int choicesFont = g.globals.choicesFont;
     const double wrapWidth = s.screenWidth - 85;
+    engine::TextMeasurer& measurer = display.measurer();
+    const std::string font = g.fonts.font(choicesFont);
 
     templateGroup = display.newGroup(nullptr);
     templateGroup->name = "template";
@@ -131,8 +167,9 @@ void SceneTemplate::displayTemplate(const Template& t) {
     const double promptRoom = (saveTop - (s.screenTop + kTopMargin)) * kPromptShare;
     double promptSize = 24;
     while (true) {
-        promptText = g.utils.newTextWithWrap(templateGroup.get(), t.prompt, wrapWidth, choicesFont, promptSize,
-                                             promptSize + 2, kit::Colors::darkgray);
+        promptText = g.utils.newTextWithWrap(
+            templateGroup.get(), breakLongWords(measurer, font, promptSize, t.prompt, wrapWidth), wrapWidth,
+            choicesFont, promptSize, promptSize + 2, kit::Colors::darkgray);
         if (promptSize <= kMinPromptSize || promptText->contentBounds().height() <= promptRoom) break;
         promptText->removeSelf();
         promptSize = std::max(kMinPromptSize, promptSize - 2);
@@ -160,8 +197,8 @@ void SceneTemplate::displayTemplate(const Template& t) {
         row.choice = choice;
         row.group = display.newGroup(templateGroup.get());
         row.background = display.newImage(row.group.get(), "images/fact_bg_612x82.png", 10, 10);
-        row.text = g.utils.newTextWithWrap(row.group.get(), choice, wrapWidth, choicesFont, 20, 22,
-                                           kit::Colors::darkgray, false, 0);
+        row.text = g.utils.newTextWithWrap(row.group.get(), breakLongWords(measurer, font, 20, choice, wrapWidth),
+                                           wrapWidth, choicesFont, 20, 22, kit::Colors::darkgray, false, 0);
         const auto tb = row.text->contentBounds();
         const double tw = std::max(1.0, tb.width()), th = std::max(1.0, tb.height());
         const double h = th + 20;

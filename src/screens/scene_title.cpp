@@ -148,8 +148,7 @@ void SceneTitle::friendsStep2() {
     g.buttons.disableButtons();
     g.template_.loadTemplates("templates", [this] {
         m_game.buttons.enableButtons();
-        // FIXME: the friends menu (popup_friends_menu.show) opens here once that module exists.
-        m_game.engine.print("scene_title: the friends menu is not part of this build");
+        m_game.popup_friends_menu.show(&view());
     });
 }
 

@@ -95,7 +95,9 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       popup_ool(engine_, popups, buttons, fonts, globals, screen, heart_display, settings, device_profile, fb_utils,
                 analytics),
       popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
-      popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen) {
+      popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen),
+      popup_friends_menu(engine_, popups, buttons, utils, fonts, globals, screen, template_, lie, person, fb_utils,
+                         fb_friends, analytics) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
     // The check-in reply starts the ad providers and may show the start-up ad; the back key
     // on the title screen may show the exit ad; the out-of-lives popup buys through the store.

@@ -41,6 +41,7 @@
 #include "model/template.h"
 #include "platform/analytics.h"
 #include "screens/checkbox.h"
+#include "screens/popup_friends_menu.h"
 #include "screens/popup_instructions_playing.h"
 #include "screens/popup_instructions_template.h"
 #include "screens/popup_ool.h"
@@ -173,6 +174,7 @@ public:
     PopupOol popup_ool;
     PopupInstructionsTemplate popup_instructions_template;
     PopupInstructionsPlaying popup_instructions_playing;
+    PopupFriendsMenu popup_friends_menu;
 
     // The services, for the modules and tests.
     PlatformServices& services() { return m_services; }

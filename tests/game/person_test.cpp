@@ -196,6 +196,40 @@ TEST_F(People, FriendsTakeTheirFactsByUid) {
     EXPECT_TRUE(game->person.friends.at("c1").truths.empty());
 }
 
+TEST_F(People, EveryFriendEntryIsAFriendAndOnlyFriendsWithTwoTruthsAreAsked) {
+    json friends = json::array({
+        json{{"name", "Ann"}, {"id", "a1"}, {"type", 1}},    // names the celebrity type
+        json{{"name", "Bea"}, {"id", "b1"}, {"type", "x"}},  // a type of the wrong kind
+        json{{"name", ""}, {"id", "e1"}},                    // an empty name
+        json{{"name", "Cy"}, {"id", "c1"}},                  // one truth only
+    });
+    json facts = json::array();
+    for (const char* uid : {"a1", "b1", "e1"}) {
+        facts.push_back(json{{"UID", uid}, {"Truth", true}, {"Fact", "t1"}});
+        facts.push_back(json{{"UID", uid}, {"Truth", true}, {"Fact", "t2"}});
+        facts.push_back(json{{"UID", uid}, {"Truth", false}, {"Fact", std::string("lie of ") + uid}});
+    }
+    facts.push_back(json{{"UID", "c1"}, {"Truth", true}, {"Fact", "only"}});
+    facts.push_back(json{{"UID", "c1"}, {"Truth", false}, {"Fact", "lie of c1"}});
+    game->person.buildFriends(friends, facts);
+    EXPECT_TRUE(game->person.celebs.empty()) << "no friend is filed among the celebrities";
+    ASSERT_EQ(game->person.friends.size(), 4u);
+    for (const char* id : {"a1", "b1", "e1"}) {
+        const Person& p = game->person.friends.at(id);
+        EXPECT_EQ(p.type, TYPE_FRIEND) << id;
+        EXPECT_EQ(p.truths.size(), 2u) << id;
+    }
+    EXPECT_EQ(game->person.friends.at("e1").name, "");
+    // Cy's lie cannot make a question: it is not offered, and every question drawn is whole.
+    EXPECT_EQ(game->lie.friendLiesNotYetIdentified.size(), 3u);
+    for (int i = 0; i < 10; ++i) {
+        auto q = game->question.generateRandom(TYPE_FRIEND);
+        ASSERT_TRUE(q);
+        EXPECT_NE(q->personId, "c1");
+        EXPECT_EQ(q->truths.size(), 2u);
+    }
+}
+
 TEST_F(People, FirstLoadAsksTheServerThenTheCacheServesFor7200Seconds) {
     world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann"), celeb("Ben")}).dump(), 300);
     loadCelebs();

@@ -285,6 +285,24 @@ TEST_F(QuizMaking, ATemplateWithNoChoiceThatFitsCanNeverBeSaved) {
     EXPECT_TRUE(w.game().template_.noTemplatesCompleted());
 }
 
+TEST_F(QuizMaking, AWordTooLongForTheScreenWrapsOnScreenAndGoesOutWhole) {
+    const std::string word = "Supercalifragilisticexpialidociouslyunbelievablylongwordé";
+    enter(json::array({templateEntry(1, {"I ate " + word}, "Where " + word + "?", "I xxxxx.")}));
+    auto& s = *screen();
+    ASSERT_EQ(s.rows.size(), 1u);
+    const double maxWidth = w.game().screen.screenWidth - 85;
+    for (const auto* text : {s.promptText.get(), s.rows[0].text.get()}) {
+        EXPECT_GT(text->lines.size(), 1u);
+        for (const auto& line : text->lines) EXPECT_LE(line->width(), maxWidth + 0.001) << line->text();
+    }
+    EXPECT_LE(s.rows[0].background->contentBounds().xMax, w.game().screen.screenRight);
+    markRow(1, 1);
+    tapSave();
+    ASSERT_EQ(saves().size(), 1u);
+    EXPECT_NE(saves()[0].body.find("&facts=" + kit::StringExtensions::urlEncode("I I ate " + word + ".")),
+              std::string::npos);
+}
+
 TEST_F(QuizMaking, APlaceholderInAChoiceIsTakenLiterally) {
     enter(json::array({templateEntry(1, {"xxxxx"}, "Where?", "I like xxxxx a lot")}));
     ASSERT_EQ(screen()->rows.size(), 1u);
