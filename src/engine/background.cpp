@@ -43,8 +43,13 @@ size_t BackgroundQueue::pendingJobs() const {
     return static_cast<size_t>(m_posted - m_finished);
 }
 
+bool BackgroundQueue::busy() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_posted != m_finished || !m_results.empty();
+}
+
 void BackgroundQueue::postResult(std::function<void()> fn) {
-    if (!m_threaded) {
+    if (!m_threaded && !m_holding) {
         runGuarded("background result", fn);
         return;
     }
@@ -56,10 +61,15 @@ void BackgroundQueue::deliverResults() {
     std::vector<std::function<void()>> ready;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_results.empty()) return;
+        if (m_holding || m_results.empty()) return;
         ready.swap(m_results);
     }
     for (auto& fn : ready) runGuarded("background result", fn);
+}
+
+void BackgroundQueue::holdResults(bool hold) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holding = hold;
 }
 
 void BackgroundQueue::workerLoop() {

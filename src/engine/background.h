@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,11 +41,24 @@ public:
     void drain();
     // Jobs posted and not yet finished.
     size_t pendingJobs() const;
+    // Jobs not finished, or results not yet delivered.
+    bool busy() const;
 
     // From a job: fn runs later on the game thread.
     void postResult(std::function<void()> fn);
     // Game thread: runs the results that have arrived, in arrival order, each guarded.
     void deliverResults();
+
+    // Work that makes something for the game thread: work() runs as a job, then apply() gets
+    // its result on the game thread. apply always runs exactly once: with nothing when work
+    // threw (reported like any job), so a caller waiting on it is never left hanging. Content
+    // loads use this to decode and build a list off the game thread and swap it in at once.
+    template <class T>
+    void compute(std::function<T()> work, std::function<void(std::optional<T>)> apply);
+
+    // Tests: while held, results wait (deliverResults runs none) until released, so a test
+    // can let the virtual clock pass between a job's end and its result.
+    void holdResults(bool hold);
 
 private:
     void workerLoop();
@@ -56,7 +71,26 @@ private:
     uint64_t m_posted = 0, m_finished = 0;
     bool m_stopping = false;
     std::vector<std::function<void()>> m_results;
+    bool m_holding = false;
     std::thread m_worker;
 };
+
+template <class T>
+void BackgroundQueue::compute(std::function<T()> work, std::function<void(std::optional<T>)> apply) {
+    // The result travels in a shared slot, as jobs and results must be copyable functions.
+    auto slot = std::make_shared<std::optional<T>>();
+    post([this, work = std::move(work), apply = std::move(apply), slot]() mutable {
+        struct Deliver {
+            BackgroundQueue& queue;
+            std::function<void(std::optional<T>)> apply;
+            std::shared_ptr<std::optional<T>> slot;
+            // Runs whether work returned or threw.
+            ~Deliver() {
+                queue.postResult([apply = std::move(apply), slot = std::move(slot)] { apply(std::move(*slot)); });
+            }
+        } deliver{*this, std::move(apply), slot};
+        slot->emplace(work());
+    });
+}
 
 }  // namespace engine

@@ -71,7 +71,7 @@ bool Files::exists(const std::string& fullPath) const {
     return fs::exists(fullPath, ec);
 }
 
-std::optional<std::string> Files::readFile(const std::string& fullPath) const {
+std::optional<std::string> Files::readFileAt(const std::string& fullPath) {
     std::error_code ec;
     if (!fs::is_regular_file(fullPath, ec)) return std::nullopt;
     std::ifstream in(fullPath, std::ios::binary);

@@ -19,7 +19,9 @@ public:
     std::string pathForFile(const std::string& name, BaseDir base = BaseDir::resources) const;
     bool exists(const std::string& fullPath) const;
     // Whole-file read; nothing for a missing file, a directory, or a read error.
-    std::optional<std::string> readFile(const std::string& fullPath) const;
+    std::optional<std::string> readFile(const std::string& fullPath) const { return readFileAt(fullPath); }
+    // The same on any thread (it uses nothing of a Files).
+    static std::optional<std::string> readFileAt(const std::string& fullPath);
     // Whole-file write (truncating); false on failure.
     bool writeFile(const std::string& fullPath, const std::string& data) const;
 

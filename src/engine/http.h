@@ -3,6 +3,7 @@
 // the game thread from poll() (the run loop's network phase). Only http and https URLs are
 // accepted; anything else completes with isError. A download is written to a temporary file
 // beside its destination and renamed into place only when complete and successful (2xx).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,10 +32,16 @@ struct HttpResponse {
 
 using RequestId = uint64_t;
 
+// Replies are data the game holds in memory; a body above this is refused as an error. Sized
+// for a content reply of a million lies: some 57 MB in the content's usual shape (a person with
+// a name, two truths and five lies of some 40 characters each).
+inline constexpr size_t kMaxReplyBytes = 64u * 1024u * 1024u;
+
 // True for absolute http:// and https:// URLs (scheme in any case) with a host; every Http
 // refuses anything else with an isError completion.
 bool isHttpUrl(const std::string& url);
-using HttpCallback = std::function<void(const HttpResponse&)>;
+// The completion may take what it needs from the response (a large body is moved, not copied).
+using HttpCallback = std::function<void(HttpResponse&)>;
 
 class Http {
 public:

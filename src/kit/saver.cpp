@@ -306,6 +306,19 @@ void Saver::SaveText(std::string jsonText, const std::string& fileName, bool ski
 
 void Saver::flush() { m_engine.finishBackgroundWork(); }
 
+// A guarded record from disk: an interrupted save finished first, the digest compared
+// before decoding (a mismatch gives nothing whatever the text holds).
+static std::optional<nlohmann::json> loadGuarded(SaveFileSystem& fs, const std::string& dataPath,
+                                                 const std::string& digestPath) {
+    finishInterruptedSave(fs, dataPath, digestPath);
+    std::optional<std::string> stored = fs.readFile(digestPath, kMaxDigestBytes);
+    if (!stored) return std::nullopt;
+    std::optional<std::string> text = fs.readFile(dataPath, Saver::kMaxFileBytes);
+    if (!text) return std::nullopt;
+    if (Saver::digestOf(*text) != *stored) return std::nullopt;
+    return engine::parseJson(*text);
+}
+
 std::optional<nlohmann::json> Saver::Load(const std::string& fileName, bool skipDigest, engine::BaseDir baseDir) {
     if (!isPlainName(fileName)) return std::nullopt;
     const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
@@ -319,14 +332,18 @@ std::optional<nlohmann::json> Saver::Load(const std::string& fileName, bool skip
         if (!text) return std::nullopt;
         return engine::parseJson(*text);
     }
-    finishInterruptedSave(*m_fs, dataPath, digestPath);
-    std::optional<std::string> stored = m_fs->readFile(digestPath, kMaxDigestBytes);
-    if (!stored) return std::nullopt;
-    std::optional<std::string> text = m_fs->readFile(dataPath, kMaxFileBytes);
-    if (!text) return std::nullopt;
-    // Compared before decoding: a mismatch gives nothing whatever the text holds.
-    if (digestOf(*text) != *stored) return std::nullopt;
-    return engine::parseJson(*text);
+    return loadGuarded(*m_fs, dataPath, digestPath);
+}
+
+std::function<std::optional<nlohmann::json>()> Saver::loader(const std::string& fileName) const {
+    if (!isPlainName(fileName)) return [] { return std::optional<nlohmann::json>(); };
+    const std::string dataPath = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
+    const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), engine::BaseDir::documents);
+    return [fs = m_fs, dataPath, digestPath]() -> std::optional<nlohmann::json> {
+        if (std::shared_ptr<const std::string> text = PendingSaves::instance().latest(dataPath))
+            return engine::parseJson(*text);
+        return loadGuarded(*fs, dataPath, digestPath);
+    };
 }
 
 }  // namespace kit

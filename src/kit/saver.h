@@ -17,6 +17,7 @@
 // that file (from any Saver of the process) gives the record last saved. A save that fails
 // prints its line on the game thread at the next frame. flush() waits for every save made.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ public:
                   engine::BaseDir baseDir = engine::BaseDir::documents);
     std::optional<nlohmann::json> Load(const std::string& fileName, bool skipDigest = false,
                                        engine::BaseDir baseDir = engine::BaseDir::documents);
+    // Load for a background job: the function reads the record as Load does (guarded, in the
+    // documents directory) and may run on any thread, also after this Saver has gone.
+    std::function<std::optional<nlohmann::json>()> loader(const std::string& fileName) const;
     // Game thread: returns when every save made so far is on disk (or has failed and said so).
     void flush();
 
@@ -77,7 +81,8 @@ public:
     static constexpr const char* kDigestPrefix = "QBL";
     static constexpr const char* kDigestSuffix = "YQZ";
     // Files above this size are no record the game writes; they load as nothing.
-    static constexpr size_t kMaxFileBytes = 32u * 1024u * 1024u;
+    // The largest is the content cache: the content reply's cap (64 MiB, a million lies).
+    static constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
 
     // Digest text of a data file's text (32 lower-case hex digits).
     static std::string digestOf(const std::string& jsonText);

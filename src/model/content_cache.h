@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +33,19 @@ public:
     std::optional<nlohmann::json> fresh() const;
     // Saves a list the server sent and notes the time of this network load.
     void store(const nlohmann::json& entries);
+    // The same from the list's text exactly as the server sent it (no encoding again).
+    void storeText(std::string entriesText);
+
+    // The fallback's list, made by a background job (see fallbackSource): the cache when it
+    // holds a non-empty list, else the packaged list; note is a console line for the game
+    // thread to print, or empty.
+    struct Fallback {
+        nlohmann::json entries;
+        std::string note;
+    };
+    // A function that makes the fallback's list on any thread, also after this cache has gone.
+    std::function<Fallback()> fallbackSource(const std::string& baseName, const std::string& member,
+                                             const std::string& module) const;
     // The last fallback: the list under `member` of the packaged "<baseName>.jsp" among the
     // resources; an empty list when it has none, with one console line ("<module>: the
     // packaged ... is missing") when the file is not there.
@@ -39,9 +55,17 @@ private:
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     std::string m_fileName;
+    void noteNetworkLoad();
     // Engine milliseconds of the last successful network load in this run.
     std::optional<int64_t> m_lastNetworkLoadMs;
 };
+
+// Where the value of a member of the top-level object lies in a JSON text that has been
+// parsed already (so it is known to be valid): offset and length, or nothing when the text is
+// no object or has no such member. A member named more than once gives its last value, as the
+// parsers do. Content loaders keep the bytes they were sent this way rather than encoding a
+// parsed list again.
+std::optional<std::pair<size_t, size_t>> topLevelMemberSpan(std::string_view json, std::string_view key);
 
 // One pending continuation: set() replaces a waiting one, run() calls it at most once.
 class PendingContinuation {

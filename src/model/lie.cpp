@@ -362,7 +362,7 @@ Lie LieCatalogue::newLie(const std::string& lieText, const std::string& personId
 }
 
 template <class Map>
-void LieCatalogue::listLiesOf(const Map& people, int type, std::vector<Lie>& out) {
+void LieCatalogue::listLiesOf(const Map& people, int type, const IdentifiedIndex& identified, std::vector<Lie>& out) {
     // The records of the previous list are written over in place: their texts keep their
     // memory, so a rebuild of a list of about the same size allocates next to nothing. The list
     // is not sized beforehand: counting the lies first would be one more walk over every
@@ -402,10 +402,10 @@ void LieCatalogue::listLiesOf(const Map& people, int type, std::vector<Lie>& out
             for (size_t l = 0; l < count; ++l) {
                 ids[l] = fourteenDigits(sums[l], bufs[l]);
                 hashes[l] = IdentifiedIndex::hashOf(ids[l]);
-                m_identified.prefetch(hashes[l]);
+                identified.prefetch(hashes[l]);
             }
             for (size_t l = 0; l < count; ++l) {
-                if (m_identified.contains(ids[l], hashes[l])) continue;
+                if (identified.contains(ids[l], hashes[l])) continue;
                 if (n == out.size()) out.emplace_back();
                 Lie& lie = out[n++];
                 lie.lieText.assign(*texts[l]);
@@ -420,8 +420,41 @@ void LieCatalogue::listLiesOf(const Map& people, int type, std::vector<Lie>& out
 }
 
 void LieCatalogue::generateLiesLists() {
-    listLiesOf(m_person.celebs, TYPE_CELEB, celebLiesNotYetIdentified);
-    listLiesOf(m_person.friends, TYPE_FRIEND, friendLiesNotYetIdentified);
+    listLiesOf(m_person.celebs, TYPE_CELEB, m_identified, celebLiesNotYetIdentified);
+    listLiesOf(m_person.friends, TYPE_FRIEND, m_identified, friendLiesNotYetIdentified);
+}
+
+std::shared_ptr<const std::vector<std::string>> LieCatalogue::identifiedSnapshot() const {
+    return std::make_shared<const std::vector<std::string>>(savedData.identifiedLies);
+}
+
+template <class Map>
+std::vector<Lie> LieCatalogue::listFor(const Map& people, int type, const std::vector<std::string>& identified) {
+    IdentifiedIndex index(identified);
+    index.rebuild();
+    std::vector<Lie> out;
+    listLiesOf(people, type, index, out);
+    return out;
+}
+template std::vector<Lie> LieCatalogue::listFor<PersonMap>(const PersonMap&, int, const std::vector<std::string>&);
+
+void LieCatalogue::adoptList(int type, std::vector<Lie>& list, size_t identifiedAtStart) {
+    std::vector<Lie>* current = getList(type);
+    if (!current) return;
+    current->swap(list);
+    // Ids identified while the list was being built (none while a screen waits for a load).
+    const auto& ids = savedData.identifiedLies;
+    for (size_t i = identifiedAtStart; i < ids.size(); ++i) {
+        for (size_t p = 0; p < current->size();) {
+            if ((*current)[p].id != ids[i]) {
+                ++p;
+                continue;
+            }
+            Lie gone = (*current)[p];
+            gone.index = static_cast<int>(p) + 1;
+            kit::TableExtensions::removeFromUnorderedList(*current, gone);
+        }
+    }
 }
 
 void LieCatalogue::removeFromList(const Lie& lie) {

@@ -8,6 +8,7 @@
 // question and is never listed. Identified ids are kept in a hash set beside the saved list,
 // so a rebuild is linear in the number of lies plus identified ids.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,9 +112,19 @@ public:
 
     void save();
 
+    // For lists built off the game thread: the identified ids as they are now.
+    std::shared_ptr<const std::vector<std::string>> identifiedSnapshot() const;
+    // Any thread: the list generateLiesLists makes for these people, without the given ids.
+    template <class Map>
+    static std::vector<Lie> listFor(const Map& people, int type, const std::vector<std::string>& identified);
+    // Game thread: makes a list built off the game thread the list of its type, less any lie
+    // identified since its snapshot of identifiedAtStart ids. The replaced list is left in
+    // `list`, for the caller to free.
+    void adoptList(int type, std::vector<Lie>& list, size_t identifiedAtStart);
+
 private:
     template <class Map>
-    void listLiesOf(const Map& people, int type, std::vector<Lie>& out);
+    static void listLiesOf(const Map& people, int type, const IdentifiedIndex& identified, std::vector<Lie>& out);
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     PersonStore& m_person;

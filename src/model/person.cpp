@@ -147,6 +147,90 @@ void prefetchLinks(const PersonMap::value_type& e) {
 #endif
 }
 
+// An entry whose members have the right shape: what a record is made of.
+struct CheckedEntry {
+    int type = TYPE_CELEB;
+    const Json* name = nullptr;
+    const Json* fid = nullptr;
+    const Json* picurl = nullptr;
+    const Json* truths = nullptr;
+    const Json* lies = nullptr;
+};
+
+// Every member is checked before anything is written; nothing when the entry is skipped.
+std::optional<CheckedEntry> checkEntry(const Json& entry, int defaultType) {
+    if (!entry.is_object()) return std::nullopt;
+    const Members m = membersOf(entry);
+    CheckedEntry c;
+    c.type = defaultType;
+    if (!absent(m.type)) {
+        if (!m.type->is_number()) return std::nullopt;
+        double t = m.type->get<double>();
+        if (t != TYPE_CELEB && t != TYPE_FRIEND) return std::nullopt;
+        c.type = static_cast<int>(t);
+    }
+    if (!m.name || !m.name->is_string()) return std::nullopt;
+    if (hasPlaceholder(text(m.name))) return std::nullopt;
+    c.name = m.name;
+    c.fid = m.fid;
+    if (!optionalTextOk(c.fid)) return std::nullopt;
+    if (!c.fid) {
+        c.fid = m.id;
+        if (!optionalTextOk(c.fid)) return std::nullopt;
+    }
+    c.picurl = m.picurl;
+    c.truths = m.truths;
+    c.lies = m.lies;
+    if (!optionalTextOk(c.picurl) || !optionalListOk(c.truths) || !optionalListOk(c.lies)) return std::nullopt;
+    if (c.fid && hasPlaceholder(text(c.fid))) c.fid = nullptr;
+    if (c.picurl && hasPlaceholder(text(c.picurl))) c.picurl = nullptr;
+    return c;
+}
+
+// Writes a checked entry into a record, reusing the strings the record already holds.
+void writePerson(const CheckedEntry& c, Person& p, const std::string& wikimediaHost, const std::string& twitterHost) {
+    p.type = c.type;
+    p.name.assign(text(c.name));
+    trimInPlace(p.name);
+    assignOptional(p.fid, c.fid);
+    assignOptional(p.picurl, c.picurl);
+    assignTexts(p.truths, c.truths);
+    assignTexts(p.lies, c.lies);
+    p.id.assign(p.fid ? *p.fid : p.name);
+
+    const char* attribution = nullptr;
+    if (p.picurl) {
+        if (p.picurl->find(wikimediaHost) != std::string::npos) {
+            attribution = "Wikimedia Commons (CC BY-SA 3.0)";
+        } else if (p.picurl->find(twitterHost) != std::string::npos) {
+            attribution = "Twitter public profile picture";
+        }
+    } else if (p.fid) {
+        attribution = "Facebook public profile picture";
+    }
+    assignOptional(p.attribution, attribution);
+}
+
+// Appends the facts to the friends they name; a fact about nobody in the map is ignored.
+void addFacts(PersonMap& friends, const Json& facts) {
+    if (!facts.is_array()) return;
+    for (const auto& f : facts) {
+        if (!f.is_object()) continue;
+        auto uid = f.find("UID");
+        auto fact = f.find("Fact");
+        if (uid == f.end() || !uid->is_string() || fact == f.end() || !fact->is_string()) continue;
+        auto person = friends.find(uid->get<std::string>());
+        if (person == friends.end()) continue;
+        auto truth = f.find("Truth");
+        bool isTruth = truth != f.end() && truth->is_boolean() && truth->get<bool>();
+        if (isTruth) {
+            person->second.addTruth(fact->get<std::string>());
+        } else {
+            person->second.addLie(fact->get<std::string>());
+        }
+    }
+}
+
 kit::ToastOptions redToast(int64_t ms) {
     kit::ToastOptions o;
     o.textColor = kit::Colors::red();
@@ -195,57 +279,13 @@ const Person* PersonStore::find(int type, const std::string& id) const {
 }
 
 PersonMap::node_type PersonStore::fillNode(const Json& entry, int defaultType) {
-    if (!entry.is_object()) return {};
-    // Every member is checked before anything is written.
-    const Members m = membersOf(entry);
-    int type = defaultType;
-    if (!absent(m.type)) {
-        if (!m.type->is_number()) return {};
-        double t = m.type->get<double>();
-        if (t != TYPE_CELEB && t != TYPE_FRIEND) return {};
-        type = static_cast<int>(t);
-    }
-    if (!m.name || !m.name->is_string()) return {};
-    if (hasPlaceholder(text(m.name))) return {};
-    const Json* fid = m.fid;
-    if (!optionalTextOk(fid)) return {};
-    if (!fid) {
-        fid = m.id;
-        if (!optionalTextOk(fid)) return {};
-    }
-    const Json* picurl = m.picurl;
-    const Json* truths = m.truths;
-    const Json* lies = m.lies;
-    if (!optionalTextOk(picurl) || !optionalListOk(truths) || !optionalListOk(lies)) return {};
-    if (fid && hasPlaceholder(text(fid))) fid = nullptr;
-    if (picurl && hasPlaceholder(text(picurl))) picurl = nullptr;
-
+    auto checked = checkEntry(entry, defaultType);
+    if (!checked) return {};
     // The record is written into a node of an earlier build when there is one, so its texts
     // reuse their memory.
     PersonMap::node_type node = takeNode();
-    Person& p = node.mapped();
-    p.type = type;
-    p.name.assign(text(m.name));
-    trimInPlace(p.name);
-    assignOptional(p.fid, fid);
-    assignOptional(p.picurl, picurl);
-    assignTexts(p.truths, truths);
-    assignTexts(p.lies, lies);
-    p.id.assign(p.fid ? *p.fid : p.name);
-
-    const char* attribution = nullptr;
-    if (p.picurl) {
-        if (p.picurl->find(wikimediaHost) != std::string::npos) {
-            attribution = "Wikimedia Commons (CC BY-SA 3.0)";
-        } else if (p.picurl->find(twitterHost) != std::string::npos) {
-            attribution = "Twitter public profile picture";
-        }
-    } else if (p.fid) {
-        attribution = "Facebook public profile picture";
-    }
-    assignOptional(p.attribution, attribution);
-
-    node.key().assign(p.id);
+    writePerson(*checked, node.mapped(), wikimediaHost, twitterHost);
+    node.key().assign(node.mapped().id);
     return node;
 }
 
@@ -372,23 +412,7 @@ void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
             }
         }
     }
-    if (facts.is_array()) {
-        for (const auto& f : facts) {
-            if (!f.is_object()) continue;
-            auto uid = f.find("UID");
-            auto fact = f.find("Fact");
-            if (uid == f.end() || !uid->is_string() || fact == f.end() || !fact->is_string()) continue;
-            auto person = friends.find(uid->get<std::string>());
-            if (person == friends.end()) continue;
-            auto truth = f.find("Truth");
-            bool isTruth = truth != f.end() && truth->is_boolean() && truth->get<bool>();
-            if (isTruth) {
-                person->second.addTruth(fact->get<std::string>());
-            } else {
-                person->second.addLie(fact->get<std::string>());
-            }
-        }
-    }
+    addFacts(friends, facts);
     m_lie.generateLiesLists();
 }
 
@@ -400,8 +424,117 @@ void PersonStore::celebsFallback(const std::string& baseName) {
     buildCelebs(m_cache.packaged(baseName, "celebs", "person"));
 }
 
+PersonStore::BuildContext PersonStore::buildContext(int type) const {
+    BuildContext c;
+    c.wikimediaHost = wikimediaHost;
+    c.twitterHost = twitterHost;
+    c.identified = m_lie.identifiedSnapshot();
+    c.buckets = (type == TYPE_CELEB ? celebs : friends).bucket_count();
+    return c;
+}
+
+PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int type, const Json& entries,
+                                               const Json& facts) {
+    Build b;
+    b.type = type;
+    PersonMap nodeMaker;
+    b.map.rehash(context.buckets);
+    if (entries.is_array()) {
+        // As buildCelebs sizes its map (buildFriends does not, its map only keeps its buckets).
+        if (type == TYPE_CELEB) b.map.reserve(entries.size());
+        for (const auto& e : entries) {
+            auto checked = checkEntry(e, type);
+            if (!checked) continue;
+            PersonMap::node_type node = nodeMaker.extract(nodeMaker.emplace(std::string(), Person()).first);
+            writePerson(*checked, node.mapped(), context.wikimediaHost, context.twitterHost);
+            node.key().assign(node.mapped().id);
+            if (node.mapped().type != type) {
+                b.others.push_back(std::move(node));
+                continue;
+            }
+            auto result = b.map.insert(std::move(node));
+            // A later record with the same id replaces the earlier one, in the earlier one's place.
+            if (!result.inserted) std::swap(result.position->second, result.node.mapped());
+        }
+    }
+    if (type == TYPE_FRIEND) addFacts(b.map, facts);
+    static const std::vector<std::string> kNone;
+    const std::vector<std::string>& identified = context.identified ? *context.identified : kNone;
+    b.lies = LieCatalogue::listFor(b.map, type, identified);
+    b.identifiedAtStart = identified.size();
+    return b;
+}
+
+void PersonStore::swapIn(Build&& build) {
+    PersonMap& target = build.type == TYPE_CELEB ? celebs : friends;
+    target.swap(build.map);
+    if (build.others.empty()) {
+        m_lie.adoptList(build.type, build.lies, build.identifiedAtStart);
+    } else {
+        // Records of the other type change that map too: both lists are made again.
+        for (auto& node : build.others) insertNode(std::move(node));
+        build.others.clear();
+        m_lie.generateLiesLists();
+    }
+    // The replaced map and list (now in build) are freed off the game thread.
+    auto old = std::make_shared<Build>(std::move(build));
+    m_engine.background().post([old = std::move(old)] {});
+}
+
+// What a content reply made: the list to swap in (the reply's, or the fallback's), and the
+// cache text (the reply's list as it was sent).
+struct PersonStore::Reply {
+    enum class Kind { good, bad, networkError } kind = Kind::networkError;
+    Build build;
+    std::string cacheText;
+    std::string note;  // a console line of the fallback
+};
+
+void PersonStore::applyCelebReply(Reply& r) {
+    if (!r.note.empty()) m_engine.print(r.note);
+    bool errorToast = false;
+    if (r.kind == Reply::Kind::good) {
+        // Built from, then saved to the cache.
+        swapIn(std::move(r.build));
+        m_cache.storeText(std::move(r.cacheText));
+    } else {
+        if (r.kind == Reply::Kind::bad) {
+            m_toast.show("File error for from server", redToast(3000));
+            errorToast = true;
+        }
+        swapIn(std::move(r.build));
+    }
+    if (!errorToast) m_toast.hide();
+    m_pending.run();
+}
+
+void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<void()> then) {
+    auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
+    auto source = m_cache.fallbackSource(baseName, "celebs", "person");
+    const uint64_t generation = m_loadGeneration;
+    std::weak_ptr<bool> alive = m_alive;
+    m_engine.background().compute<std::shared_ptr<Reply>>(
+        [context, source] {
+            auto r = std::make_shared<Reply>();
+            ContentCache::Fallback f = source();
+            r->note = std::move(f.note);
+            static const Json kNone;
+            r->build = buildOffThread(*context, TYPE_CELEB, f.entries, kNone);
+            return r;
+        },
+        [this, alive, generation, then](std::optional<std::shared_ptr<Reply>> r) {
+            if (alive.expired() || generation != m_loadGeneration) return;
+            if (r && *r) {
+                if (!(*r)->note.empty()) m_engine.print((*r)->note);
+                swapIn(std::move((*r)->build));
+            }
+            then();
+        });
+}
+
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {
     m_pending.set(std::move(callback));
+    ++m_loadGeneration;
     if (auto cached = m_cache.fresh()) {
         // A load still under way must not act for this one.
         m_request.supersede();
@@ -410,33 +543,50 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
         return;
     }
     m_toast.show("Loading celebs...");
-    m_request.send(
+    auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
+    auto fallback = m_cache.fallbackSource(baseName, "celebs", "person");
+    // The reply is decoded and built by a background job; only the step it returns touches
+    // this object, on the game thread, when the reply counts.
+    m_request.sendPrepared(
         m_requests.contentGET("/quibbly/" + baseName + ".jsp"), kCelebsTimeoutMs,
-        [this, baseName](const engine::HttpResponse& resp) {
-            bool errorToast = false;
+        [this, context, fallback](engine::HttpResponse& resp) -> TimedRequest::PreparedStep {
+            auto r = std::make_shared<Reply>();
+            static const Json kNone;
+            auto useFallback = [&] {
+                ContentCache::Fallback f = fallback();
+                r->note = std::move(f.note);
+                r->build = buildOffThread(*context, TYPE_CELEB, f.entries, kNone);
+            };
             if (resp.isError) {
-                celebsFallback(baseName);
+                r->kind = Reply::Kind::networkError;
+                useFallback();
             } else {
                 auto j = ServerRequests::decodeObject(resp.body);
                 auto it = j ? j->find("celebs") : Json::iterator();
                 if (j && it != j->end() && it->is_array()) {
-                    // Saved to the cache, then built from.
-                    Json entries = std::move(*it);
-                    m_cache.store(entries);
-                    buildCelebs(std::move(entries));
+                    r->kind = Reply::Kind::good;
+                    r->build = buildOffThread(*context, TYPE_CELEB, *it, kNone);
+                    // The cache gets the list's bytes as they came.
+                    auto span = topLevelMemberSpan(resp.body, "celebs");
+                    if (span) {
+                        resp.body.erase(span->first + span->second);
+                        resp.body.erase(0, span->first);
+                        r->cacheText = std::move(resp.body);
+                    } else {
+                        r->cacheText = engine::toJson(*it);
+                    }
                 } else {
-                    m_toast.show("File error for from server", redToast(3000));
-                    errorToast = true;
-                    celebsFallback(baseName);
+                    r->kind = Reply::Kind::bad;
+                    useFallback();
                 }
             }
-            if (!errorToast) m_toast.hide();
-            m_pending.run();
+            return [this, r] { applyCelebReply(*r); };
         },
         [this, baseName] {
-            celebsFallback(baseName);
-            m_toast.hide();
-            m_pending.run();
+            celebsFallbackThen(baseName, [this] {
+                m_toast.hide();
+                m_pending.run();
+            });
         });
 }
 
@@ -444,24 +594,33 @@ void PersonStore::loadFriends(std::function<void()> callback) {
     m_pending.set(std::move(callback));
     m_toast.show("Loading friends' quizzes...");
     std::string params = m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer();
-    m_request.send(
+    auto context = std::make_shared<const BuildContext>(buildContext(TYPE_FRIEND));
+    m_request.sendPrepared(
         m_requests.commandGET("Games_QuibblyGetFacts", params), kFriendsTimeoutMs,
-        [this](const engine::HttpResponse& resp) {
+        [this, context](engine::HttpResponse& resp) -> TimedRequest::PreparedStep {
             if (resp.isError) {
-                m_toast.hide();
-            } else {
-                auto j = ServerRequests::decodeObject(resp.body);
-                if (ServerRequests::isGood(j)) {
-                    static const Json kNone;
-                    auto f = j->find("friends");
-                    auto facts = j->find("friend_facts");
-                    buildFriends(f != j->end() ? *f : kNone, facts != j->end() ? *facts : kNone);
+                return [this] {
                     m_toast.hide();
-                } else {
-                    m_toast.show("File error from server master.jsp", redToast(1500));
-                }
+                    m_pending.run();
+                };
             }
-            m_pending.run();
+            auto j = ServerRequests::decodeObject(resp.body);
+            if (!ServerRequests::isGood(j)) {
+                return [this] {
+                    m_toast.show("File error from server master.jsp", redToast(1500));
+                    m_pending.run();
+                };
+            }
+            static const Json kNone;
+            auto f = j->find("friends");
+            auto facts = j->find("friend_facts");
+            auto build = std::make_shared<Build>(
+                buildOffThread(*context, TYPE_FRIEND, f != j->end() ? *f : kNone, facts != j->end() ? *facts : kNone));
+            return [this, build] {
+                swapIn(std::move(*build));
+                m_toast.hide();
+                m_pending.run();
+            };
         },
         [this] {
             m_toast.hide();

@@ -10,6 +10,7 @@
 // is untrusted: entries of the wrong shape are skipped, damaged caches count as absent.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/content_cache.h"
+#include "model/lie.h"
 #include "server/requests.h"
 
 namespace engine {
@@ -33,7 +35,6 @@ namespace quibbly {
 using Json = nlohmann::json;
 
 class FbUtils;
-class LieCatalogue;
 
 inline constexpr int TYPE_CELEB = 1;
 inline constexpr int TYPE_FRIEND = 2;
@@ -95,7 +96,40 @@ public:
     std::string wikimediaHost = "wikimedia.org";
     std::string twitterHost = "twimg.com";
 
+    // A build made off the game thread: the new map of one type with its lie list, swapped
+    // in by swapIn in one step. Content replies are decoded and built this way, so a large
+    // reply never holds up a frame.
+    struct BuildContext {
+        std::string wikimediaHost, twitterHost;
+        // The identified ids when the build began (the lie list leaves them out).
+        std::shared_ptr<const std::vector<std::string>> identified;
+        // The bucket count of the map the build replaces: a rebuild in place keeps it, and the
+        // order of a map follows from its buckets and its insertions, so the new map keeps it too.
+        size_t buckets = 0;
+    };
+    struct Build {
+        int type = TYPE_CELEB;
+        PersonMap map;
+        // Entries that named the other type go to the other map at the swap.
+        std::vector<PersonMap::node_type> others;
+        std::vector<Lie> lies;
+        size_t identifiedAtStart = 0;
+    };
+    // Game thread: what a build of the map of this type needs to run anywhere.
+    BuildContext buildContext(int type) const;
+    // Any thread: builds the map of `type` from its entries (and, for friends, their facts),
+    // exactly as buildCelebs / buildFriends would, and its lie list.
+    static Build buildOffThread(const BuildContext& context, int type, const Json& entries, const Json& facts);
+    // Game thread: makes a build current (the map and its lie list at once); the replaced
+    // records are freed by a background job.
+    void swapIn(Build&& build);
+
 private:
+    struct Reply;
+    // Builds the fallback's list off the game thread, swaps it in, then runs `then` (also when
+    // the build failed: the load still ends). Dropped when a newer load has begun.
+    void celebsFallbackThen(const std::string& baseName, std::function<void()> then);
+    void applyCelebReply(Reply& reply);
     // Checks an entry and writes it into a node (see takeNode); an empty node when the entry
     // is skipped.
     PersonMap::node_type fillNode(const Json& entry, int defaultType);
@@ -122,6 +156,9 @@ private:
     std::vector<PersonMap::node_type> m_spareNodes;
     size_t m_spareNext = 0;
     PersonMap m_nodeMaker;  // always empty: makes new nodes
+    // Counts celebrity loads, so a fallback built for an older one is not swapped in.
+    uint64_t m_loadGeneration = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace quibbly

@@ -100,40 +100,66 @@ bool TemplateStore::noTemplatesCompleted() const {
     return true;
 }
 
-Template* TemplateStore::newTemplate(const Json& entry, int defaultType) {
-    if (!entry.is_object()) return nullptr;
+namespace {
+
+// The record an entry makes; nothing when the entry is skipped. Its index is left to the list.
+std::optional<Template> templateFrom(const Json& entry, int defaultType) {
+    if (!entry.is_object()) return std::nullopt;
     Template t;
     t.type = defaultType;
     if (auto it = entry.find("type"); it != entry.end() && !it->is_null()) {
-        if (!it->is_number_integer()) return nullptr;
+        if (!it->is_number_integer()) return std::nullopt;
         t.type = it->get<int>();
     }
     auto id = entry.find("id");
-    if (id == entry.end() || !(id->is_number() || id->is_string())) return nullptr;
+    if (id == entry.end() || !(id->is_number() || id->is_string())) return std::nullopt;
     t.id = *id;
     auto prompt = entry.find("prompt");
-    if (prompt == entry.end() || !prompt->is_string()) return nullptr;
+    if (prompt == entry.end() || !prompt->is_string()) return std::nullopt;
     std::string p = prompt->get<std::string>();
-    if (p.find(kBlank) != std::string::npos) return nullptr;
+    if (p.find(kBlank) != std::string::npos) return std::nullopt;
     auto statement = entry.find("statement");
-    if (statement == entry.end() || !statement->is_string()) return nullptr;
+    if (statement == entry.end() || !statement->is_string()) return std::nullopt;
     t.statement = statement->get<std::string>();
     if (auto it = entry.find("choices"); it != entry.end() && !it->is_null()) {
-        if (!it->is_array()) return nullptr;
+        if (!it->is_array()) return std::nullopt;
         for (const auto& c : *it)
             if (c.is_string()) t.choices.push_back(c.get<std::string>());
     }
     t.prompt = kit::StringExtensions::trim(p);
-    templates.push_back(std::move(t));
+    return t;
+}
+
+kit::ToastOptions redToast(int64_t ms) {
+    kit::ToastOptions o;
+    o.textColor = kit::Colors::red();
+    o.time = ms;
+    return o;
+}
+
+}  // namespace
+
+Template* TemplateStore::newTemplate(const Json& entry, int defaultType) {
+    auto t = templateFrom(entry, defaultType);
+    if (!t) return nullptr;
+    templates.push_back(std::move(*t));
     templates.back().index = static_cast<int>(templates.size());
     return &templates.back();
 }
 
-void TemplateStore::buildTemplates(const Json& entries) {
-    templates = std::vector<Template>();
-    if (!entries.is_array()) return;
-    for (const auto& e : entries) newTemplate(e, TYPE_MULTIPLE_CHOICE);
+std::vector<Template> TemplateStore::buildList(const Json& entries) {
+    std::vector<Template> list;
+    if (!entries.is_array()) return list;
+    for (const auto& e : entries) {
+        auto t = templateFrom(e, TYPE_MULTIPLE_CHOICE);
+        if (!t) continue;
+        list.push_back(std::move(*t));
+        list.back().index = static_cast<int>(list.size());
+    }
+    return list;
 }
+
+void TemplateStore::buildTemplates(const Json& entries) { templates = buildList(entries); }
 
 void TemplateStore::templatesFallback(const std::string& baseName) {
     if (auto cached = m_cache.load()) {
@@ -143,42 +169,96 @@ void TemplateStore::templatesFallback(const std::string& baseName) {
     buildTemplates(m_cache.packaged(baseName, "templates", "template"));
 }
 
+namespace {
+
+// What a templates reply made, for the game thread.
+struct TemplatesReply {
+    enum class Kind { good, bad, networkError } kind = Kind::networkError;
+    std::vector<Template> list;
+    std::string cacheText;
+    std::string note;
+};
+
+}  // namespace
+
+void TemplateStore::fallbackThen(const std::string& baseName, std::function<void()> then) {
+    auto source = m_cache.fallbackSource(baseName, "templates", "template");
+    const uint64_t generation = m_loadGeneration;
+    std::weak_ptr<bool> alive = m_alive;
+    m_engine.background().compute<std::shared_ptr<TemplatesReply>>(
+        [source] {
+            auto r = std::make_shared<TemplatesReply>();
+            ContentCache::Fallback f = source();
+            r->note = std::move(f.note);
+            r->list = buildList(f.entries);
+            return r;
+        },
+        [this, alive, generation, then](std::optional<std::shared_ptr<TemplatesReply>> r) {
+            if (alive.expired() || generation != m_loadGeneration) return;
+            if (r && *r) {
+                if (!(*r)->note.empty()) m_engine.print((*r)->note);
+                templates.swap((*r)->list);
+            }
+            then();
+        });
+}
+
 void TemplateStore::loadTemplates(const std::string& baseName, std::function<void()> callback) {
     m_pending.set(std::move(callback));
+    ++m_loadGeneration;
     if (auto cached = m_cache.fresh()) {
         m_request.supersede();
         buildTemplates(*cached);
         m_pending.run();
         return;
     }
-    m_request.send(
+    auto fallback = m_cache.fallbackSource(baseName, "templates", "template");
+    // Decoded and built by a background job; the step it returns applies it on the game thread.
+    m_request.sendPrepared(
         m_requests.contentGET("/quibbly/" + baseName + ".jsp"), kTimeoutMs,
-        [this, baseName](const engine::HttpResponse& resp) {
+        [this, fallback](engine::HttpResponse& resp) -> TimedRequest::PreparedStep {
+            auto r = std::make_shared<TemplatesReply>();
+            auto useFallback = [&] {
+                ContentCache::Fallback f = fallback();
+                r->note = std::move(f.note);
+                r->list = buildList(f.entries);
+            };
             if (resp.isError) {
-                m_toast.hide();
-                templatesFallback(baseName);
+                useFallback();
             } else {
                 auto j = ServerRequests::decodeObject(resp.body);
                 auto it = j ? j->find("templates") : Json::iterator();
                 if (j && it != j->end() && it->is_array()) {
-                    Json entries = std::move(*it);
-                    buildTemplates(entries);
-                    m_toast.hide();
-                    m_cache.store(entries);
+                    r->kind = TemplatesReply::Kind::good;
+                    r->list = buildList(*it);
+                    auto span = topLevelMemberSpan(resp.body, "templates");
+                    r->cacheText = span ? resp.body.substr(span->first, span->second) : engine::toJson(*it);
                 } else {
-                    kit::ToastOptions o;
-                    o.textColor = kit::Colors::red();
-                    o.time = 1500;
-                    m_toast.show("File error from server templates.jsp", o);
-                    templatesFallback(baseName);
+                    r->kind = TemplatesReply::Kind::bad;
+                    useFallback();
                 }
             }
-            m_pending.run();
+            return [this, r] {
+                if (!r->note.empty()) m_engine.print(r->note);
+                if (r->kind == TemplatesReply::Kind::networkError) {
+                    m_toast.hide();
+                    templates.swap(r->list);
+                } else if (r->kind == TemplatesReply::Kind::good) {
+                    templates.swap(r->list);
+                    m_toast.hide();
+                    m_cache.storeText(std::move(r->cacheText));
+                } else {
+                    m_toast.show("File error from server templates.jsp", redToast(1500));
+                    templates.swap(r->list);
+                }
+                m_pending.run();
+            };
         },
         [this, baseName] {
-            templatesFallback(baseName);
-            m_pending.run();
-            m_toast.hide();
+            fallbackThen(baseName, [this] {
+                m_pending.run();
+                m_toast.hide();
+            });
         });
     m_toast.show("Loading...");
 }

@@ -6,6 +6,7 @@
 // `template` is a keyword of C++, so the module is reached as game.template_.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ public:
 
     void buildTemplates(const Json& entries);
     void templatesFallback(const std::string& baseName = "templates");
+    // Any thread: the list buildTemplates makes from these entries.
+    static std::vector<Template> buildList(const Json& entries);
     const Json& templatesCompleted() const { return savedData["templatesCompleted"]; }
 
 private:
@@ -90,6 +93,11 @@ private:
     TimedRequest m_request;
     PendingContinuation m_pending;
     ContentCache m_cache;
+    // Builds the fallback's list off the game thread and makes it current, then runs `then`
+    // (also when the build failed). Dropped when a newer load has begun.
+    void fallbackThen(const std::string& baseName, std::function<void()> then);
+    uint64_t m_loadGeneration = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace quibbly

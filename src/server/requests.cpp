@@ -19,8 +19,7 @@ TimedRequest::~TimedRequest() {
     m_engine.timers().cancel(m_timer);
 }
 
-void TimedRequest::send(const engine::HttpRequest& request, int64_t timeoutMs,
-                        std::function<void(const engine::HttpResponse&)> onReply, std::function<void()> onTimeout) {
+uint64_t TimedRequest::begin(int64_t timeoutMs, std::function<void()> onTimeout) {
     supersede();
     m_replySeen = false;
     m_timedOut = false;
@@ -34,12 +33,47 @@ void TimedRequest::send(const engine::HttpRequest& request, int64_t timeoutMs,
         m_waiting = false;
         if (onTimeout) onTimeout();
     });
+    return gen;
+}
+
+void TimedRequest::send(const engine::HttpRequest& request, int64_t timeoutMs,
+                        std::function<void(const engine::HttpResponse&)> onReply, std::function<void()> onTimeout) {
+    const uint64_t gen = begin(timeoutMs, std::move(onTimeout));
+    std::weak_ptr<bool> alive = m_alive;
     m_engine.http().request(request, [this, gen, alive, onReply](const engine::HttpResponse& resp) {
-        if (alive.expired() || gen != m_generation) return;
-        if (m_timedOut) return;
+        if (alive.expired() || !current(gen)) return;
         m_replySeen = true;
         m_waiting = false;
         if (onReply) onReply(resp);
+    });
+}
+
+void TimedRequest::sendPrepared(const engine::HttpRequest& request, int64_t timeoutMs,
+                                std::function<PreparedStep(engine::HttpResponse&)> prepare,
+                                std::function<void()> onTimeout) {
+    const uint64_t gen = begin(timeoutMs, onTimeout);
+    std::weak_ptr<bool> alive = m_alive;
+    m_engine.http().request(request, [this, gen, alive, prepare, onTimeout](engine::HttpResponse& resp) {
+        if (alive.expired() || !current(gen)) return;
+        // The reply goes to the job whole: the body is not copied.
+        auto reply = std::make_shared<engine::HttpResponse>(std::move(resp));
+        m_engine.background().compute<PreparedStep>(
+            [reply, prepare] { return prepare(*reply); },
+            [this, gen, alive, onTimeout](std::optional<PreparedStep> step) {
+                if (alive.expired() || !current(gen)) return;
+                if (!step || !*step) {
+                    // Nothing usable came of the reply: the time-out's handling, now.
+                    m_engine.timers().cancel(m_timer);
+                    m_timer = 0;
+                    m_timedOut = true;
+                    m_waiting = false;
+                    if (onTimeout) onTimeout();
+                    return;
+                }
+                m_replySeen = true;
+                m_waiting = false;
+                (*step)();
+            });
     });
 }
 

@@ -51,6 +51,16 @@ public:
 
     void send(const engine::HttpRequest& request, int64_t timeoutMs,
               std::function<void(const engine::HttpResponse&)> onReply, std::function<void()> onTimeout);
+    // The same, with the reply made ready off the game thread: prepare(reply) runs as a job
+    // on the engine's background queue (it may take the body) and returns the step that
+    // applies what it made; that step runs on the game thread when the job is done, and only
+    // then does the reply count as seen. Until then the time-out can still act, and a step
+    // that finds the time-out acted (or the request retired) is dropped entirely, so a reply
+    // is either applied in one step or not at all. A prepare that fails (throws, or returns
+    // no step) leaves the time-out's handler to act at once, so the loader always ends.
+    using PreparedStep = std::function<void()>;
+    void sendPrepared(const engine::HttpRequest& request, int64_t timeoutMs,
+                      std::function<PreparedStep(engine::HttpResponse&)> prepare, std::function<void()> onTimeout);
     // Retires the request under way: neither its reply nor its time-out acts any more.
     void supersede();
 
@@ -60,6 +70,11 @@ public:
     bool waiting() const { return m_waiting; }
 
 private:
+    // Clears the flags, retires the earlier request and starts the time-out; gives the send's
+    // generation.
+    uint64_t begin(int64_t timeoutMs, std::function<void()> onTimeout);
+    // Whether a completion of the send of generation gen may still act.
+    bool current(uint64_t gen) const { return gen == m_generation && !m_timedOut; }
     engine::Engine& m_engine;
     bool m_replySeen = false;
     bool m_timedOut = false;

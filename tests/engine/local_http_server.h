@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/http.h"
+
 namespace testing_http {
 
 class LocalHttpServer {
@@ -81,7 +83,7 @@ public:
         m_cv.notify_all();
     }
 
-    static constexpr size_t kHugeBytes = 33u * 1024u * 1024u;
+    static constexpr size_t kHugeBytes = engine::kMaxReplyBytes + (1u << 20);
 
 private:
     void acceptLoop() {

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/json_util.h"
+#include "kit/string_extensions.h"
+#include "model/content_cache.h"
 #include "test_world.h"
 
 using quibbly::Person;
@@ -380,3 +382,145 @@ TEST_F(People, ASecondLoadReplacesTheFirstWhoseContinuationNeverRuns) {
 }
 
 }  // namespace
+
+// Content replies are decoded and built by a background job and swapped in on the game thread.
+namespace background {
+
+std::string packagedText() {
+    std::ifstream in(std::string(QUIBBLY_ASSETS_DIR) + "/master.jsp");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Many people in the usual shape, with ids that come again, friends among them and entries
+// that are skipped; written with spaces, as a server may send it.
+std::string numbered(const char* prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+}
+
+std::string generatedText() {
+    json entries = json::array();
+    for (int i = 0; i < 3000; ++i) {
+        json e{{"name", numbered("Person ", i % 9 == 8 ? i / 2 : i)},
+               {"truths", {numbered("t", i), "u"}},
+               {"lies", {numbered("l", i), numbered("m", i % 3), "n"}}};
+        if (i % 5 == 0) e["fid"] = std::to_string(i % 700);
+        if (i % 97 == 0) e["type"] = TYPE_FRIEND;
+        if (i % 13 == 0) e["name"] = "xxxxx";
+        entries.push_back(e);
+    }
+    return json{{"other", {1, 2}}, {"celebs", entries}}.dump(1);
+}
+
+std::vector<json> records(const quibbly::PersonMap& map) {
+    std::vector<json> out;
+    for (const auto& [id, p] : map) out.push_back(json{{"key", id}, {"record", quibbly::toJson(p)}});
+    return out;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(PeopleInTheBackground, AReplyGivesTheListsAndCacheOfABuildOnTheGameThread) {
+    for (const std::string& body : {packagedText(), generatedText()}) {
+        SCOPED_TRACE(body.size());
+        quibbly::testing::TestWorldOptions options;
+        options.backgroundThread = true;
+        TestWorld threaded(options);
+        // Some of the lies are identified already.
+        json entries = json::parse(body)["celebs"];
+        json ids = json::array();
+        for (size_t i = 0; i < entries.size(); i += 4) {
+            const auto& e = entries[i];
+            if (e.contains("lies") && !e["lies"].empty())
+                ids.push_back(quibbly::LieCatalogue::generateId(kit::StringExtensions::trim(e["name"].get<std::string>()),
+                                                                e["lies"][0].get<std::string>()));
+        }
+        const json lieFile{{"identifiedLies", ids}};
+        threaded.writeSave("lie.txt", lieFile);
+        auto& game = threaded.boot(false);
+        ASSERT_FALSE(game.lie.savedData.identifiedLies.empty());
+        threaded.http().respond("/quibbly/master.jsp", 200, body, 100);
+        int callbacks = 0;
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        // The job runs in real time on the worker; frames go by on the virtual clock (well
+        // inside the time-out) until its step has run.
+        for (int i = 0; i < 200 && callbacks == 0; ++i) {
+            threaded.advance(17);
+            if (callbacks == 0) threaded.engine().background().drain();
+        }
+        ASSERT_EQ(callbacks, 1);
+        threaded.engine().finishBackgroundWork();
+
+        TestWorld direct;
+        direct.writeSave("lie.txt", lieFile);
+        auto& other = direct.boot(false);
+        other.person.buildCelebs(entries);
+
+        EXPECT_EQ(records(game.person.celebs), records(other.person.celebs));
+        EXPECT_EQ(records(game.person.friends), records(other.person.friends));
+        EXPECT_EQ(game.lie.celebLiesNotYetIdentified, other.lie.celebLiesNotYetIdentified);
+        EXPECT_EQ(game.lie.friendLiesNotYetIdentified, other.lie.friendLiesNotYetIdentified);
+        // The cache holds the list as it was sent, byte for byte, and loads as the list.
+        auto span = quibbly::topLevelMemberSpan(body, "celebs");
+        ASSERT_TRUE(span);
+        EXPECT_EQ(fileText(threaded.documentsDir() + "/celebs.txt"), body.substr(span->first, span->second));
+        EXPECT_EQ(threaded.readSave("celebs.txt"), entries);
+        threaded.advance(500);  // the toast's fade
+        EXPECT_FALSE(threaded.find("Loading celebs..."));
+    }
+}
+
+TEST(PeopleInTheBackground, AReplyWhoseBuildEndsAfterTheTimeOutIsNotApplied) {
+    TestWorld world;
+    auto& game = world.boot(false);
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Late")}).dump(), 100);
+    int callbacks = 0;
+    world.engine().background().holdResults(true);
+    game.person.loadCelebs("master", [&] { ++callbacks; });
+    world.advance(200);  // the reply has come; its build waits to be swapped in
+    EXPECT_EQ(callbacks, 0);
+    world.advance(5000);  // the time-out: the fallback is built, and waits too
+    EXPECT_EQ(callbacks, 0);
+    world.engine().background().holdResults(false);
+    world.advance(20);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(game.person.celebs.count("Late"), 0u);
+    EXPECT_EQ(game.person.celebs.size(), packagedCelebCount());
+    EXPECT_FALSE(world.readSave("celebs.txt"));
+    world.advance(500);  // the toast's fade
+    EXPECT_FALSE(world.find("Loading celebs..."));
+    world.advance(10000);
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST(PeopleInTheBackground, MemberSpansOfValidTexts) {
+    struct Case {
+        std::string text;
+        std::string key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {R"({"celebs":[1,2]})", "celebs", "[1,2]"},
+        {R"( { "a" : "x]\"}" , "celebs" : [ {"b":"]"} ] } )", "celebs", R"([ {"b":"]"} ])"},
+        {R"({"celebs":[1],"celebs":[2,3]})", "celebs", "[2,3]"},
+        {R"({"cel\u0065bs":{"x":[true,null]}})", "celebs", R"({"x":[true,null]})"},
+        {R"({"n":-1.5e3,"celebs":false})", "celebs", "false"},
+        {R"({"other":[]})", "celebs", std::nullopt},
+        {R"([{"celebs":[]}])", "celebs", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(engine::parseJson(c.text));
+        auto span = quibbly::topLevelMemberSpan(c.text, c.key);
+        ASSERT_EQ(span.has_value(), c.value.has_value());
+        if (span) {
+            EXPECT_EQ(c.text.substr(span->first, span->second), *c.value);
+        }
+    }
+}
+
+}  // namespace background

@@ -34,6 +34,7 @@ void TestWorld::makeEngine(int64_t epoch) {
     eo.device = m_options.device;
     eo.epoch = epoch;
     eo.seed = m_options.seed;
+    eo.backgroundThread = m_options.backgroundThread;
     m_engine = std::make_unique<engine::TestEngine>(eo);
 }
 

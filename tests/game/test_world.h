@@ -37,6 +37,8 @@ struct TestWorldOptions {
     // left out run as the device's sandboxes (the screen tests see the sandbox ads).
     bool adDoubles = true;           // ad networks, advertising id and web view
     bool messageDoubles = false;     // mail, text messages and share sheet
+    // Background jobs on the engine's worker thread, as in the game (see TestEngineOptions).
+    bool backgroundThread = false;
 };
 
 // Options for a world, or a bare engine, on a simulated device (designated initialisers

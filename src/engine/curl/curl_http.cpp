@@ -23,8 +23,7 @@ namespace engine {
 namespace {
 
 constexpr long kConnectLimitMs = 10000;
-// Replies are data the game holds in memory; anything bigger is refused as an error.
-constexpr size_t kMaxBodyBytes = 32u * 1024u * 1024u;
+constexpr size_t kMaxBodyBytes = kMaxReplyBytes;
 constexpr long kMaxRedirects = 5;
 
 struct Transfer {
