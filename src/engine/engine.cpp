@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -74,7 +75,24 @@ void Engine::runFrameAt(int64_t nowMs) {
     m_timers.fireDue(nowMs, [this](int64_t t) { setClockNow(*m_clock, t); });
     // Transition steps.
     m_transitions.step(nowMs);
-    if (m_renderEveryFrame) m_backend->render(m_stage, m_area);
+    if (m_renderEveryFrame) renderIfChanged();
+}
+
+void Engine::renderIfChanged() {
+    const uint64_t signature = m_stage.drawSignature();
+    m_lastFrameDrew = m_redrawRequested || signature != m_drawnSignature || m_area.pixelWidth != m_drawnWidth ||
+                      m_area.pixelHeight != m_drawnHeight;
+    if (!m_lastFrameDrew) return;
+    m_redrawRequested = false;
+    m_drawnSignature = signature;
+    m_drawnWidth = m_area.pixelWidth;
+    m_drawnHeight = m_area.pixelHeight;
+    ++m_drawnFrames;
+    m_backend->render(m_stage, m_area);
+}
+
+void Backend::waitForInput(int maxMs) {
+    if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
 }
 
 void Engine::frame() {
@@ -110,6 +128,10 @@ void Engine::advance(int64_t ms) {
 int Engine::run() {
     auto* real = dynamic_cast<RealClock*>(m_clock.get());
     using namespace std::chrono;
+    // Without a change on screen the loop sleeps: until the next timer, an input event, or at
+    // most kIdleMs; while a request or a background job is under way it looks again each
+    // frame, so their completions are not held up.
+    constexpr int64_t kIdleMs = 100;
     auto start = steady_clock::now();
     uint64_t n = 0;
     while (!m_native->exitRequested()) {
@@ -119,6 +141,19 @@ int Engine::run() {
             advance(int64_t(std::llround(double(n + 1) * kFrameMs)) - m_clock->nowMs());
         }
         ++n;
+        const bool moving = m_lastFrameDrew || m_redrawRequested || m_transitions.activeCount() > 0;
+        if (real && !moving) {
+            const int64_t now = real->elapsedRealMs();
+            int64_t wait = kIdleMs;
+            const int64_t due = m_timers.nextDueMs();
+            if (due >= 0) wait = std::min(wait, due - now);
+            if (m_http->pendingCount() > 0 || m_background->busy()) wait = std::min(wait, int64_t(kFrameMs));
+            if (wait > 0) m_backend->waitForInput(int(wait));
+            // The frames after an idle spell are paced from now.
+            start = steady_clock::now();
+            n = 0;
+            continue;
+        }
         // Pace to the content frame rate; a frame that ran long is not made up for.
         auto next = start + microseconds(int64_t(double(n) * kFrameMs * 1000.0));
         auto now = steady_clock::now();

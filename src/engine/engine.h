@@ -48,6 +48,9 @@ public:
     // Draws the stage offscreen and writes a PNG of the whole window size.
     virtual bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) = 0;
     virtual bool isHeadless() const = 0;
+    // Real-clock run loop, when nothing on screen moves: returns when an input event is
+    // waiting or after maxMs, whichever comes first.
+    virtual void waitForInput(int maxMs);
 };
 
 struct EngineSetup {
@@ -113,6 +116,13 @@ public:
     // sends "applicationExit".
     int run();
     uint64_t frameNumber() const { return m_frameNumber; }
+    // Frames whose render phase drew (with renderEveryFrame): a frame draws only when the
+    // stage's draw signature differs from the last drawn one, the window size changed, or a
+    // redraw was asked for.
+    uint64_t drawnFrames() const { return m_drawnFrames; }
+    // The next frame draws even when the stage looks the same (a window uncovered, a picture
+    // that finished decoding). Any thread may not call it: game thread only.
+    void requestRedraw() { m_redrawRequested = true; }
 
     // Input entry points (backends and the driver).
     void injectTouch(TouchEvent::Phase phase, double contentX, double contentY, int64_t touchId = 1);
@@ -127,6 +137,8 @@ public:
 
 private:
     void runFrameAt(int64_t nowMs);
+    // The render phase: draws when something changed since the last drawn frame.
+    void renderIfChanged();
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<Http> m_http;
@@ -148,6 +160,11 @@ private:
     uint64_t m_frameNumber = 0;
     double m_virtualMs = 0;  // exact virtual time (frames are 1000/60 ms apart)
     bool m_renderEveryFrame;
+    uint64_t m_drawnFrames = 0;
+    uint64_t m_drawnSignature = 0;
+    int m_drawnWidth = 0, m_drawnHeight = 0;
+    bool m_redrawRequested = true;  // the first frame always draws
+    bool m_lastFrameDrew = false;
     // Last member: stopped (every job run) before anything a job's result may use goes away.
     std::unique_ptr<BackgroundQueue> m_background;
 };

@@ -151,4 +151,99 @@ DisplayObject* Stage::findTopmost(const std::function<bool(const DisplayObject&)
     return const_cast<DisplayObject*>(findIn(m_root, pred, std::nullopt));
 }
 
+namespace {
+
+// FNV-1a over the bytes of each value, folded in one value at a time.
+struct SignatureHash {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= c[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    void add(const Color& c) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+};
+
+void signatureOf(const DisplayObject& obj, SignatureHash& h) {
+    const DisplayObject* self = &obj;
+    h.add(self);
+    h.add(obj.isVisible);
+    if (!obj.isVisible) return;
+    h.add(obj.alpha);
+    if (obj.alpha <= 0) return;
+    h.add(obj.kind());
+    h.add(obj.x);
+    h.add(obj.y);
+    h.add(obj.xScale);
+    h.add(obj.yScale);
+    h.add(obj.rotation);
+    h.add(obj.anchorX);
+    h.add(obj.anchorY);
+    h.add(obj.version());
+    switch (obj.kind()) {
+        case ObjectKind::group: {
+            const auto& g = static_cast<const Group&>(obj);
+            h.add(g.numChildren());
+            for (const auto& child : g.children()) signatureOf(*child, h);
+            return;
+        }
+        case ObjectKind::image:
+            h.add(obj.width());
+            h.add(obj.height());
+            h.add(static_cast<const Image&>(obj).tint);
+            return;
+        case ObjectKind::text:
+        case ObjectKind::embossedText: {
+            const auto& t = static_cast<const Text&>(obj);
+            h.add(t.color);
+            if (obj.kind() == ObjectKind::embossedText) {
+                const auto& e = static_cast<const EmbossedText&>(obj);
+                h.add(e.highlight);
+                h.add(e.shadow);
+            }
+            return;
+        }
+        case ObjectKind::rect:
+        case ObjectKind::roundedRect: {
+            const auto& r = static_cast<const Rect&>(obj);
+            h.add(obj.width());
+            h.add(obj.height());
+            h.add(r.fill);
+            h.add(r.stroke);
+            h.add(r.strokeWidth);
+            if (obj.kind() == ObjectKind::roundedRect) h.add(static_cast<const RoundedRect&>(obj).cornerRadius);
+            return;
+        }
+    }
+}
+
+bool showsSomething(const DisplayObject& obj) {
+    if (!obj.isVisible || obj.alpha <= 0) return false;
+    if (obj.kind() != ObjectKind::group) return true;
+    for (const auto& child : static_cast<const Group&>(obj).children())
+        if (showsSomething(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+uint64_t Stage::drawSignature() const {
+    SignatureHash h;
+    signatureOf(*m_root, h);
+    return h.h;
+}
+
+bool Stage::showsAnything() const { return showsSomething(*m_root); }
+
 }  // namespace engine

@@ -43,6 +43,17 @@ public:
     // Topmost effectively visible object for which pred holds, in paint order from the top.
     DisplayObject* findTopmost(const std::function<bool(const DisplayObject&)>& pred) const;
 
+    // What the stage looks like, as one number: a hash over every object that can show (its
+    // place in the tree, kind, transform, opacity, size, colours and version; the children
+    // of a group in stacking order). Objects are plain records that code and transitions
+    // write directly, so a change is found by looking rather than by being told: the run loop
+    // compares the signature with that of the last drawn frame and draws only when it
+    // differs (something moved, came, went, faded or changed its text). A hidden subtree
+    // counts as hidden, whatever changes inside it.
+    uint64_t drawSignature() const;
+    // Whether anything at all would be drawn: some visible object with opacity above 0.
+    bool showsAnything() const;
+
 private:
     std::shared_ptr<Group> m_root, m_scenes, m_overlay, m_system;
     std::map<int64_t, std::weak_ptr<DisplayObject>> m_focus;

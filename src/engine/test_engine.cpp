@@ -79,7 +79,7 @@ TestEngine::TestEngine(TestEngineOptions options) {
     setup.windowHeight = options.windowHeight;
     setup.seed = options.seed;
     setup.backgroundThread = options.backgroundThread;
-    setup.renderEveryFrame = false;
+    setup.renderEveryFrame = options.renderEveryFrame;
     setup.quietConsole = true;
     m_engine = std::make_unique<Engine>(std::move(setup));
     m_driver = std::make_unique<Driver>(*m_engine);

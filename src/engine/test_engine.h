@@ -34,6 +34,9 @@ struct TestEngineOptions {
     // true: background jobs (the saves) run on the engine's worker thread, as in the game;
     // tests then call engine().finishBackgroundWork() before looking at files.
     bool backgroundThread = false;
+    // true: every frame's render phase runs (drawing when the stage changed), as in a window;
+    // false: drawn only for screenshots.
+    bool renderEveryFrame = false;
 };
 
 class TestEngine {

@@ -4,6 +4,8 @@
 // the hardware back key, minimise and restore as suspend and resume, closing the window as
 // an exit request. Screenshots read back the drawn frame before it is presented.
 //
+// The window opens hidden and is shown with the first frame that has something on it.
+//
 // Measuring hook: with QUIBBLY_FIRST_FRAME_EXIT set in the environment, the first presented
 // frame writes "quibbly: first frame presented" to standard error and asks the engine to end
 // (bench/process_bench.py times start-up with it). Nothing else reads the variable.
@@ -67,8 +69,16 @@ public:
         while (SDL_PollEvent(&e)) handle(engine, e);
     }
 
+    void waitForInput(int maxMs) override {
+        if (maxMs > 0) SDL_WaitEventTimeout(nullptr, maxMs);
+    }
+
     void render(Stage& stage, const ContentArea& area) override {
+        // The window is shown with its first frame that has something on it, so the player
+        // never sees an empty black window while the game starts.
+        if (!m_presentedOnce && !stage.showsAnything()) return;
         m_stageRenderer->draw(stage, area);
+        if (!m_presentedOnce) SDL_ShowWindow(m_window);
         SDL_RenderPresent(m_renderer);
         if (m_exitAfterFirstFrame && !m_presentedOnce) {
             static const char line[] = "quibbly: first frame presented\n";
@@ -162,6 +172,9 @@ private:
                 m_suspended = false;
                 engine.injectSystem("applicationResume");
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                engine.requestRedraw();
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int pw = 0, ph = 0;
                 SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
@@ -241,7 +254,7 @@ std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow("Quibbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-                                          windowHeight, SDL_WINDOW_RESIZABLE);
+                                          windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -249,7 +262,9 @@ std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::
     }
     SDL_Renderer* renderer = nullptr;
     if (hasGraphicsHardware() || std::getenv("SDL_RENDER_DRIVER")) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        // Presents wait for the display's refresh: no frame is drawn that is never seen.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     } else {
         // Without a GPU, OpenGL is Mesa's software rasteriser: no faster than SDL's own
         // software renderer, and its start-up alone costs some 60 ms. The window surface then
