@@ -33,6 +33,7 @@ Engine::Engine(EngineSetup setup)
       m_scenes(m_stage),
       m_random(setup.seed),
       m_renderEveryFrame(setup.renderEveryFrame),
+      m_backgroundInStep(setup.backgroundInStep && dynamic_cast<VirtualClock*>(m_clock.get()) != nullptr),
       m_background(std::make_unique<BackgroundQueue>(setup.backgroundThread)) {
     if (!m_backend) throw std::invalid_argument("Engine needs a display backend");
     if (!m_http) throw std::invalid_argument("Engine needs an HTTP backend");
@@ -70,6 +71,7 @@ void Engine::runFrameAt(int64_t nowMs) {
     m_recordingHttp->poll();
     m_audio->poll();
     // What background jobs finished since the last frame.
+    if (m_backgroundInStep) m_background->drain();
     m_background->deliverResults();
     // Due timers, each at its own due time.
     m_timers.fireDue(nowMs, [this](int64_t t) { setClockNow(*m_clock, t); });

@@ -69,6 +69,11 @@ struct EngineSetup {
     bool quietConsole = false;
     // false: background jobs (the saves) run at once on the game thread, as tests want them.
     bool backgroundThread = true;
+    // On the virtual clock: each frame first waits for the background jobs posted so far, so
+    // a job's result arrives in the frame after the one that posted it whatever the machine's
+    // speed (the driver: time stands still between commands, and a script sees the same
+    // frames on every run). Off: jobs take the real time they take, as in a window.
+    bool backgroundInStep = false;
 };
 
 class Engine {
@@ -160,6 +165,7 @@ private:
     uint64_t m_frameNumber = 0;
     double m_virtualMs = 0;  // exact virtual time (frames are 1000/60 ms apart)
     bool m_renderEveryFrame;
+    bool m_backgroundInStep;
     uint64_t m_drawnFrames = 0;
     uint64_t m_drawnSignature = 0;
     int m_drawnWidth = 0, m_drawnHeight = 0;

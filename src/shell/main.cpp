@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
         setup.backend = engine::makeHeadlessBackend(opts.windowWidth, opts.windowHeight, console);
         setup.renderEveryFrame = false;
         setup.consoleToStderr = opts.driver;  // standard output carries the driver's replies
+        // Measuring hook: QUIBBLY_BACKGROUND_REAL_TIME lets background jobs take real time under
+        // the driver, as in a window (bench/process_bench.py times frames during a content load).
+        setup.backgroundInStep = opts.driver && std::getenv("QUIBBLY_BACKGROUND_REAL_TIME") == nullptr;
     } else {
         setup.clock = std::make_unique<engine::RealClock>();
         setup.backend = engine::makeSdlBackend(opts.windowWidth, opts.windowHeight, console, error);
