@@ -580,7 +580,7 @@ void SandboxSocialNetwork::showRequestsDialog(const nlohmann::json& params, std:
     const double cx = area.screenOriginX + area.actualContentWidth / 2;
     const double panelW = std::min(area.actualContentWidth - 24, 300.0);
     const std::string title = paramText(params.value("title", Json("")));
-    double y = openSheet(title.empty() ? "Send a request" : title, 300);
+    double y = openSheet(title.empty() ? "Send a request" : title, 286);
     auto message = display.newText(m_sheet.get(), shorten(paramText(params.value("message", Json(""))), 200), cx,
                                    y + 30, font, 13, panelW - 28, engine::TextAlign::center);
     message->setFillColor(rgb(50, 50, 58));
@@ -590,12 +590,12 @@ void SandboxSocialNetwork::showRequestsDialog(const nlohmann::json& params, std:
     for (size_t i = 0; i < shown; ++i) names += (i ? ", " : "") + shorten(recipients[i].name, 30);
     if (recipients.size() > shown) names += " and " + std::to_string(recipients.size() - shown) + " more";
     if (recipients.empty()) names = "(no friends to send to)";
-    auto toLabel = display.newText(m_sheet.get(), "To:", cx, y + 88, font, 12, 0, engine::TextAlign::center);
+    auto toLabel = display.newText(m_sheet.get(), "To:", cx, y + 80, font, 12, 0, engine::TextAlign::center);
     toLabel->setFillColor(rgb(130, 130, 140));
-    auto to = display.newText(m_sheet.get(), names, cx, y + 120, font, 13, panelW - 28, engine::TextAlign::center);
+    auto to = display.newText(m_sheet.get(), names, cx, y + 106, font, 13, panelW - 28, engine::TextAlign::center);
     to->setFillColor(rgb(30, 30, 36));
     const double bw = (panelW - 36) / 2;
-    const double by = y + 186;
+    const double by = y + 170;
     auto cancelled = [this] {
         SocialEvent ev;
         ev.type = SocialEvent::Type::dialog;
@@ -618,13 +618,41 @@ void SandboxSocialNetwork::showFeedDialog(const nlohmann::json& params) {
     const double cx = area.screenOriginX + area.actualContentWidth / 2;
     const double panelW = std::min(area.actualContentWidth - 24, 300.0);
     double y = openSheet("Post to your feed", 300);
-    std::string post;
-    for (const char* key : {"message", "name", "caption", "description", "link"}) {
-        const std::string v = paramText(params.value(key, Json("")));
-        if (!v.empty()) post += (post.empty() ? "" : "\n") + shorten(v, 90);
+    // The post as a card: the message, then the link's name, caption, description and address.
+    auto& measurer = display.measurer();
+    const double textW = panelW - 40;
+    auto fit = [&](std::string text, double size) {
+        // An address has no place to wrap: it is cut to the card's width.
+        if (measurer.lineWidth(font, size, text) <= textW) return text;
+        while (!text.empty() && measurer.lineWidth(font, size, text + "...") > textW) text.pop_back();
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0xC0) text.pop_back();
+        return text + "...";
+    };
+    auto card = display.newRoundedRect(m_sheet.get(), cx, y + 66, panelW - 24, 120, 6);
+    card->setFillColor(rgb(238, 240, 245));
+    struct Line {
+        const char* key;
+        double size;
+        engine::Color color;
+        bool wrap;
+    };
+    const Line lines[] = {{"message", 13, rgb(30, 30, 36), true},
+                          {"name", 15, rgb(30, 30, 36), false},
+                          {"caption", 12, rgb(60, 60, 70), true},
+                          {"description", 12, rgb(60, 60, 70), true},
+                          {"link", 10, rgb(110, 110, 125), false}};
+    double ly = y + 12;
+    for (const auto& line : lines) {
+        const std::string v = paramText(params.value(line.key, Json("")));
+        if (v.empty()) continue;
+        const std::string shown = line.wrap ? shorten(v, 90) : fit(shorten(v, 200), line.size);
+        auto t = display.newText(m_sheet.get(), shown, cx, ly, font, line.size, line.wrap ? textW : 0,
+                                 engine::TextAlign::center);
+        t->setFillColor(line.color);
+        t->y = ly + t->height() / 2;
+        ly += t->height() + 6;
     }
-    auto text = display.newText(m_sheet.get(), post, cx, y + 70, font, 12, panelW - 28, engine::TextAlign::center);
-    text->setFillColor(rgb(40, 40, 48));
     const double bw = (panelW - 36) / 2;
     const double by = y + 186;
     auto cancelled = [this] {

@@ -190,7 +190,8 @@ nlohmann::json Game::stateJson() const {
 }
 
 std::string Game::graphBaseURL() const {
-    std::string host = engine::getString(engine.config(), "facebookGraphServer", "");
+    // Unconfigured, like the command server: a loopback port where nothing answers.
+    std::string host = engine::getString(engine.config(), "facebookGraphServer", "127.0.0.1:9");
     while (!host.empty() && host.back() == '/') host.pop_back();
     if (host.empty()) return "";
     if (host.find("://") != std::string::npos) return host;

@@ -410,3 +410,31 @@ TEST_F(FbSession, TheAccessTokenNeverReachesTheConsoleTheLogOrAnalytics) {
 
 }  // namespace
 }  // namespace quibbly::testing
+
+namespace quibbly::testing {
+namespace {
+
+TEST_F(FbSession, ThePlayersOwnPictureIsDownloadedAfterTheFirstLoginAndThenServedFromDisk) {
+    std::ifstream in(std::string(QUIBBLY_ASSETS_DIR) + "/images/back_107x96.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    engine::FakeHttp::Rule rule;
+    rule.urlContains = "/picture?width=300&height=300";
+    rule.response.status = 200;
+    rule.downloadContent = png;
+    w.http().addRule(rule);
+    boot();
+    EXPECT_FALSE(fb().getProfilePicAsDisplayObject()) << "no picture and no id yet";
+    w.logIn("100001", "Ada Lovelace", "tok-7");
+    w.advance(20);
+    auto pics = w.requestsMatching("/100001/picture?width=300&height=300&access_token=tok%2D7");
+    ASSERT_EQ(pics.size(), 1u) << "asked once the id is known, with the token";
+    auto image = fb().getProfilePicAsDisplayObject(&w.engine().stage().overlay());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->loaded());
+    EXPECT_EQ(w.requestsMatching("/picture?width=300").size(), 1u) << "served from me.jpg";
+    for (const auto& line : w.engine().console().lines()) EXPECT_EQ(line.find("tok-7"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace quibbly::testing
