@@ -41,7 +41,10 @@ def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "release", "quibbly")
     documents = tempfile.mkdtemp(prefix="quibbly-shots-")
     proc = subprocess.Popen([binary, "--headless", "--driver", "--documents", documents,
-                             "--command-server", "127.0.0.1:9", "--seed", "7"],
+                             "--command-server", "127.0.0.1:9", "--seed", "7",
+                             # A fixed wall clock too: the celebrity and the question are the
+                             # same at every run.
+                             "--epoch", "1767225600"],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
     def cmd(**request):

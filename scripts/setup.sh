@@ -1,11 +1,25 @@
 #!/bin/sh
-# Installs the Debian packages the game needs to build, run and test. Idempotent and
-# non-interactive: packages already present are left alone.
+# Installs the Debian packages Quibbly needs: scripts/setup.sh [game|tests]
+#   game   what building and running the game takes (scripts/play.sh)
+#   tests  that and what the tests and benchmarks take (scripts/test.sh; the default)
+# Idempotent and non-interactive: packages already present are left alone. On a system
+# without apt-get it installs nothing and points at README.md, which lists the dependencies
+# and the manual build.
 set -eu
-PACKAGES="build-essential cmake ninja-build pkg-config git python3
+what="${1:-tests}"
+GAME="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-libcurl4-openssl-dev nlohmann-json3-dev libssl-dev
-libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core"
+libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core"
+TESTS="python3 libgtest-dev libgmock-dev libbenchmark-dev"
+case "$what" in
+  game) PACKAGES="$GAME" ;;
+  tests) PACKAGES="$GAME $TESTS" ;;
+  *) echo "usage: scripts/setup.sh [game|tests]" >&2; exit 2 ;;
+esac
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  echo "setup: no apt-get on this system; install the dependencies listed in README.md with its own package manager" >&2
+  exit 0
+fi
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -13,7 +27,7 @@ for p in $PACKAGES; do
   fi
 done
 if [ -n "$missing" ]; then
-  echo "setup: installing$missing"
+  echo "setup: installing$missing" >&2
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive

@@ -3,11 +3,14 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer build.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh tests
 for kind in release asan; do
   echo "== $kind build"
   scripts/build.sh "$kind"
   echo "== $kind tests"
+  # Leaks inside system libraries are suppressed by name (tests/lsan.supp, which ctest
+  # also hands to every test); leak detection stays on.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
     ctest --test-dir "build/$kind" --output-on-failure -j"$(nproc)"
 done

@@ -12,9 +12,17 @@ namespace engine {
 
 // Offscreen software rendering (PNG screenshots), real fonts and picture decoding, no window.
 std::unique_ptr<Backend> makeHeadlessBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console);
+// How the window opens (see window_fit.h for the rules).
+struct WindowOptions {
+    int width = 640, height = 960;  // at 96 DPI; the window fits the screen
+    bool sizeGiven = false;         // --window: this size (still shrunk to fit), nothing remembered read
+    bool fullscreen = false;
+    std::string placementFile;  // "window.json" in the documents directory; "" remembers nothing
+    std::string iconFile;       // full path of the window icon; "" for none
+};
 // A resizable window, hardware-accelerated when available, else software. Nothing when no
-// display is available (error says why).
-std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console,
+// display is available (error says why in one line).
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& window, std::function<void(const std::string&)> console,
                                         std::string& error);
 // libcurl's multi interface, polled each frame.
 std::unique_ptr<Http> makeCurlHttp();

@@ -71,6 +71,33 @@ bool validServer(std::string_view text) {
     return true;
 }
 
+const char* typeName(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::boolean: return "true or false";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float: return "a number";
+        case nlohmann::json::value_t::object: return "an object";
+        case nlohmann::json::value_t::array: return "an array";
+        case nlohmann::json::value_t::null: return "null";
+        default: return "a value";
+    }
+}
+
+bool sameKind(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.is_number() && b.is_number()) return true;
+    return a.type() == b.type();
+}
+
+// The parser's place of a syntax error, "line L, column C", from its message.
+std::string errorPlace(const std::string& what) {
+    size_t at = what.find("line ");
+    if (at == std::string::npos) return "";
+    size_t end = what.find(':', at);
+    return what.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 bool readJsonObject(const std::string& path, nlohmann::json& out, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -84,12 +111,45 @@ bool readJsonObject(const std::string& path, nlohmann::json& out, std::string& e
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    auto j = parseJson(ss.str());
-    if (!j || !j->is_object()) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string place = errorPlace(e.what());
+        error = "configuration file " + path + " is not valid JSON" + (place.empty() ? "" : " (" + place + ")");
+        return false;
+    }
+    if (!j.is_object()) {
         error = "configuration file " + path + " is not a JSON object";
         return false;
     }
-    out = std::move(*j);
+    out = std::move(j);
+    return true;
+}
+
+// A file laid over the packaged defaults may set only keys the defaults have, each to a value
+// of the same kind; server keys also take only HOST[:PORT], since they become part of URLs.
+bool checkOverlay(const std::string& path, const nlohmann::json& defaults, const nlohmann::json& overlay,
+                  std::string& error) {
+    for (auto it = overlay.begin(); it != overlay.end(); ++it) {
+        const std::string& key = it.key();
+        auto d = defaults.find(key);
+        if (d == defaults.end()) {
+            error = "configuration file " + path + ": unknown key \"" + key + "\"";
+            return false;
+        }
+        if (!sameKind(*d, it.value())) {
+            error = "configuration file " + path + ": \"" + key + "\" must be " + typeName(*d) + ", not " +
+                    typeName(it.value());
+            return false;
+        }
+        bool serverKey = key.size() > 6 && key.compare(key.size() - 6, 6, "Server") == 0;
+        if (serverKey && it.value().is_string() && !validServer(it.value().get<std::string>())) {
+            error = "configuration file " + path + ": \"" + key + "\" needs HOST[:PORT] (got \"" +
+                    it.value().get<std::string>() + "\")";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -132,6 +192,12 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
         } else if (arg == "--headless") {
             if (!flagOnly()) return false;
             out.headless = true;
+        } else if (arg == "--version") {
+            if (!flagOnly()) return false;
+            out.version = true;
+        } else if (arg == "--fullscreen") {
+            if (!flagOnly()) return false;
+            out.fullscreen = true;
         } else if (arg == "--driver") {
             if (!flagOnly()) return false;
             out.driver = true;
@@ -178,6 +244,7 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
             }
             out.windowWidth = w;
             out.windowHeight = h;
+            out.windowGiven = true;
         } else if (arg == "--command-server" || arg == "--content-server") {
             if (!takeValue()) return false;
             if (!validServer(value)) {
@@ -222,7 +289,10 @@ std::string usageText() {
            "  --device NAME             simulated device: desktop (default), ios or android\n"
            "  --epoch SECONDS           start of the virtual wall clock, seconds since 1970\n"
            "  --seed N                  seed of the engine's random generator\n"
-           "  --window WxH              window or screenshot size in pixels (default 640x960)\n"
+           "  --window WxH              window or screenshot size in pixels (default: the window\n"
+           "                            fits the screen; 640x960 headless)\n"
+           "  --fullscreen              start in fullscreen (F11 or Alt+Return switches)\n"
+           "  --version                 print the version and exit\n"
            "  --help                    show this text\n";
 }
 
@@ -238,6 +308,8 @@ bool loadConfig(const std::string& resourcesDir, const LaunchOptions& opts, nloh
     if (!opts.configFile.empty()) {
         nlohmann::json overlay;
         if (!readJsonObject(opts.configFile, overlay, error)) return false;
+        // Without packaged defaults there is nothing to check the keys against.
+        if (!out.empty() && !checkOverlay(opts.configFile, out, overlay, error)) return false;
         for (auto it = overlay.begin(); it != overlay.end(); ++it) out[it.key()] = it.value();
     }
     if (!opts.commandServer.empty()) out["commandServer"] = opts.commandServer;

@@ -11,6 +11,8 @@ struct LaunchOptions {
     bool headless = false;
     bool driver = false;
     bool help = false;
+    bool version = false;
+    bool fullscreen = false;
     std::string documentsDir;   // "" : Files::defaultDocumentsDir()
     std::string resourcesDir;   // "" : found beside the executable
     std::string configFile;     // "" : the packaged defaults only
@@ -22,6 +24,7 @@ struct LaunchOptions {
     uint64_t seed = 0;   // 0: none given
     bool seedGiven = false;
     int windowWidth = 640, windowHeight = 960;
+    bool windowGiven = false;  // --window: that size; else the window fits the screen
 };
 
 // False with a message for unknown flags and malformed values.
@@ -30,8 +33,9 @@ std::string usageText();
 
 // The packaged defaults ("config.json" in the resources directory), overlaid member by
 // member with the file given by --config, then with --command-server / --content-server
-// (keys "commandServer" and "contentServer"). False with a message when a file is unreadable
-// or not a JSON object.
+// (keys "commandServer" and "contentServer"). False with one line when a file is unreadable
+// or not a JSON object (with the parser's line and column for broken JSON), or when the
+// --config file has a key the packaged defaults lack or a value of another kind.
 bool loadConfig(const std::string& resourcesDir, const LaunchOptions& opts, nlohmann::json& out, std::string& error);
 
 }  // namespace engine

@@ -23,6 +23,11 @@ class TextMeasurer;
 
 enum class ObjectKind { group, image, text, embossedText, rect, roundedRect };
 
+// What a focusable object is to the keyboard (see Keyboard): an ordinary control, the one
+// Return presses when nothing has the focus, or the one Escape and the back key press in an
+// alert or a sheet.
+enum class KeyRole { normal, defaultAction, cancel };
+
 struct TouchEvent {
     enum class Phase { began, moved, ended, cancelled };
     Phase phase = Phase::began;
@@ -78,6 +83,12 @@ public:
     std::string name;
     // Mouse-wheel listener (scrolling lists on the desktop); empty for most objects.
     WheelListener wheelListener;
+    // Keyboard play: a focusable object takes the keyboard focus (Tab and the arrow keys) and
+    // is pressed with Return or Space, which taps its centre; keyLabel is its label, whose
+    // first letter presses it in a dialog. Whoever builds a control sets these.
+    bool keyFocusable = false;
+    KeyRole keyRole = KeyRole::normal;
+    std::string keyLabel;
 
     // Untransformed size in content units.
     virtual double width() const { return m_width; }
@@ -202,6 +213,10 @@ public:
     void setSize(double) = delete;
     Color color{0, 0, 0, 1};
     void setFillColor(const Color& c) { color = c; touchVersion(); }
+    // A text field: while it has the keyboard focus, typed text is appended and Backspace
+    // takes the last character away; onEdited gets the new text after each change.
+    bool editable = false;
+    std::function<void(const std::string&)> onEdited;
     // The laid-out lines (wrapped to wrapWidth when it is set).
     const std::vector<std::string>& lines() const { return m_lines; }
     double lineHeight() const { return m_lineHeight; }

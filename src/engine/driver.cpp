@@ -269,12 +269,36 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         json err;
         if (!stringField(req, "name", name, err) || !stringField(req, "phase", phase, err)) return err;
         if (phase != "down" && phase != "up") return fail("key phase must be \"down\" or \"up\"");
-        bool handled = m_engine.input().dispatchKey(KeyEvent{name, phase});
+        // SDL's key names in lower case, as the window sends them ("back": the hardware key).
+        if (name.empty()) return fail("field \"name\" must not be empty");
+        for (char c : name)
+            if (c >= 'A' && c <= 'Z') return fail("key names are lower case (got \"" + name + "\")");
+        KeyEvent ev{name, phase};
+        if (req.contains("shift")) {
+            if (!req["shift"].is_boolean()) return fail("field \"shift\" must be true or false");
+            ev.shift = req["shift"].get<bool>();
+        }
+        bool handled = m_engine.injectKey(ev);
         return json{{"handled", handled}};
+    });
+
+    addCommand("type", [this](const json& req) {
+        std::string text;
+        json err;
+        if (!stringField(req, "text", text, err)) return err;
+        m_engine.injectText(text);
+        return json::object();
     });
 
     addCommand("scene", [this](const json&) {
         json reply{{"scene", m_engine.scenes().currentSceneName()}, {"popups", json::array()}};
+        // The keyboard focus: the focused control's label and name, null when none.
+        reply["focus"] = nullptr;
+        if (DisplayObject* f = m_engine.keyboard().focused()) {
+            Bounds b = f->contentBounds();
+            reply["focus"] = json{{"label", f->keyLabel}, {"name", f->name}, {"x", num((b.xMin + b.xMax) / 2)},
+                                  {"y", num((b.yMin + b.yMax) / 2)}};
+        }
         if (sceneExtras) sceneExtras(reply);
         return reply;
     });

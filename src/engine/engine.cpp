@@ -48,6 +48,12 @@ Engine::Engine(EngineSetup setup)
     m_display = std::make_unique<DisplayFactory>(m_files, m_area, m_backend->textMeasurer(), m_backend->imageProbe(),
                                                  [this](const std::string& l) { m_console.print(l); });
     m_native = std::make_unique<Native>(m_stage, *m_display);
+    // A keyboard press is a tap of its own touch id, apart from the mouse's finger.
+    m_keyboard = std::make_unique<Keyboard>(m_stage, *m_display, [this](double x, double y) {
+        constexpr int64_t kKeyboardTouch = 1000;
+        injectTouch(TouchEvent::Phase::began, x, y, kKeyboardTouch);
+        injectTouch(TouchEvent::Phase::ended, x, y, kKeyboardTouch);
+    });
     m_virtualMs = double(m_clock->nowMs());
 }
 
@@ -77,6 +83,7 @@ void Engine::runFrameAt(int64_t nowMs) {
     m_timers.fireDue(nowMs, [this](int64_t t) { setClockNow(*m_clock, t); });
     // Transition steps.
     m_transitions.step(nowMs);
+    m_keyboard->update();
     if (m_renderEveryFrame) renderIfChanged();
 }
 
@@ -178,13 +185,16 @@ void Engine::injectTouch(TouchEvent::Phase phase, double contentX, double conten
     m_stage.dispatchTouch(ev);
 }
 
-void Engine::injectKey(const std::string& keyName, const std::string& phase) {
-    m_input.dispatchKey(KeyEvent{keyName, phase});
+bool Engine::injectKey(const KeyEvent& ev) {
+    bool used = m_keyboard->handleKey(ev, [this](const KeyEvent& e) { return m_input.dispatchKey(e); });
+    m_keyboard->update();
+    return used;
 }
 
 void Engine::injectWheel(double contentX, double contentY, double dy) {
     m_stage.dispatchWheel(WheelEvent{contentX, contentY, dy});
 }
+void Engine::injectText(const std::string& utf8) { m_keyboard->handleText(utf8); }
 
 void Engine::injectSystem(const std::string& type) { m_input.dispatchSystem(SystemEvent{type}); }
 
@@ -194,6 +204,7 @@ void Engine::setWindowSize(int pixelW, int pixelH) {
 }
 
 bool Engine::screenshot(const std::string& path, std::string& error) {
+    m_keyboard->update();
     return m_backend->screenshot(m_stage, m_area, path, error);
 }
 

@@ -23,6 +23,7 @@
 #include "files.h"
 #include "http.h"
 #include "input.h"
+#include "keyboard.h"
 #include "native.h"
 #include "random.h"
 #include "scene.h"
@@ -95,6 +96,7 @@ public:
     Files& files() { return m_files; }
     const DeviceInfo& device() const { return m_device; }
     Input& input() { return m_input; }
+    Keyboard& keyboard() { return *m_keyboard; }
     Native& native() { return *m_native; }
     Random& random() { return m_random; }
     Console& console() { return m_console; }
@@ -134,6 +136,12 @@ public:
     void injectKey(const std::string& keyName, const std::string& phase);
     // The mouse wheel at a content point: dy wheel steps, positive away from the player.
     void injectWheel(double contentX, double contentY, double dy);
+    // A key goes through the keyboard (focus, alerts and sheets, text fields) and the game's
+    // key listeners; true when something used it.
+    bool injectKey(const KeyEvent& ev);
+    bool injectKey(const std::string& keyName, const std::string& phase) { return injectKey(KeyEvent{keyName, phase}); }
+    // Typed text (UTF-8) for the focused text field.
+    void injectText(const std::string& utf8);
     void injectSystem(const std::string& type);
     // The window was resized: the content area follows.
     void setWindowSize(int pixelW, int pixelH);
@@ -161,6 +169,7 @@ private:
     SceneManager m_scenes;
     Input m_input;
     std::unique_ptr<Native> m_native;
+    std::unique_ptr<Keyboard> m_keyboard;
     Random m_random;
     uint64_t m_frameNumber = 0;
     double m_virtualMs = 0;  // exact virtual time (frames are 1000/60 ms apart)

@@ -103,6 +103,11 @@ std::string Files::findResourcesDir(const std::string& executablePath, const std
     }
     fs::path dir = fs::absolute(exe, ec).parent_path();
     if (ec) return "";
+#ifdef QUIBBLY_ASSETS_FROM_BIN
+    // The installed layout: PREFIX/bin/quibbly with PREFIX/share/quibbly/assets.
+    if (fs::path installed = dir / QUIBBLY_ASSETS_FROM_BIN; fs::is_regular_file(installed / "config.json", ec))
+        return installed.lexically_normal().string();
+#endif
     // Beside the executable (an installed layout), or up to three levels above it (build
     // trees such as build/release/quibbly).
     for (int up = 0; up <= 3 && !dir.empty(); ++up) {

@@ -25,8 +25,9 @@ public:
     // Whole-file write (truncating); false on failure.
     bool writeFile(const std::string& fullPath, const std::string& data) const;
 
-    // Finds the resources directory: an override when given, else "assets" beside the
-    // executable or one or two levels up (build trees), else "" (not found).
+    // Finds the resources directory: an override when given, else the installed layout
+    // (share/quibbly/assets beside the program's bin directory), else "assets" beside the
+    // executable or up to three levels up (build trees), else "" (not found).
     static std::string findResourcesDir(const std::string& executablePath, const std::string& overrideDir);
     // $XDG_DATA_HOME/quibbly, else ~/.local/share/quibbly.
     static std::string defaultDocumentsDir();

@@ -7,8 +7,11 @@
 namespace engine {
 
 struct KeyEvent {
-    std::string keyName;  // "back" for the hardware back key (Escape and Backspace on desktop)
-    std::string phase;    // "down" or "up"
+    // SDL's key name in lower case ("tab", "return", "space", "escape", "left", "1", "t");
+    // "back" is the hardware back key, which Escape and Backspace are on desktop.
+    std::string keyName;
+    std::string phase;  // "down" or "up"
+    bool shift = false;
 };
 
 struct SystemEvent {

@@ -24,7 +24,8 @@ const Color kButtonColor{0.0, 0.478, 1.0, 1.0};
 Native::Native(Stage& stage, DisplayFactory& display) : m_stage(stage), m_display(display) {}
 
 AlertId Native::showAlert(const std::string& title, const std::string& message,
-                          const std::vector<std::string>& buttons, std::function<void(int)> onComplete) {
+                          const std::vector<std::string>& buttons, std::function<void(int)> onComplete,
+                          int cancelButton, int defaultButton) {
     AlertId id = m_next++;
     const ContentArea& area = m_display.area();
     double cx = area.contentWidth / 2, cy = area.contentHeight / 2;
@@ -83,6 +84,11 @@ AlertId Native::showAlert(const std::string& title, const std::string& message,
         cell->isVisible = false;
         cell->isHitTestable = true;
         cell->name = "alertButton";
+        cell->keyFocusable = true;
+        cell->keyLabel = buttons[i];
+        int number = static_cast<int>(i) + 1;
+        if (number == defaultButton) cell->keyRole = KeyRole::defaultAction;
+        if (number == cancelButton) cell->keyRole = KeyRole::cancel;
         auto label = m_display.newText(group.get(), buttons[i], bx, by, font, kButtonSize, 0, TextAlign::center);
         label->setFillColor(kButtonColor);
         int index = static_cast<int>(i) + 1;
@@ -109,6 +115,10 @@ AlertId Native::showAlert(const std::string& title, const std::string& message,
 }
 
 void Native::cancelAlert(AlertId id) { finish(id, 0); }
+
+bool Native::isAlertShowing(AlertId id) const {
+    return std::any_of(m_alerts.begin(), m_alerts.end(), [id](const Alert& a) { return a.id == id; });
+}
 
 void Native::finish(AlertId id, int index) {
     auto it = std::find_if(m_alerts.begin(), m_alerts.end(), [id](const Alert& a) { return a.id == id; });

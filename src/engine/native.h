@@ -20,11 +20,14 @@ class Native {
 public:
     Native(Stage& stage, DisplayFactory& display);
     // onComplete gets the 1-based index of the button pressed, or 0 when the alert was
-    // cancelled with cancelAlert. The callback runs after the alert is gone.
+    // cancelled with cancelAlert. The callback runs after the alert is gone. For the
+    // keyboard, cancelButton (Escape, the back key) and defaultButton (Return) are 1-based
+    // indexes, 0 for none (the only button of an alert is both anyway).
     AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                      std::function<void(int)> onComplete);
+                      std::function<void(int)> onComplete, int cancelButton = 0, int defaultButton = 0);
     void cancelAlert(AlertId id);
     bool isAlertShowing() const { return !m_alerts.empty(); }
+    bool isAlertShowing(AlertId id) const;
 
     // Records the address; the desktop backend also opens it in the system browser.
     void openURL(const std::string& url);

@@ -26,7 +26,12 @@ Button::Button(Buttons& module, Kind kind, ButtonOptions options)
 
 std::weak_ptr<Button> Button::self() { return std::static_pointer_cast<Button>(shared_from_this()); }
 
-void Button::applyAlpha() { alpha = disabled ? alphaWhenDisabled : alphaWhenEnabled; }
+void Button::applyAlpha() {
+    alpha = disabled ? alphaWhenDisabled : alphaWhenEnabled;
+    // A button with an action is a keyboard control while it is enabled.
+    keyFocusable = onClick && !disabled;
+    keyLabel = text;
+}
 
 void Button::render() {
     if (m_moduleAlive.expired()) return;

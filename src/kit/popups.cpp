@@ -219,6 +219,7 @@ void MessageDialog::build() {
     if (!o.okText.empty()) {
         okButton = makeButton(o.okText, o.okTextColor, o.okBtnFrameless, o.okBtnBgColor, true);
         okButton->name = "dialog ok";
+        okButton->keyRole = engine::KeyRole::defaultAction;  // Return presses it
         okButton->x = cx;
         okButton->y = cursor + okButton->height() / 2;
         buttonsY = okButton->y;

@@ -124,6 +124,9 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     closeLabel->anchorX = 1;
     closeLabel->setFillColor(rgb(220, 222, 235));
     makeTappable(m_engine, *closeButton, [this] { finish(false); });
+    closeButton->keyFocusable = true;
+    closeButton->keyLabel = "Close";
+    closeButton->keyRole = engine::KeyRole::cancel;  // Escape and the back key close the ad
 
     // The body: the advertiser's card; tapping it is a click.
     auto body = display.newGroup(m_group.get());
@@ -179,6 +182,7 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
                                    engine::TextAlign::center);
     ctaText->setFillColor(rgb(255, 255, 255));
     makeTappable(m_engine, *body, [this] { finish(true); });
+    body->keyFocusable = true;
 
     auto footer = display.newText(m_group.get(), "No ad network is contacted; nothing is charged.", cx,
                                   top + h - 26, font, 11, w - 40, engine::TextAlign::center);

@@ -4,11 +4,15 @@
 //
 // Backends: a desktop sandbox that plays the network on the simulated iOS and Android devices
 // (the player is signed in; scores and achievements are kept and appended as JSON lines to
-// "game_network.log" in the documents directory) and does nothing on the desktop device; and a
-// test double through which a test picks every answer.
+// "game_network.log" in the documents directory, and read back from it at the next start, as
+// the real service keeps them), and on the desktop device only once the player asks for it (a
+// user-initiated sign-in); its achievements and leaderboard views are engine-drawn sheets
+// in the system layer, closed with "Done" or the back key. And a test double through which a
+// test picks every answer.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 
 namespace engine {
 class Engine;
+class Group;
 }
 
 namespace quibbly {
@@ -49,6 +54,7 @@ class SandboxGameNetwork : public GameNetwork {
 public:
     // active: the simulated device is an iOS or Android device.
     SandboxGameNetwork(engine::Engine& engine, bool active);
+    ~SandboxGameNetwork() override;
     void init(const std::string& provider, std::function<void(bool)> done) override;
     void login(bool userInitiated, std::function<void()> answered) override;
     bool isConnected() override { return m_connected; }
@@ -59,12 +65,24 @@ public:
     const std::vector<GameNetworkScore>& scores() const { return m_scores; }
     const std::vector<GameNetworkAchievement>& achievements() const { return m_achievements; }
     nlohmann::json toJson() const;
+    // The view up ("achievements" or "leaderboards"), "" when none.
+    const std::string& sheetShowing() const { return m_sheetWhat; }
 
 private:
     void append(const nlohmann::json& line);
+    void readLog();
+    void openSheet(const std::string& what);
+    void closeSheet();
     engine::Engine& m_engine;
     bool m_active;
     bool m_connected = false;
+    std::string m_provider;  // "gamecenter", "google", or "" (the desktop)
+    // What the network keeps: the best score per leaderboard and the highest progress per
+    // achievement, in the order first reported.
+    std::vector<std::pair<std::string, int64_t>> m_best;
+    std::vector<std::pair<std::string, double>> m_progress;
+    std::shared_ptr<engine::Group> m_sheet;
+    std::string m_sheetWhat;
     std::vector<GameNetworkScore> m_scores;
     std::vector<GameNetworkAchievement> m_achievements;
     std::vector<std::string> m_shown;

@@ -12,7 +12,7 @@ void SandboxMail::compose(const MailRequest& request, std::function<void(bool)> 
     SandboxSheet::Fields fields{{"To", to}, {"Subject", request.subject}, {"Message", request.body}};
     nlohmann::json record = request.toJson();
     record["kind"] = "mail";
-    m_sheet.open("New Mail", fields, std::move(record), std::move(done));
+    m_sheet.open("New Mail", fields, std::move(record), std::move(done), {{"Subject", "subject"}, {"Message", "body"}});
 }
 
 }  // namespace quibbly

@@ -43,7 +43,8 @@ void SandboxSheet::cancel() {
 }
 
 void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann::json record,
-                        std::function<void(bool)> done) {
+                        std::function<void(bool)> done, const std::map<std::string, std::string>& editable,
+                        const std::string& picture) {
     if (m_group) finish(false);
     m_record = std::move(record);
     m_done = std::move(done);
@@ -94,11 +95,73 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
         place(l);
         cursor += 2;
         // Shown verbatim: the sandbox exists to show exactly what would be sent.
-        auto v = display.newText(content.get(), value.empty() ? " " : value, 0, 0, font, 14, kTextWidth,
-                                 engine::TextAlign::left);
-        v->setFillColor(rgb(30, 30, 30));
-        place(v);
+        auto edit = editable.find(label);
+        if (edit != editable.end()) {
+            // A text field: a light box under the text, which takes typed text while it has
+            // the keyboard focus (Tab, or a click on it).
+            auto box = display.newRoundedRect(content.get(), cx, 0, kTextWidth + 8, 20, 4);
+            box->setFillColor(rgb(238, 241, 247));
+            box->strokeWidth = 1;
+            box->setStrokeColor(rgb(200, 205, 215));
+            auto v = display.newText(content.get(), value, 0, 0, font, 14, kTextWidth, engine::TextAlign::left);
+            v->setFillColor(rgb(30, 30, 30));
+            v->name = "sheet field " + label;
+            v->editable = true;
+            v->keyFocusable = true;
+            const std::string key = edit->second;
+            engine::Text* raw = v.get();
+            engine::RoundedRect* rawBox = box.get();
+            const double top = cursor;
+            v->onEdited = [this, key, raw, rawBox, top](const std::string& text) {
+                m_record[key] = text;
+                rawBox->setSize(kTextWidth + 8, std::max(20.0, raw->height() + 4));
+                rawBox->y = top + rawBox->height() / 2 - 2;
+            };
+            // A click on the field gives it the keyboard focus.
+            box->addTouchListener([this, raw](engine::TouchEvent& ev) {
+                if (ev.phase == engine::TouchEvent::Phase::began) m_engine.keyboard().setFocus(raw);
+                return true;
+            });
+            place(v);
+            box->setSize(kTextWidth + 8, std::max(20.0, v->height() + 4));
+            box->y = top + box->height() / 2 - 2;
+        } else {
+            auto v = display.newText(content.get(), value.empty() ? " " : value, 0, 0, font, 14, kTextWidth,
+                                     engine::TextAlign::left);
+            v->setFillColor(rgb(30, 30, 30));
+            place(v);
+        }
         cursor += 10;
+    }
+    if (!picture.empty()) {
+        // The picture itself, as a share sheet shows it, when it is one of the game's files.
+        const std::string& res = m_engine.files().resourcesDir();
+        const std::string& docs = m_engine.files().documentsDir();
+        auto under = [&](const std::string& dir) {
+            return !dir.empty() && picture.size() > dir.size() + 1 && picture.compare(0, dir.size(), dir) == 0 &&
+                   picture[dir.size()] == '/';
+        };
+        std::shared_ptr<engine::Image> img;
+        const double side = 64;
+        if (under(res)) img = display.newImage(content.get(), picture.substr(res.size() + 1), side, side);
+        else if (under(docs))
+            img = display.newImage(content.get(), picture.substr(docs.size() + 1), side, side, engine::BaseDir::documents);
+        if (img && img->loaded()) {
+            img->name = "sheet picture";
+            img->anchorX = 0;
+            img->anchorY = 0;
+            img->x = left;
+            img->y = cursor;
+            cursor += side + 10;
+        } else {
+            if (img) img->removeSelf();
+            auto slash = picture.find_last_of('/');
+            auto v = display.newText(content.get(), slash == std::string::npos ? picture : picture.substr(slash + 1), 0,
+                                     0, font, 14, kTextWidth, engine::TextAlign::left);
+            v->setFillColor(rgb(30, 30, 30));
+            place(v);
+            cursor += 10;
+        }
     }
     cursor += 4;
 
@@ -109,6 +172,9 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
         bg->setFillColor(fill);
         auto t = display.newText(b.get(), text, x, cursor + kButtonHeight / 2, font, 16, 0, engine::TextAlign::center);
         t->setFillColor(engine::Color{1, 1, 1, 1});
+        b->keyFocusable = true;
+        b->keyLabel = text;
+        b->keyRole = sends ? engine::KeyRole::defaultAction : engine::KeyRole::cancel;
         b->addTouchListener([this, sends](engine::TouchEvent& ev) {
             if (ev.phase == engine::TouchEvent::Phase::ended) {
                 // Deferred to the next frame so the sheet is not torn down inside its own dispatch.
@@ -166,13 +232,10 @@ void SandboxSheet::appendToOutbox(const nlohmann::json& line) {
 void SandboxShareSheet::show(const ShareRequest& request, std::function<void(bool)> done) {
     SandboxSheet::Fields fields{{"Message", request.message}};
     if (!request.url.empty()) fields.push_back({"Link", request.url});
-    if (!request.image.empty()) {
-        auto slash = request.image.find_last_of('/');
-        fields.push_back({"Picture", slash == std::string::npos ? request.image : request.image.substr(slash + 1)});
-    }
     nlohmann::json record = request.toJson();
     record["kind"] = "share";
-    m_sheet.open(shareServiceTitle(request.service), fields, std::move(record), std::move(done));
+    m_sheet.open(shareServiceTitle(request.service), fields, std::move(record), std::move(done), {{"Message", "message"}},
+                 request.image);
 }
 
 }  // namespace quibbly

@@ -9,6 +9,7 @@
 // one JSON line to "outbox.log" in the documents directory); and a test double that keeps
 // every request. The sandbox sheet is also what the mail and text-message sandboxes show.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,8 +49,11 @@ public:
     explicit SandboxSheet(engine::Engine& engine);
     ~SandboxSheet();
     using Fields = std::vector<std::pair<std::string, std::string>>;  // label, value
-    // record: the line appended to "outbox.log" when the player sends.
-    void open(const std::string& title, const Fields& fields, nlohmann::json record, std::function<void(bool)> done);
+    // record: the line appended to "outbox.log" when the player sends. editable: labels of
+    // fields the player may type into, each with the member of record that the typed text
+    // replaces. picture: full path of a picture shown under the fields ("" for none).
+    void open(const std::string& title, const Fields& fields, nlohmann::json record, std::function<void(bool)> done,
+              const std::map<std::string, std::string>& editable = {}, const std::string& picture = "");
     bool isOpen() const;
     // Closes the sheet as if Cancel was pressed.
     void cancel();

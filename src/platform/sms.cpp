@@ -16,7 +16,7 @@ void SandboxSms::compose(const SmsRequest& request, std::function<void(bool)> do
     fields.push_back({"Message", request.body});
     nlohmann::json record = request.toJson();
     record["kind"] = "sms";
-    m_sheet.open("New Message", fields, std::move(record), std::move(done));
+    m_sheet.open("New Message", fields, std::move(record), std::move(done), {{"Message", "body"}});
 }
 
 }  // namespace quibbly

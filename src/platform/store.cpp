@@ -141,6 +141,9 @@ void SandboxStore::showSheet(const std::string& productId) {
         bg->setFillColor(fill);
         auto t = display.newText(b.get(), text, x, y, font, 17, 0, engine::TextAlign::center);
         t->setFillColor(textColor);
+        b->keyFocusable = true;
+        b->keyLabel = text;
+        b->keyRole = buy ? engine::KeyRole::defaultAction : engine::KeyRole::cancel;
         engine::DisplayObject* self = b.get();
         b->addTouchListener([this, self, buy](engine::TouchEvent& ev) {
             if (ev.phase == engine::TouchEvent::Phase::began) {

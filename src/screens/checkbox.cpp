@@ -31,6 +31,7 @@ std::shared_ptr<Checkbox> CheckboxModule::newCheckbox(engine::Group* parent, Che
     box->type = options.type;
     box->size = options.size;
     box->index = options.index;
+    box->keyFocusable = true;  // Space flips it as a touch does
     box->touchCallback = std::move(options.touchCallback);
     if (options.ocb) box->setOppositeCheckbox(options.ocb);
 

@@ -65,6 +65,8 @@ void SceneGame::show(const nlohmann::json& params) {
     mode = requested;
     m_showing = true;
     ++m_visit;
+    if (!m_keyListener)
+        m_keyListener = g.engine.input().addKeyListener([this](const engine::KeyEvent& ev) { return onKey(ev); });
     if (nextQuestionStep() != StepResult::displayed) return;
     if (g.lie.savedData.numberFriendLiesIdentified + g.lie.savedData.numberCelebLiesIdentified == 0) {
         g.popup_instructions_playing.show(nullptr);
@@ -73,6 +75,8 @@ void SceneGame::show(const nlohmann::json& params) {
 
 void SceneGame::hide() {
     m_showing = false;
+    if (m_keyListener) m_game.engine.input().removeKeyListener(m_keyListener);
+    m_keyListener = 0;
     m_game.utils.cancelAllTimersAndTransitions();
     removeQuestionObjects();
 }
@@ -315,6 +319,38 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         g.utils.transitionStash["attribution appear"] = transitions.from(attributionText, attr);
     }
     return StepResult::displayed;
+}
+
+bool SceneGame::onKey(const engine::KeyEvent& ev) {
+    auto& g = m_game;
+    // The screen's own keys only while nothing lies over it.
+    if (!m_showing || rows.empty() || g.popups.numPopupsShowing() > 0) return false;
+    const std::string& key = ev.keyName;
+    auto& keyboard = g.engine.keyboard();
+    engine::DisplayObject* focused = keyboard.focused();
+    Row* row = nullptr;
+    for (auto& r : rows)
+        if (focused && (focused == r.check.get() || focused == r.cross.get())) row = &r;
+
+    const bool pick = key.size() == 1 && key[0] >= '1' && key[0] <= '9';
+    const bool markTrue = key == "t" || (row && key == "left");
+    const bool markLie = key == "l" || (row && key == "right");
+    const bool submit = key == "return" && (!focused || row);
+    if (!pick && !markTrue && !markLie && !submit) return false;
+    if (ev.phase != "down") return true;
+    if (pick) {
+        size_t i = static_cast<size_t>(key[0] - '1');
+        if (i >= rows.size()) return false;
+        keyboard.setFocus(rows[i].check.get());
+    } else if (markTrue || markLie) {
+        if (!row) return false;
+        // The toggle is tapped as a finger would, unless it already shows that mark.
+        Checkbox& box = markTrue ? *row->check : *row->cross;
+        if (!box.getState()) keyboard.press(box);
+    } else if (submitButton) {
+        keyboard.press(*submitButton);
+    }
+    return true;
 }
 
 void SceneGame::onToggle() {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "model/heart_display.h"
@@ -48,6 +49,11 @@ public:
 
     enum class StepResult { displayed, noneLeft, error };
     StepResult nextQuestionStep();
+
+    // Keyboard play while the screen is in front: 1-3 pick a row (the keyboard focus goes to
+    // its check), T or Left marks it true, L or Right marks it the lie, Return presses
+    // Submit unless the focus is on another button.
+    bool onKey(const engine::KeyEvent& ev);
 
     // The readiness rule and Submit (also reachable for tests).
     void onToggle();
@@ -86,6 +92,7 @@ private:
     Game& m_game;
     bool m_showing = false;
     uint64_t m_visit = 0;
+    int m_keyListener = 0;
 };
 
 }  // namespace quibbly

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine/input.h"
+#include "engine/native.h"
 
 namespace engine {
 class Engine;
@@ -46,6 +47,7 @@ private:
     Globals& m_globals;
     Analytics& m_analytics;
     bool m_seenPress = false;
+    engine::AlertId m_exitAlert = 0;  // the exit dialog while it is up
     int m_listener = 0;
 };
 

@@ -198,7 +198,7 @@ void Offers::present(const std::string& name) {
     if (offer.type == TYPE_NATIVE_DIALOG) {
         m_engine.native().showAlert(*offer.text, "", {*offer.buttonText, "Cancel"}, [click](int index) {
             if (index == 1) click();
-        });
+        }, 2, 1);
         return;
     }
 

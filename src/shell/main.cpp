@@ -15,9 +15,12 @@
 
 #include "engine/backends.h"
 #include "engine/cli.h"
+#include "engine/documents_lock.h"
 #include "engine/driver.h"
+#include "engine/json_util.h"
 #include "engine/engine.h"
 #include "shell/game.h"
+#include "shell/globals.h"
 #include "shell/platform_services.h"
 
 namespace {
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
         std::cout << engine::usageText();
         return 0;
     }
+    if (opts.version) {
+        std::cout << "quibbly " << engine::formatNumber(quibbly::APP_VERSION / 100.0) << "\n";
+        return 0;
+    }
     // The driver needs the virtual clock, so it always runs headless.
     if (opts.driver) opts.headless = true;
 
@@ -59,10 +66,18 @@ int main(int argc, char** argv) {
     }
 
     engine::EngineSetup setup;
+    // Every diagnostic goes to standard error; standard output carries only what was asked
+    // for (the driver's replies, --help, --version).
+    setup.consoleToStderr = true;
     if (!engine::loadConfig(resources, opts, setup.config, error)) return fail(1, error);
     engine::deviceByName(opts.device, setup.device);  // the name was checked by parseArgs
     setup.resourcesDir = resources;
     setup.documentsDir = opts.documentsDir.empty() ? engine::Files::defaultDocumentsDir() : opts.documentsDir;
+    // Before anything is loaded: a directory the saves cannot use, or one that another copy of
+    // the game (a window or a driver) is playing on, ends the start here.
+    if (!engine::prepareDocumentsDir(setup.documentsDir, error)) return fail(1, error);
+    std::unique_ptr<engine::DocumentsLock> documentsLock = engine::DocumentsLock::acquire(setup.documentsDir, error);
+    if (!documentsLock) return fail(1, error);
     setup.windowWidth = opts.windowWidth;
     setup.windowHeight = opts.windowHeight;
 
@@ -80,14 +95,20 @@ int main(int argc, char** argv) {
         setup.clock = std::make_unique<engine::VirtualClock>(startEpoch);
         setup.backend = engine::makeHeadlessBackend(opts.windowWidth, opts.windowHeight, console);
         setup.renderEveryFrame = false;
-        setup.consoleToStderr = opts.driver;  // standard output carries the driver's replies
         // Measuring hook: QUIBBLY_BACKGROUND_REAL_TIME lets background jobs take real time under
         // the driver, as in a window (bench/process_bench.py times frames during a content load).
         setup.backgroundInStep = opts.driver && std::getenv("QUIBBLY_BACKGROUND_REAL_TIME") == nullptr;
     } else {
         setup.clock = std::make_unique<engine::RealClock>();
-        setup.backend = engine::makeSdlBackend(opts.windowWidth, opts.windowHeight, console, error);
-        if (!setup.backend) return fail(1, "cannot open a window: " + error);
+        engine::WindowOptions window;
+        window.width = opts.windowWidth;
+        window.height = opts.windowHeight;
+        window.sizeGiven = opts.windowGiven;
+        window.fullscreen = opts.fullscreen;
+        window.placementFile = setup.documentsDir + "/window.json";
+        window.iconFile = resources + "/Icon-152.png";
+        setup.backend = engine::makeSdlBackend(window, console, error);
+        if (!setup.backend) return fail(1, error);
         setup.audio = engine::makeSdlAudio(console);
     }
     setup.http = engine::makeCurlHttp();

@@ -202,3 +202,61 @@ TEST(PackagedConfigTest, DefaultsAreLocalAndEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoadConfigTest, AFileOverThePackagedDefaultsIsCheckedKeyByKeyInOneLine) {
+    write(dir / "assets" / "config.json",
+          R"({"commandServer":"127.0.0.1:9","useSSL":false,"FB_API_KEY":"","ACH_FB_FRIENDS_NUMBER":3,"nested":{"a":1}})");
+    struct Case {
+        const char* file;
+        const char* says;  // "" : accepted
+    };
+    const Case cases[] = {
+        {R"({"useSSL":true,"FB_API_KEY":"k","ACH_FB_FRIENDS_NUMBER":4.5,"nested":{}})", ""},
+        {R"({"useSSL":"yes please"})", R"("useSSL" must be true or false, not a string)"},
+        {R"({"commandServer":42})", R"("commandServer" must be a string, not a number)"},
+        {R"({"FB_API_KEY":null})", R"("FB_API_KEY" must be a string, not null)"},
+        {R"({"ACH_FB_FRIENDS_NUMBER":"3"})", R"("ACH_FB_FRIENDS_NUMBER" must be a number, not a string)"},
+        {R"({"nested":[1]})", R"("nested" must be an object, not an array)"},
+        {R"({"useSLL":true})", R"(unknown key "useSLL")"},
+        {R"({"commandServer":"evil.example/path"})", R"("commandServer" needs HOST[:PORT])"},
+        {"{\n  \"useSSL\": true,\n  \"FB_API_KEY\" \"k\"\n}", "is not valid JSON (line 3, column 17)"},
+        {"{\"useSSL\": tru}", "is not valid JSON (line 1, column 14)"},
+        {"", "is not valid JSON (line 1, column 1)"},
+        {"[1]", "is not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        write(dir / "mine.json", c.file);
+        LaunchOptions o;
+        o.configFile = (dir / "mine.json").string();
+        nlohmann::json cfg;
+        std::string error;
+        bool ok = engine::loadConfig((dir / "assets").string(), o, cfg, error);
+        if (!*c.says) {
+            EXPECT_TRUE(ok) << c.file << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.file;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.file << ": " << error;
+        EXPECT_NE(error.find("mine.json"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(ParseArgsTest, VersionFullscreenAndAGivenWindowSize) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--version", "--fullscreen", "--window", "800x1200"}, o, error)) << error;
+    EXPECT_TRUE(o.version);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.windowGiven);
+    LaunchOptions d;
+    ASSERT_TRUE(parse({}, d, error));
+    EXPECT_FALSE(d.version || d.fullscreen || d.windowGiven);
+    EXPECT_FALSE(parse({"--version=1"}, o, error));
+    EXPECT_NE(engine::usageText().find("--fullscreen"), std::string::npos);
+    EXPECT_NE(engine::usageText().find("--version"), std::string::npos);
+}
+
+}  // namespace

@@ -66,5 +66,33 @@ TEST(BackButton, ADialogClosedByTheBackKeyRunsNeitherAction) {
     EXPECT_FALSE(w.engine().native().isAlertShowing()) << "the popup took the key, not the exit dialog";
 }
 
+// Escape pressed again and again on the title screen: one exit dialog, which the next press
+// closes ("No"); Return on it is "Yes".
+TEST(BackButton, TheBackKeyOpensOneExitDialogAndClosesItAgain) {
+    ScreensWorld w;
+    w.bootToTitle();
+    auto escape = [&] {
+        w.engine().injectKey(engine::KeyEvent{"escape", "down"});
+        w.engine().injectKey(engine::KeyEvent{"escape", "up"});
+        w.advance(20);
+    };
+    escape();
+    ASSERT_TRUE(w.hasText("Exit Game"));
+    w.game().android_back_button.exitDialogShow();  // asked again while it is up
+    w.advance(20);
+    size_t dialogs = 0;
+    for (const auto& t : w.world.texts()) dialogs += t == "Exit Game";
+    EXPECT_EQ(dialogs, 1u);
+    escape();
+    EXPECT_FALSE(w.engine().native().isAlertShowing());
+    EXPECT_EQ(w.events("Exit dialog - user did not exit"), 1u);
+    escape();
+    ASSERT_TRUE(w.engine().native().isAlertShowing());
+    w.engine().injectKey(engine::KeyEvent{"return", "down"});
+    w.advance(20);
+    EXPECT_EQ(w.events("Exit dialog - user exited"), 1u);
+    EXPECT_TRUE(w.engine().native().exitRequested());
+}
+
 }  // namespace
 }  // namespace quibbly::testing

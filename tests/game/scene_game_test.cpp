@@ -432,4 +432,49 @@ TEST(PlayScreenLayout, TheCreditLineOfAShortPhotoStaysBesideItAndClearOfTheName)
     EXPECT_GE(credit.xMin, photo.xMax - 0.5) << "beside the photo's right edge";
 }
 
+// Keyboard play: the instructions closed with Return, rows picked with 1-3 and marked with
+// T / L or the arrows, Submit with Return; and Return on a focused button presses that one.
+TEST_F(PlayScreen, AQuestionIsPlayedByKeyboardAlone) {
+    SceneGame& g = w.enterCelebrities();
+    auto press = [&](const std::string& name) {
+        w.engine().injectKey(engine::KeyEvent{name, "down"});
+        w.engine().injectKey(engine::KeyEvent{name, "up"});
+        w.advance(50);
+    };
+    ASSERT_EQ(w.topPopup(), std::optional<std::string>("popup_instructions_playing"));
+    press("1");  // the popup is in front: the rows are not the keyboard's
+    EXPECT_FALSE(g.rows[0].check->getState());
+    press("return");  // the popup's only button
+    ASSERT_EQ(w.game().popups.numPopupsShowing(), 0);
+
+    const int lie = w.lieRow();
+    auto& keyboard = w.engine().keyboard();
+    for (int row = 1; row <= 3; ++row) {
+        press(std::to_string(row));
+        EXPECT_EQ(keyboard.focused(), g.rows[size_t(row - 1)].check.get()) << "row " << row;
+        press(row == lie ? "l" : "t");
+    }
+    // The arrows mark the focused row too: left is true, right the lie, and back again.
+    press(lie == 1 ? "left" : "right");
+    press(lie == 1 ? "right" : "left");
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(g.rows[size_t(row - 1)].cross->getState(), row == lie) << "row " << row;
+        EXPECT_EQ(g.rows[size_t(row - 1)].check->getState(), row != lie) << "row " << row;
+    }
+    EXPECT_DOUBLE_EQ(g.submitButton->alpha, 1);
+    const int64_t identified = w.game().lie.savedData.numberCelebLiesIdentified;
+    press("return");
+    EXPECT_EQ(w.game().lie.savedData.numberCelebLiesIdentified, identified + 1) << "Return submitted the answer";
+
+    // Tab to the back arrow (the first control, top left): Return presses it, not Submit.
+    w.advance(1500);
+    ASSERT_EQ(w.scene(), "scene_game");
+    keyboard.setFocus(nullptr);
+    press("tab");
+    EXPECT_EQ(keyboard.focused(), g.backButton.get());
+    press("return");
+    w.advance(600);
+    EXPECT_EQ(w.scene(), "scene_title");
+}
+
 }  // namespace quibbly::testing

@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -56,6 +58,8 @@ public:
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The last subsystem out also closes SDL's D-Bus connection.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     SoundHandle loadSound(const std::string& path) override {
@@ -221,7 +225,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+// ALSA's library prints "ALSA lib ..." lines of its own on standard error when it probes
+// devices that a machine lacks; the game says what matters in its one line. SDL loads the
+// library at run time, so its error handler is set through the same loaded copy. The handle
+// stays open for the process: the handler must outlive every use of the library.
+void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(&quietAlsaHandler);
+}
+
+}  // namespace
+
 std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console) {
+    silenceAlsa();
     auto fallback = [&](const std::string& why) -> std::unique_ptr<Audio> {
         if (console) console("audio: no audio device (" + why + "), sounds are silent");
         auto exists = [](const std::string& path) {

@@ -1,8 +1,11 @@
 // The windowed backend: one resizable SDL window, an accelerated renderer when the machine
 // has graphics hardware (else SDL's software renderer; SDL_RENDER_DRIVER in the environment
-// picks a renderer by name), the mouse as the finger, Escape and Backspace as
-// the hardware back key, minimise and restore as suspend and resume, closing the window as
-// an exit request. Screenshots read back the drawn frame before it is presented.
+// picks a renderer by name), the mouse as the finger, keys by SDL's lower-case key names
+// (the engine's keyboard turns Escape and Backspace into the hardware back key) and typed
+// text for text fields, F11 and Alt+Return for fullscreen, minimise and restore as suspend
+// and resume, closing the window as an exit request. The window opens where window_fit.h
+// says and its place is remembered when the game ends. Screenshots read back the drawn frame
+// before it is presented.
 //
 // The window opens hidden and is shown with the first frame that has something on it.
 //
@@ -15,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +32,7 @@
 #include "engine/sdl/picture_library.h"
 #include "engine/sdl/render_stats.h"
 #include "engine/sdl/stage_renderer.h"
+#include "engine/window_fit.h"
 
 extern char** environ;
 
@@ -37,12 +42,18 @@ namespace {
 
 class SdlBackend : public Backend, public RenderStatsSource {
 public:
-    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console)
+    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console,
+               std::string placementFile)
         : m_console(std::move(console)), m_fonts(m_console), m_pictures(true), m_window(window), m_renderer(renderer),
-          m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr) {
+          m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr),
+          m_placementFile(std::move(placementFile)) {
         m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
+        m_fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        rememberWindowedRect();
     }
     ~SdlBackend() override {
+        if (!m_placementFile.empty() && m_windowed.w > 0 && !writePlacement(m_placementFile, {m_windowed, m_fullscreen}))
+            m_console("window: cannot write " + m_placementFile);
         m_stageRenderer.reset();
         SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
@@ -63,6 +74,10 @@ public:
             // The engine exists only after the backend, so its hooks are wired on the first pump.
             m_native = &engine.native();
             if (!m_native->urlOpener) m_native->urlOpener = [this](const std::string& url) { openInBrowser(url); };
+            // The window opened at the size that fits the screen, not the engine's default.
+            int pw = 0, ph = 0;
+            SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
+            if (pw > 0 && ph > 0) engine.setWindowSize(pw, ph);
         }
         reapChildren(true);
         SDL_Event e;
@@ -135,11 +150,27 @@ private:
                 break;
             }
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                    e.key.keysym.sym == SDLK_AC_BACK)
-                    engine.injectKey("back", e.type == SDL_KEYDOWN ? "down" : "up");
+            case SDL_KEYUP: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool down = e.type == SDL_KEYDOWN;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                // The window's own keys: F11 and Alt+Return switch fullscreen.
+                if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
+                    if (down && !e.key.repeat) toggleFullscreen();
+                    break;
+                }
+                // A held key repeats only where that means something: deleting typed text.
+                if (e.key.repeat && sym != SDLK_BACKSPACE) break;
+                std::string name = SDL_GetKeyName(sym);
+                if (name.empty()) break;
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                KeyEvent ev{name, down ? "down" : "up"};
+                ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                engine.injectKey(ev);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                engine.injectText(e.text.text);
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(engine, e.window);
@@ -179,11 +210,35 @@ private:
                 int pw = 0, ph = 0;
                 SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
                 if (pw > 0 && ph > 0) engine.setWindowSize(pw, ph);
+                rememberWindowedRect();
                 break;
             }
+            case SDL_WINDOWEVENT_MOVED:
+                rememberWindowedRect();
+                break;
             default:
                 break;
         }
+    }
+
+    // The windowed place, kept while fullscreen so that it is the one remembered.
+    void rememberWindowedRect() {
+        Uint32 flags = SDL_GetWindowFlags(m_window);
+        if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+        ScreenRect r;
+        SDL_GetWindowPosition(m_window, &r.x, &r.y);
+        SDL_GetWindowSize(m_window, &r.w, &r.h);
+        if (r.w > 0 && r.h > 0) m_windowed = r;
+    }
+
+    void toggleFullscreen() {
+        if (!m_fullscreen) rememberWindowedRect();
+        bool want = !m_fullscreen;
+        if (SDL_SetWindowFullscreen(m_window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            m_console(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+            return;
+        }
+        m_fullscreen = want;
     }
 
     // Opens an address in the system browser. The address is one argument of xdg-open,
@@ -226,6 +281,9 @@ private:
     bool m_suspended = false;
     bool m_exitAfterFirstFrame;
     bool m_presentedOnce = false;
+    std::string m_placementFile;
+    ScreenRect m_windowed;  // the last place and size in a window (not fullscreen)
+    bool m_fullscreen = false;
 };
 
 // A GPU shows up as a DRM device (or, with NVIDIA's own driver, as /dev/nvidia0).
@@ -245,20 +303,87 @@ bool hasGraphicsHardware() {
     return found;
 }
 
+// Where the window opens: the remembered place when it still lies on a screen (and no size
+// was asked for), else a window fitted to the usable area of the display under the mouse.
+WindowPlacement choosePlacement(const WindowOptions& opts) {
+    std::vector<ScreenRect> usable;
+    int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+        usable.push_back({r.x, r.y, r.w, r.h});
+    }
+    WindowPlacement p;
+    p.fullscreen = opts.fullscreen;
+    if (!opts.sizeGiven && !opts.placementFile.empty()) {
+        if (auto saved = readPlacement(opts.placementFile); saved && placementFits(saved->rect, usable)) {
+            p.rect = saved->rect;
+            p.fullscreen = opts.fullscreen || saved->fullscreen;
+            return p;
+        }
+    }
+    int display = 0;
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    for (int i = 0; i < int(usable.size()); ++i) {
+        const auto& u = usable[size_t(i)];
+        if (mx >= u.x && my >= u.y && mx < u.x + u.w && my < u.y + u.h) display = i;
+    }
+    ScreenRect area = usable.empty() ? ScreenRect{0, 0, opts.width, opts.height} : usable[size_t(display)];
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    double scale = SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 ? dpiScale(hdpi) : 1.0;
+    // A size given on the command line is taken as pixels, not scaled for the display.
+    if (opts.sizeGiven) scale = 1.0;
+    p.rect = fitWindow(area, scale, opts.width, opts.height);
+    return p;
+}
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console,
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function<void(const std::string&)> console,
                                         std::string& error) {
+    // Without a display SDL would fall back to its offscreen driver and run an invisible
+    // window for ever. A driver named in SDL_VIDEODRIVER is taken as asked.
+    const bool driverChosen = envSet("SDL_VIDEODRIVER");
+    if (!driverChosen) {
+        if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
+            error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without a window";
+            return nullptr;
+        }
+        // Only the display that is named is tried, so a dead one is an error, not a fallback.
+        if (!envSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display: ") + SDL_GetError();
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("no display") + (display && *display ? std::string(" at DISPLAY=") + display : "") + " (" +
+                SDL_GetError() + "); run with --headless to play without a window";
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow("Quibbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-                                          windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = "no display; run with --headless to play without a window";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    WindowPlacement place = choosePlacement(opts);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* window = SDL_CreateWindow("Quibbly", place.rect.x, place.rect.y, place.rect.w, place.rect.h, flags);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, 160, 240);
+    if (!opts.iconFile.empty()) {
+        if (SDL_Surface* icon = IMG_Load(opts.iconFile.c_str())) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
     }
     SDL_Renderer* renderer = nullptr;
     if (hasGraphicsHardware() || std::getenv("SDL_RENDER_DRIVER")) {
@@ -278,7 +403,7 @@ std::unique_ptr<Backend> makeSdlBackend(int windowWidth, int windowHeight, std::
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<SdlBackend>(window, renderer, std::move(console));
+    return std::make_unique<SdlBackend>(window, renderer, std::move(console), opts.placementFile);
 }
 
 }  // namespace engine

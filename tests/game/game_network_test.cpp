@@ -1,0 +1,80 @@
+// The sandbox game network: who is signed in, what it keeps across runs, and its
+// achievements and leaderboard views (engine-drawn sheets closed with Done or the back key).
+#include <gtest/gtest.h>
+
+#include "engine/test_engine.h"
+#include "platform/game_network.h"
+
+namespace quibbly {
+namespace {
+
+void key(engine::TestEngine& t, const std::string& name) {
+    t.engine().injectKey(engine::KeyEvent{name, "down"});
+    t.engine().injectKey(engine::KeyEvent{name, "up"});
+    t.advance(20);
+}
+
+TEST(SandboxGameNetworkTest, OnTheDesktopOnlyAPlayerWhoAsksIsSignedIn) {
+    engine::TestEngine t;
+    SandboxGameNetwork net(t.engine(), false);
+    net.init("gamecenter", nullptr);
+    net.login(false, nullptr);
+    EXPECT_FALSE(net.isConnected());
+    net.unlockAchievement("CORRECT_10", 50, true);
+    net.show("achievements");
+    t.advance(20);
+    EXPECT_TRUE(net.achievements().empty()) << "nothing is kept before the sign-in";
+    EXPECT_EQ(net.sheetShowing(), "");
+    net.login(true, nullptr);
+    EXPECT_TRUE(net.isConnected());
+}
+
+TEST(SandboxGameNetworkTest, TheViewsShowWhatTheGameReportedAndCloseWithDoneOrTheBackKey) {
+    engine::TestEngine t;
+    {
+        SandboxGameNetwork net(t.engine(), true);
+        net.init("gamecenter", nullptr);
+        net.show("achievements");
+        t.advance(20);
+        EXPECT_TRUE(t.hasText("No achievements reported yet."));
+        EXPECT_TRUE(t.hasText("Game Center"));
+        EXPECT_TRUE(t.hasText("Sandbox"));
+        key(t, "escape");
+        EXPECT_EQ(net.sheetShowing(), "");
+        EXPECT_FALSE(t.hasText("Achievements"));
+
+        net.unlockAchievement("CORRECT_10", 40, true);
+        net.unlockAchievement("CORRECT_10", 30, true);  // the network keeps the highest
+        net.unlockAchievement("FB_LOGIN", 100, true);
+        net.setHighScore("board", 7);
+        net.setHighScore("board", 5);
+    }
+    // A new run reads what the network kept from its log.
+    SandboxGameNetwork net(t.engine(), true);
+    net.init("gamecenter", nullptr);
+    net.show("achievements");
+    t.advance(20);
+    EXPECT_TRUE(t.hasText("CORRECT_10"));
+    EXPECT_TRUE(t.hasText("40%"));
+    EXPECT_TRUE(t.hasText("FB_LOGIN"));
+    EXPECT_TRUE(t.hasText("Completed"));
+    ASSERT_TRUE(t.tap("Leaderboard"));
+    t.advance(20);
+    EXPECT_EQ(net.sheetShowing(), "leaderboards");
+    EXPECT_TRUE(t.hasText("You"));
+    EXPECT_TRUE(t.hasText("7"));
+    EXPECT_FALSE(t.hasText("5"));
+    // The sheet is in front of everything: the keyboard reaches its two buttons only.
+    EXPECT_EQ(t.engine().keyboard().controls().size(), 2u);
+    key(t, "return");  // no default but Done
+    EXPECT_EQ(net.sheetShowing(), "");
+    net.show("leaderboards");
+    t.advance(20);
+    ASSERT_TRUE(t.tap("Done"));
+    t.advance(20);
+    EXPECT_EQ(net.sheetShowing(), "");
+    EXPECT_EQ(t.engine().stage().system().numChildren(), 0u);
+}
+
+}  // namespace
+}  // namespace quibbly
