@@ -133,7 +133,6 @@ public:
 
     // Input entry points (backends and the driver).
     void injectTouch(TouchEvent::Phase phase, double contentX, double contentY, int64_t touchId = 1);
-    void injectKey(const std::string& keyName, const std::string& phase);
     // The mouse wheel at a content point: dy wheel steps, positive away from the player.
     void injectWheel(double contentX, double contentY, double dy);
     // A key goes through the keyboard (focus, alerts and sheets, text fields) and the game's
