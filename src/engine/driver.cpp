@@ -292,8 +292,7 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
 
     addCommand("scene", [this](const json&) {
         json reply{{"scene", m_engine.scenes().currentSceneName()}, {"popups", json::array()}};
-        // The keyboard focus: the focused control's label and name, null when none.
-        reply["focus"] = nullptr;
+        // The keyboard focus, when a control has it: its label, name and centre.
         if (DisplayObject* f = m_engine.keyboard().focused()) {
             Bounds b = f->contentBounds();
             reply["focus"] = json{{"label", f->keyLabel}, {"name", f->name}, {"x", num((b.xMin + b.xMax) / 2)},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "display_factory.h"
 #include "guard.h"
@@ -211,8 +212,13 @@ bool Keyboard::handleKey(const KeyEvent& ev, const std::function<bool(const KeyE
         if (isPrintable(name)) return true;
     }
 
+    // The release of a key whose press an alert or a sheet took is the alert's too, even
+    // when the press closed it.
+    if (!down && m_systemKeysDown.erase(name)) return true;
+
     // 2. An alert or a sheet in front takes every key.
     if (sc.modal && sc.system) {
+        if (down && !isBackKey(name)) m_systemKeysDown.insert(name);
         if (isBackKey(name)) {
             // Acted on at the release, as the back key is everywhere else, so the release of a
             // press that opened this alert does not close it again.

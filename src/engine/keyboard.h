@@ -23,6 +23,7 @@
 // Game thread only.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     std::weak_ptr<DisplayObject> m_focus;
     std::shared_ptr<RoundedRect> m_ring;
     bool m_systemBackDown = false;  // the back key went down while an alert or sheet was up
+    std::set<std::string> m_systemKeysDown;  // other keys pressed while one was up
 };
 
 }  // namespace engine

@@ -30,7 +30,8 @@ void Button::applyAlpha() {
     alpha = disabled ? alphaWhenDisabled : alphaWhenEnabled;
     // A button with an action is a keyboard control while it is enabled.
     keyFocusable = onClick && !disabled;
-    keyLabel = text;
+    // An image button's label is its picture's; the screen that made it may name it.
+    if (!text.empty()) keyLabel = text;
 }
 
 void Button::render() {

@@ -53,6 +53,10 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
     friendsButton = big("images/btn_friends_516x118.png", 516, 118, 0.595, &SceneTitle::onFriends);
     celebritiesButton = big("images/btn_celebrities_516x117.png", 516, 117, 0.72, &SceneTitle::onCelebrities);
     leaderboardsButton = big("images/btn_leaderboards_410x93.png", 410, 93, 0.835, &SceneTitle::onLeaderboards);
+    // The words drawn in the pictures, for the keyboard.
+    friendsButton->keyLabel = "Friends";
+    celebritiesButton->keyLabel = "Celebrities";
+    leaderboardsButton->keyLabel = "Leaderboards";
 
     const double iconY = s.screenBottom - kIconMargin - kIconSize / 2;
     auto icon = [&](const std::string& file, double x, std::function<void()> action) {
@@ -88,6 +92,9 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
         gameNetworkButton = icon("images/gpgs_achievements_gray_128.png", left, [this] { onGameNetwork(); });
     }
     shareButton = icon("images/share_gray_128.png", left + kIconSize + kIconMargin, [this] { onShare(); });
+    soundSwitch->keyLabel = "Sound";
+    gameNetworkButton->keyLabel = "Achievements";
+    shareButton->keyLabel = "Share";
 }
 
 void SceneTitle::updateSwitchPictures() {

@@ -203,7 +203,8 @@ def check_install(binary, tmp, port):
     d.proc = game
     try:
         d.to_title()
-        check(any(t["text"] == "Celebrities" for t in d.ok(cmd="texts")["texts"]), "no title screen from the install")
+        files = [i["file"] for i in d.ok(cmd="images")["images"] if i.get("loaded", True)]
+        check("images/btn_celebrities_516x117.png" in files, "the installed title screen lacks its pictures")
     finally:
         d.quit()
     check(game.returncode == 0, "the installed game ended with %r" % game.returncode)

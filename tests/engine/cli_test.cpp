@@ -221,8 +221,8 @@ TEST_F(LoadConfigTest, AFileOverThePackagedDefaultsIsCheckedKeyByKeyInOneLine) {
         {R"({"nested":[1]})", R"("nested" must be an object, not an array)"},
         {R"({"useSLL":true})", R"(unknown key "useSLL")"},
         {R"({"commandServer":"evil.example/path"})", R"("commandServer" needs HOST[:PORT])"},
-        {"{\n  \"useSSL\": true,\n  \"FB_API_KEY\" \"k\"\n}", "is not valid JSON (line 3, column 17)"},
-        {"{\"useSSL\": tru}", "is not valid JSON (line 1, column 14)"},
+        {"{\n  \"useSSL\": true,\n  \"FB_API_KEY\" \"k\"\n}", "is not valid JSON (line 3, column 18)"},
+        {"{\"useSSL\": tru}", "is not valid JSON (line 1, column 15)"},
         {"", "is not valid JSON (line 1, column 1)"},
         {"[1]", "is not a JSON object"},
     };

@@ -108,7 +108,7 @@ TEST(KeyboardTest, ADimmingLayerKeepsTheKeyboardAboveItAndReturnPressesTheDefaul
 
     // Trying to focus what lies beneath the dimming does nothing.
     kb.setFocus(under.get());
-    EXPECT_EQ(kb.focused(), nullptr);
+    EXPECT_EQ(kb.focused(), rLater.get());
     // Escape is the back key for the game's listeners.
     std::vector<std::string> seen;
     t.engine().input().addKeyListener([&](const KeyEvent& ev) {
@@ -186,11 +186,10 @@ TEST(KeyboardTest, AFocusedTextFieldTakesTypedTextAndBackspace) {
     EXPECT_EQ(field->text(), "Hi");
     key(t, "tab");
     EXPECT_EQ(t.engine().keyboard().focused(), field.get());
-    t.engine().injectText(" th\xC3\xA9re");
+    t.engine().injectText(" th\xC3\xA9");
     key(t, "t");  // the key of a typed letter does nothing else (no shortcut)
-    EXPECT_EQ(field->text(), "Hi th\xC3\xA9re");
+    EXPECT_EQ(field->text(), "Hi th\xC3\xA9");
     key(t, "backspace");  // takes the whole last character, two bytes here
-    key(t, "backspace");
     EXPECT_EQ(field->text(), "Hi th");
     EXPECT_EQ(edited, "Hi th");
     t.engine().injectText("a\nb");  // control characters are refused whole

@@ -58,8 +58,6 @@ public:
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        // The last subsystem out also closes SDL's D-Bus connection.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     SoundHandle loadSound(const std::string& path) override {
