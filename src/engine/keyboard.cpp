@@ -232,7 +232,8 @@ bool Keyboard::handleKey(const KeyEvent& ev, const std::function<bool(const KeyE
         }
         if (!down) return true;
         if (isReturn(name)) {
-            if (f) press(*f);
+            // Return in a text field sends the sheet, as it does in a one-line field.
+            if (f && !asField(f)) press(*f);
             else pressRole(sc, KeyRole::defaultAction);
         } else if (name == "space") {
             if (f) press(*f);

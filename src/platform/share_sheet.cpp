@@ -99,6 +99,8 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
         if (edit != editable.end()) {
             // A text field: a light box under the text, which takes typed text while it has
             // the keyboard focus (Tab, or a click on it).
+            cursor += 2;
+            const double top = cursor;
             auto box = display.newRoundedRect(content.get(), cx, 0, kTextWidth + 8, 20, 4);
             box->setFillColor(rgb(238, 241, 247));
             box->strokeWidth = 1;
@@ -111,11 +113,26 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
             const std::string key = edit->second;
             engine::Text* raw = v.get();
             engine::RoundedRect* rawBox = box.get();
-            const double top = cursor;
-            v->onEdited = [this, key, raw, rawBox, top](const std::string& text) {
+            engine::Group* rawContent = content.get();
+            engine::RoundedRect* rawPanel = panel.get();
+            auto shownHeight = std::make_shared<double>(0);
+            v->onEdited = [this, key, raw, rawBox, rawContent, rawPanel, shownHeight](const std::string& text) {
                 m_record[key] = text;
-                rawBox->setSize(kTextWidth + 8, std::max(20.0, raw->height() + 4));
-                rawBox->y = top + rawBox->height() / 2 - 2;
+                // A field that gains or loses a line moves what lies below it and resizes the
+                // panel, which stays centred.
+                const double h = std::max(20.0, raw->height() + 4);
+                const double delta = h - *shownHeight;
+                if (delta == 0) return;
+                *shownHeight = h;
+                rawBox->setSize(kTextWidth + 8, h);
+                rawBox->y += delta / 2;
+                bool below = false;
+                for (const auto& child : rawContent->children()) {
+                    if (below) child->y += delta;
+                    if (child.get() == raw) below = true;
+                }
+                rawContent->y -= delta / 2;
+                rawPanel->setSize(rawPanel->width(), rawPanel->height() + delta);
             };
             // A click on the field gives it the keyboard focus.
             box->addTouchListener([this, raw](engine::TouchEvent& ev) {
@@ -123,8 +140,10 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
                 return true;
             });
             place(v);
-            box->setSize(kTextWidth + 8, std::max(20.0, v->height() + 4));
+            *shownHeight = std::max(20.0, v->height() + 4);
+            box->setSize(kTextWidth + 8, *shownHeight);
             box->y = top + box->height() / 2 - 2;
+            cursor += 2;
         } else {
             auto v = display.newText(content.get(), value.empty() ? " " : value, 0, 0, font, 14, kTextWidth,
                                      engine::TextAlign::left);

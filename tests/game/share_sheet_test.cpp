@@ -94,5 +94,54 @@ TEST_F(SandboxSheetTest, TheSheetTakesEveryTouchAndANewSheetReplacesTheOld) {
     EXPECT_EQ(outbox()[0]["body"], "second");
 }
 
+// The packaged picture is shown as a picture; the mail's subject and text take typed text,
+// which is what is sent; Return sends, Escape cancels.
+TEST_F(SandboxSheetTest, ThePictureIsShownAndTheTextFieldsTakeTypedText) {
+    SandboxShareSheet share(sheet);
+    const std::string icon = te.engine().files().pathForFile("Icon-152.png");
+    share.show(ShareRequest{"", "Hi", "", icon});
+    te.advance(20);
+    EXPECT_TRUE(te.findImage("Icon-152.png")) << "the picture, not its file name";
+    EXPECT_FALSE(te.hasText("Icon-152.png"));
+    sheet.cancel();
+
+    SandboxMail mail(sheet);
+    std::optional<bool> result;
+    mail.compose(MailRequest{{"help@q.example"}, "Feedback", "Dear team,"}, [&](bool sent) { result = sent; });
+    te.advance(20);
+    auto key = [&](const std::string& name) {
+        te.engine().injectKey(engine::KeyEvent{name, "down"});
+        te.engine().injectKey(engine::KeyEvent{name, "up"});
+        te.advance(20);
+    };
+    auto& keyboard = te.engine().keyboard();
+    key("tab");  // Subject: the first field that takes text (To does not)
+    ASSERT_TRUE(keyboard.focused());
+    EXPECT_EQ(keyboard.focused()->name, "sheet field Subject");
+    te.engine().injectText(" about the game");
+    key("tab");
+    EXPECT_EQ(keyboard.focused()->name, "sheet field Message");
+    te.engine().injectText(" it is fun.");
+    key("backspace");
+    te.engine().injectText("!");
+    EXPECT_TRUE(te.hasText("Dear team, it is fun!"));
+    key("return");
+    te.advance(20);
+    ASSERT_EQ(result, std::optional<bool>(true));
+    auto sent = outbox();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["subject"], "Feedback about the game");
+    EXPECT_EQ(sent[0]["body"], "Dear team, it is fun!");
+    EXPECT_EQ(sent[0]["to"], nlohmann::json::array({"help@q.example"}));
+
+    result.reset();
+    mail.compose(MailRequest{{"help@q.example"}, "Again", "x"}, [&](bool sent) { result = sent; });
+    te.advance(20);
+    key("escape");
+    te.advance(20);
+    EXPECT_EQ(result, std::optional<bool>(false));
+    EXPECT_EQ(outbox().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quibbly
