@@ -511,6 +511,11 @@ void SandboxSocialNetwork::addSheetButton(const std::string& text, double x, dou
     bg->setFillColor(primary ? rgb(59, 89, 152) : rgb(226, 228, 234));
     auto t = display.newText(b.get(), text, x, y, font, 16, 0, engine::TextAlign::center);
     t->setFillColor(primary ? rgb(255, 255, 255) : rgb(59, 89, 152));
+    // For the keyboard: Return presses the primary button, Escape and the back key Cancel.
+    b->keyFocusable = true;
+    b->keyLabel = text;
+    b->keyRole = primary ? engine::KeyRole::defaultAction : text == "Cancel" ? engine::KeyRole::cancel
+                                                                            : engine::KeyRole::normal;
     engine::DisplayObject* self = b.get();
     b->addTouchListener([this, self, action](engine::TouchEvent& ev) {
         if (ev.phase == engine::TouchEvent::Phase::began) {
