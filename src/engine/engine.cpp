@@ -55,11 +55,13 @@ Engine::Engine(EngineSetup setup)
         injectTouch(TouchEvent::Phase::ended, x, y, kKeyboardTouch);
     });
     m_virtualMs = double(m_clock->nowMs());
+    m_backend->setPackagedDir(m_files.resourcesDir());
 }
 
 Engine::~Engine() { finishBackgroundWork(); }
 
 void Engine::finishBackgroundWork() {
+    m_backend->finishBackgroundWork();
     m_background->drain();
     m_background->deliverResults();
 }
@@ -89,6 +91,7 @@ void Engine::runFrameAt(int64_t nowMs) {
 
 void Engine::renderIfChanged() {
     const uint64_t signature = m_stage.drawSignature();
+    if (m_backend->redrawWanted()) m_redrawRequested = true;
     m_lastFrameDrew = m_redrawRequested || signature != m_drawnSignature || m_area.pixelWidth != m_drawnWidth ||
                       m_area.pixelHeight != m_drawnHeight;
     if (!m_lastFrameDrew) return;

@@ -52,6 +52,13 @@ public:
     // Real-clock run loop, when nothing on screen moves: returns when an input event is
     // waiting or after maxMs, whichever comes first.
     virtual void waitForInput(int maxMs);
+    // The game's own pictures are under this directory (the engine's resources).
+    virtual void setPackagedDir(const std::string&) {}
+    // Whether the next frame must draw although the stage looks the same (a picture that
+    // was being decoded has come). Asking clears it.
+    virtual bool redrawWanted() { return false; }
+    // Waits for the backend's own work off the game thread (picture decodes).
+    virtual void finishBackgroundWork() {}
 };
 
 struct EngineSetup {

@@ -194,6 +194,11 @@ void signatureOf(const DisplayObject& obj, SignatureHash& h) {
     switch (obj.kind()) {
         case ObjectKind::group: {
             const auto& g = static_cast<const Group&>(obj);
+            h.add(g.clips());
+            if (g.clips()) {
+                const Bounds clip = g.clipBounds();
+                h.add(clip);
+            }
             h.add(g.numChildren());
             for (const auto& child : g.children()) signatureOf(*child, h);
             return;

@@ -20,7 +20,7 @@ namespace {
 class HeadlessBackend : public Backend, public RenderStatsSource {
 public:
     HeadlessBackend(int w, int h, std::function<void(const std::string&)> console)
-        : m_console(std::move(console)), m_fonts(m_console), m_pictures(true, kKeptPictureBytes) {
+        : m_console(std::move(console)), m_fonts(m_console) {
         resize(w, h);
     }
     ~HeadlessBackend() override { release(); }
@@ -36,6 +36,12 @@ public:
             error = "no offscreen surface: " + m_error;
             return false;
         }
+        // A screenshot shows the frame as it will look: pictures still being decoded are
+        // waited for.
+        if (m_pictures.decoding()) {
+            m_pictures.finishDecodes();
+            drawAt(stage, area);
+        }
         if (IMG_SavePNG(m_surface, path.c_str()) != 0) {
             error = std::string("cannot write ") + path + ": " + IMG_GetError();
             return false;
@@ -43,6 +49,9 @@ public:
         return true;
     }
     bool isHeadless() const override { return true; }
+    void setPackagedDir(const std::string& dir) override { m_pictures.setPackagedDir(dir); }
+    bool redrawWanted() override { return m_pictures.decodeFinished(); }
+    void finishBackgroundWork() override { m_pictures.finishDecodes(); }
 
     RenderStats renderStats() const override {
         RenderStats s = m_stageRenderer ? m_stageRenderer->stats() : RenderStats{};
@@ -94,9 +103,6 @@ private:
 
     std::function<void(const std::string&)> m_console;
     FontLibrary m_fonts;
-    // A picture probed when its display object is made (a new question's photo) is drawn
-    // in the next frame: kept decoded, it is decoded once. A few photos' worth is enough.
-    static constexpr size_t kKeptPictureBytes = 2u << 20;
     PictureLibrary m_pictures;
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include <SDL_image.h>
 
@@ -26,85 +26,105 @@ static bool namesVariant(const std::string& path) {
     return stem.size() > 3 && (stem.ends_with("@2x") || stem.ends_with("@4x"));
 }
 
-PictureLibrary::PictureLibrary(bool keepDecoded, size_t keptBytes) : m_keepDecoded(keepDecoded), m_keptLimit(keptBytes) {
+static bool isRegularFile(const std::string& fullPath, struct stat& st) {
+    return !fullPath.empty() && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Decodes a file whose header is within the cap; nullptr otherwise. Any thread.
+static SDL_Surface* decodeFile(const std::string& fullPath) {
+    auto header = PictureLibrary::headerOf(fullPath);
+    if (!header || !withinPictureCap(*header)) return nullptr;
+    SDL_Surface* s = IMG_Load(fullPath.c_str());
+    // A file changed since its header was read is held to the cap too.
+    if (s && !withinPictureCap(ImageHeader{header->format, s->w, s->h})) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+PictureLibrary::PictureLibrary() {
     // Loads the PNG and JPEG decoders up front; IMG_Init may be called by every backend.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
-PictureLibrary::~PictureLibrary() {
-    for (auto& [path, surface] : m_kept) SDL_FreeSurface(surface);
+PictureLibrary::~PictureLibrary() = default;
+
+void PictureLibrary::setPackagedDir(const std::string& dir) {
+    m_packagedDir = dir;
+    if (!m_packagedDir.empty() && m_packagedDir.back() != '/') m_packagedDir += '/';
 }
 
-// A file that starts like a PNG but whose first chunk is not a 13-byte IHDR is not a PNG.
-// libpng would still try it, and a garbage chunk length there can cost it a second and a
-// huge allocation before it gives up.
-static bool isMangledPng(const std::string& fullPath) {
-    unsigned char head[16] = {};
+bool PictureLibrary::packaged(const std::string& fullPath) const {
+    return !m_packagedDir.empty() && fullPath.compare(0, m_packagedDir.size(), m_packagedDir) == 0;
+}
+
+std::optional<ImageHeader> PictureLibrary::headerOf(const std::string& fullPath) {
     FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (!f) return false;
-    size_t n = std::fread(head, 1, sizeof head, f);
+    if (!f) return std::nullopt;
+    // Most headers are in the first bytes; JPEG's may come after long metadata segments.
+    std::vector<unsigned char> head(4096);
+    size_t n = std::fread(head.data(), 1, head.size(), f);
+    auto header = readImageHeader(head.data(), n);
+    if (!header && n == head.size() && head[0] == 0xFF) {
+        head.resize(kImageHeaderBytes);
+        n += std::fread(head.data() + n, 1, head.size() - n, f);
+        header = readImageHeader(head.data(), n);
+    }
     std::fclose(f);
-    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < 8 || std::memcmp(head, sig, 8) != 0) return false;
-    static const unsigned char ihdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    return n < 16 || std::memcmp(head + 8, ihdr, 8) != 0;
+    return header;
 }
 
-SDL_Surface* PictureLibrary::decode(const std::string& fullPath) {
+SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending) {
+    pending = false;
     struct stat st {};
-    if (fullPath.empty() || stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    if (isMangledPng(fullPath)) return nullptr;
-    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-        if (it->first != fullPath) continue;
-        SDL_Surface* s = it->second;
-        m_keptBytes -= static_cast<size_t>(s->pitch) * s->h;
-        m_kept.erase(it);
-        return s;
+    if (!isRegularFile(fullPath, st)) return nullptr;
+    if (packaged(fullPath)) {
+        ++m_decodes;
+        return decodeFile(fullPath);
     }
-    ++m_decodes;
-    return IMG_Load(fullPath.c_str());
-}
-
-void PictureLibrary::dropKept(const std::string& fullPath) {
-    for (auto it = m_kept.begin(); it != m_kept.end();) {
-        if (it->first == fullPath) {
-            m_keptBytes -= static_cast<size_t>(it->second->pitch) * it->second->h;
-            SDL_FreeSurface(it->second);
-            it = m_kept.erase(it);
-        } else {
-            ++it;
-        }
+    const uint64_t generation = generationOf(fullPath);
+    auto it = m_decoding.find(fullPath);
+    if (it != m_decoding.end() && it->second->generation != generation) {
+        // The file changed since its decode began: that one no longer counts.
+        m_decoding.erase(it);
+        it = m_decoding.end();
     }
+    if (it == m_decoding.end()) {
+        auto job = std::make_shared<Decoding>();
+        job->generation = generation;
+        m_decoding.emplace(fullPath, job);
+        ++m_decodes;
+        m_worker.post([job, fullPath, finished = &m_finished] {
+            job->surface = decodeFile(fullPath);
+            job->done.store(true);
+            finished->store(true);
+        });
+        pending = true;
+        return nullptr;
+    }
+    if (!it->second->done.load()) {
+        pending = true;
+        return nullptr;
+    }
+    SDL_Surface* s = it->second->surface;
+    it->second->surface = nullptr;
+    m_decoding.erase(it);
+    return s;
 }
 
 bool PictureLibrary::canDecode(const std::string& fullPath) {
     struct stat st {};
-    if (fullPath.empty() || stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!isRegularFile(fullPath, st)) {
         // Nothing is remembered about a missing file: it may be downloaded later.
         m_decodable.erase(fullPath);
-        dropKept(fullPath);
         return false;
     }
     const int64_t mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto it = m_decodable.find(fullPath);
     if (it != m_decodable.end() && it->second.mtimeNs == mtimeNs && it->second.size == st.st_size) return it->second.ok;
-
-    dropKept(fullPath);  // an older copy of the file
-    SDL_Surface* s = decode(fullPath);
-    bool ok = s != nullptr && s->w > 0 && s->h > 0;
-    const size_t bytes = s ? static_cast<size_t>(s->pitch) * s->h : 0;
-    if (ok && m_keepDecoded && bytes <= m_keptLimit) {
-        m_kept.emplace_back(fullPath, s);
-        m_keptBytes += bytes;
-        while (m_keptBytes > m_keptLimit) {
-            SDL_Surface* old = m_kept.front().second;
-            m_keptBytes -= static_cast<size_t>(old->pitch) * old->h;
-            SDL_FreeSurface(old);
-            m_kept.pop_front();
-        }
-    } else if (s) {
-        SDL_FreeSurface(s);
-    }
+    auto header = headerOf(fullPath);
+    const bool ok = header && withinPictureCap(*header);
     m_decodable[fullPath] = Probe{mtimeNs, static_cast<int64_t>(st.st_size), ok, m_nextGeneration++};
     return ok;
 }

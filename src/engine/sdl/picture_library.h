@@ -1,44 +1,67 @@
 #pragma once
 // Pictures on SDL_image, shared by the windowed and the headless backend: the display
-// factory's ImageProbe (does a file decode?) and the choice of the "@2x"/"@4x" variant that
-// the content scale calls for when a picture is drawn.
+// factory's ImageProbe (does a file hold a picture the game can show?), decoding, and the
+// choice of the "@2x"/"@4x" variant that the content scale calls for when a picture is drawn.
+//
+// A probe reads the file's header only (engine/image_header.h), never decodes: a picture is
+// decoded once, when it is first drawn, and the renderer keeps it while it is shown. Pictures
+// over the cap of image_header.h are refused by the probe and by the decoder alike. Packaged
+// pictures (under the packaged directory) are decoded when drawn; any other picture (a
+// download: profile photos, offers) is decoded on this library's own worker thread, and drawn
+// from the first frame after its decode has finished, so a large download never holds up a
+// frame.
 //
 // Probe results are cached by full path, file size and modification time: a picture that was
 // missing and is then downloaded, or is downloaded again over an older copy, is probed
 // afresh, and its generation number changes so the renderer reloads its texture.
-// Owned by one backend; used on the game thread only.
-#include <deque>
+// Owned by one backend; used on the game thread only (the worker only decodes).
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <SDL.h>
 
+#include "engine/background.h"
 #include "engine/display_factory.h"
+#include "engine/image_header.h"
 
 namespace engine {
 
 class PictureLibrary : public ImageProbe {
 public:
-    // keepDecoded: pictures decoded by canDecode are kept (up to keptBytes) for the next
-    // decode() of the same file, so a picture made for the next frame is decoded once. The
-    // windowed backend keeps up to kKeptBytes; the headless one, which may draw every frame
-    // or only for screenshots, keeps less.
-    explicit PictureLibrary(bool keepDecoded = false, size_t keptBytes = kKeptBytes);
+    PictureLibrary();
     ~PictureLibrary() override;
     PictureLibrary(const PictureLibrary&) = delete;
     PictureLibrary& operator=(const PictureLibrary&) = delete;
-    static constexpr size_t kKeptBytes = 16u << 20;
+
+    // Pictures under this directory are the game's own and decode when drawn.
+    void setPackagedDir(const std::string& dir);
     bool canDecode(const std::string& fullPath) override;
     // The file to draw for a picture at a content scale: the picture with the suffix
     // ("@2x", "@4x") before its extension when that decodes, else "@2x" for "@4x", else the
     // picture itself. A path that already names a variant is kept.
     std::string variantFor(const std::string& fullPath, const std::string& suffix);
-    // Decodes a picture (the caller frees the surface); nullptr when it does not decode.
-    SDL_Surface* decode(const std::string& fullPath);
-    uint64_t decodeCount() const { return m_decodes; }
+    // The decoded picture (the caller frees the surface), or nullptr: when it does not decode
+    // or is over the cap (pending false), or while its decode runs on the worker (pending
+    // true; ask again in a later frame).
+    SDL_Surface* decode(const std::string& fullPath, bool& pending);
+    // Whether a decode on the worker finished since the last call: the renderer has a picture
+    // to draw that the last frame went without.
+    bool decodeFinished() { return m_finished.exchange(false); }
+    uint64_t decodeCount() const { return m_decodes.load(); }
+    // Whether a decode on the worker has not been taken yet.
+    bool decoding() const { return !m_decoding.empty(); }
+    // Blocks until every decode started so far has finished.
+    void finishDecodes() { m_worker.drain(); }
     // Changes whenever canDecode finds the file changed; 0 for a file never probed.
     uint64_t generationOf(const std::string& fullPath) const;
+
+    // The header of a file, read from its first bytes; nothing when it is no picture.
+    static std::optional<ImageHeader> headerOf(const std::string& fullPath);
 
 private:
     struct Probe {
@@ -47,15 +70,25 @@ private:
         bool ok = false;
         uint64_t generation = 0;
     };
-    void dropKept(const std::string& fullPath);
+    // A decode on the worker: the surface, once done.
+    struct Decoding {
+        std::atomic<bool> done{false};
+        SDL_Surface* surface = nullptr;
+        uint64_t generation = 0;
+        ~Decoding() {
+            if (surface) SDL_FreeSurface(surface);
+        }
+    };
+    bool packaged(const std::string& fullPath) const;
     std::map<std::string, Probe> m_decodable;
     uint64_t m_nextGeneration = 1;
     std::map<std::pair<std::string, std::string>, std::string> m_variants;
-    uint64_t m_decodes = 0;
-    bool m_keepDecoded;
-    size_t m_keptLimit;
-    std::deque<std::pair<std::string, SDL_Surface*>> m_kept;  // oldest first
-    size_t m_keptBytes = 0;
+    std::string m_packagedDir;
+    std::map<std::string, std::shared_ptr<Decoding>> m_decoding;
+    std::atomic<uint64_t> m_decodes{0};
+    std::atomic<bool> m_finished{false};
+    // Last: stopped (every decode finished) before the rest goes.
+    BackgroundQueue m_worker{true};
 };
 
 // "images/a.png" + "@2x" -> "images/a@2x.png"; a name without extension gets the suffix at its end.

@@ -11,6 +11,8 @@ struct RenderStats {
     uint64_t textsRasterised = 0;  // text lines turned into pixels by the font rasteriser
     uint64_t textCacheHits = 0;    // text lines drawn from a cached texture
     uint64_t picturesLoaded = 0;   // picture textures created from decoded files
+    uint64_t picturesDecoded = 0;  // decodes of picture files (probes read headers only)
+    uint64_t picturesPending = 0;  // draws that went without a picture still being decoded
     uint64_t objectsDrawn = 0;     // leaf objects drawn (all frames)
     size_t cachedTexts = 0;        // text textures held now
     size_t cachedPictures = 0;     // picture textures held now

@@ -44,7 +44,7 @@ class SdlBackend : public Backend, public RenderStatsSource {
 public:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console,
                std::string placementFile)
-        : m_console(std::move(console)), m_fonts(m_console), m_pictures(true), m_window(window), m_renderer(renderer),
+        : m_console(std::move(console)), m_fonts(m_console), m_window(window), m_renderer(renderer),
           m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr),
           m_placementFile(std::move(placementFile)) {
         m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
@@ -67,6 +67,9 @@ public:
     ImageProbe& imageProbe() override { return m_pictures; }
     void registerFont(const std::string& family, const std::string& file) override { m_fonts.registerFont(family, file); }
     bool isHeadless() const override { return false; }
+    void setPackagedDir(const std::string& dir) override { m_pictures.setPackagedDir(dir); }
+    bool redrawWanted() override { return m_pictures.decodeFinished(); }
+    void finishBackgroundWork() override { m_pictures.finishDecodes(); }
     RenderStats renderStats() const override { return m_stageRenderer->stats(); }
 
     void pumpEvents(Engine& engine) override {

@@ -72,6 +72,7 @@ StageRenderer::~StageRenderer() {
 
 RenderStats StageRenderer::stats() const {
     RenderStats s = m_stats;
+    s.picturesDecoded = m_pictures.decodeCount();
     s.cachedTexts = m_textCache.size();
     s.cachedPictures = m_pictureCache.size();
     return s;
@@ -169,11 +170,11 @@ void StageRenderer::release(CachedTexture& t) {
     t.pixels = nullptr;
 }
 
-void StageRenderer::adopt(CachedTexture& entry, SDL_Surface* surface) {
+void StageRenderer::adopt(CachedTexture& entry, SDL_Surface* surface, bool keepPixels) {
     if (!surface) return;
     entry.w = surface->w;
     entry.h = surface->h;
-    if (m_direct) {
+    if (m_direct || keepPixels) {
         if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
             entry.pixels = surface;
             return;
@@ -218,17 +219,26 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             }
         }
     }
+    bool pending = false;
+    SDL_Surface* decoded = m_pictures.decode(file, pending);
+    if (pending) {
+        // Decoding on the picture library's worker: drawn from a later frame.
+        ++m_stats.picturesPending;
+        return nullptr;
+    }
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
     entry.generation = generation;
-    if (SDL_Surface* decoded = m_pictures.decode(file)) {
+    if (decoded) {
         entry.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || decoded->format->palette != nullptr ||
                          SDL_HasColorKey(decoded);
         // One pixel format for every picture: the renderers' native one, and the one the
         // software blitters and the scaled copies handle fastest.
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(decoded);
-        adopt(entry, argb);
+        // On the software renderer the pixels stay beside the texture: the scaled copies are
+        // made from them, so a picture is decoded once whatever sizes it is drawn at.
+        adopt(entry, argb, m_software);
         if (entry.drawable()) {
             ++m_stats.picturesLoaded;
         } else {
@@ -256,24 +266,15 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     req->second = m_drawNumber;
     if (!steady) return nullptr;
 
-    // From the picture's pixels when the cache keeps them; otherwise the picture is decoded
-    // again rather than kept in memory beside its texture: a copy is made once per size, and
-    // the headless backend has a memory budget.
-    SDL_Surface* decodedCopy = nullptr;
-    if (!base.pixels) {
-        SDL_Surface* decoded = m_pictures.decode(file);
-        decodedCopy = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-        if (decoded) SDL_FreeSurface(decoded);
-        if (!decodedCopy) return nullptr;
-    }
-    SDL_Surface* source = base.pixels ? base.pixels : decodedCopy;
+    // From the picture's pixels, which the software renderer keeps: never a second decode.
+    if (!base.pixels) return nullptr;
+    SDL_Surface* source = base.pixels;
     SDL_Surface* scaled = nullptr;
     if (source->w == w && source->h == h) {
-        scaled = decodedCopy ? decodedCopy : SDL_DuplicateSurface(source);
+        scaled = SDL_DuplicateSurface(source);
     } else {
         scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (scaled) SDL_SoftStretchLinear(source, nullptr, scaled, nullptr);
-        if (decodedCopy) SDL_FreeSurface(decodedCopy);
     }
     if (!scaled) return nullptr;
     if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
@@ -302,7 +303,7 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
     if (!img.loaded() || img.width() <= 0 || img.height() <= 0) return;
     const std::string file = m_pictures.variantFor(img.fullPath(), m_area.imageSuffix());
     const CachedTexture* t = pictureTexture(file);
-    if (!t->drawable()) return;
+    if (!t || !t->drawable()) return;
     if (m_software && isUpright(px)) {
         const int w = static_cast<int>(std::lround(px.a * img.width()));
         const int h = static_cast<int>(std::lround(px.d * img.height()));

@@ -20,8 +20,8 @@
 // On SDL's software renderer scaling and colour modulation are slow paths, several times
 // dearer than a plain copy, so there: lines are rasterised in their own colour (no
 // modulation), and an upright picture drawn at the same pixel size and tint in two
-// consecutive draws gets a copy scaled and tinted once (from the file, decoded again), then
-// drawn pixel for pixel. A
+// consecutive draws gets a copy scaled and tinted once (from the picture's pixels, which the
+// cache keeps on that renderer), then drawn pixel for pixel. A
 // picture whose size changes every frame (a scale transition) is scaled on the fly.
 //
 // Given the software renderer's target surface (the headless backend's), upright pictures
@@ -92,6 +92,7 @@ private:
     void fillPolygon(const Affine& px, const std::vector<Point>& pts, const Color& color, double alpha);
     void fillRing(const Affine& px, const std::vector<Point>& outer, const std::vector<Point>& inner,
                   const Color& color, double alpha);
+    // nullptr while the picture is being decoded off the game thread.
     const CachedTexture* pictureTexture(const std::string& file);
     // A copy of a picture scaled to w x h pixels and multiplied by a tint (software renderer).
     const CachedTexture* scaledPicture(const std::string& file, const CachedTexture& base, int w, int h,
@@ -99,9 +100,9 @@ private:
     const CachedTexture* textTexture(const std::string& fontFile, int pixels, const SDL_Color& color,
                                      const std::string& line);
     void release(CachedTexture& t);
-    // Keeps a made surface as the entry's pixels (direct target) or makes its texture; frees
-    // the surface either way.
-    void adopt(CachedTexture& entry, SDL_Surface* surface);
+    // Keeps a made surface as the entry's pixels (direct target, or keepPixels: the texture is
+    // then made from them when drawn) or makes its texture and frees the surface.
+    void adopt(CachedTexture& entry, SDL_Surface* surface, bool keepPixels = false);
     SDL_Texture* textureOf(const CachedTexture& t);
     void sweepCaches();
 

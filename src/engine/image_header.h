@@ -1,0 +1,38 @@
+#pragma once
+// What a picture file says about itself in its first bytes: its format and size, read without
+// decoding it. The picture library probes files this way (a probe never decodes), and refuses
+// to decode a picture whose header gives more than the cap below: a small file can claim a
+// huge picture (a 1 MB PNG of 16 000 x 16 000 pixels decodes to 1 GB).
+//
+// Pure: bytes in, header out; safe on any bytes (a fuzzing harness feeds it anything).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace engine {
+
+enum class ImageFormat { png, jpeg, gif, bmp };
+
+struct ImageHeader {
+    ImageFormat format = ImageFormat::png;
+    int width = 0;
+    int height = 0;
+};
+
+// The largest picture the game decodes: 4096 pixels a side and 4 194 304 pixels in all
+// (16 MiB decoded). The largest packaged picture is 720 x 1280.
+inline constexpr int kMaxPictureSide = 4096;
+inline constexpr int64_t kMaxPicturePixels = 4194304;
+
+// How many bytes of a file readImageHeader needs at most: JPEG's size comes after its
+// application segments (each at most 64 KiB), so this allows for several.
+inline constexpr size_t kImageHeaderBytes = 512 * 1024;
+
+// The header of a PNG, JPEG, GIF or BMP file from its first bytes; nothing when the bytes are
+// no such picture, are cut short before the size, or give a width or height of 0.
+std::optional<ImageHeader> readImageHeader(const unsigned char* data, size_t size);
+
+// Whether a header is within the cap above.
+bool withinPictureCap(const ImageHeader& header);
+
+}  // namespace engine

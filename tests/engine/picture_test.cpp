@@ -1,0 +1,177 @@
+// Pictures: headers read without decoding, the size cap, one decode per picture whatever
+// sizes it is drawn at, and downloaded pictures decoded off the game thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/headless/png_file.h"
+#include "engine/image_header.h"
+#include "engine/sdl/render_stats.h"
+#include "engine/test_engine.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put32be(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
+}
+
+// The start of a PNG: signature and IHDR (the CRC is not looked at).
+Bytes pngHead(uint32_t w, uint32_t h) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    put32be(b, w);
+    put32be(b, h);
+    for (unsigned char c : {8, 6, 0, 0, 0, 0, 0, 0, 0}) b.push_back(c);
+    return b;
+}
+
+// A JPEG's start: SOI, an APP0 segment, then a baseline frame header.
+Bytes jpegHead(uint16_t w, uint16_t h, size_t app0Bytes = 14) {
+    Bytes b(6 + app0Bytes + 19, 0);
+    const size_t length = app0Bytes + 2;
+    const unsigned char start[] = {0xFF, 0xD8, 0xFF, 0xE0, static_cast<unsigned char>(length >> 8),
+                                   static_cast<unsigned char>(length & 0xFF)};
+    std::copy(std::begin(start), std::end(start), b.begin());
+    const unsigned char sof[] = {0xFF, 0xC0, 0, 17, 8, static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h),
+                                 static_cast<unsigned char>(w >> 8), static_cast<unsigned char>(w), 3};
+    std::copy(std::begin(sof), std::end(sof), b.begin() + static_cast<std::ptrdiff_t>(6 + app0Bytes));
+    return b;
+}
+
+TEST(ImageHeaders, SizesComeFromTheFirstBytes) {
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xF0, 0x00};
+    Bytes bmp(30, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[14] = 40;                                                      // BITMAPINFOHEADER
+    bmp[18] = 0x10;                                                    // width 16
+    bmp[22] = 0xF8, bmp[23] = 0xFF, bmp[24] = 0xFF, bmp[25] = 0xFF;    // height -8: top-down
+    Bytes cutPng = pngHead(10, 10);
+    cutPng.resize(20);
+    Bytes badIhdr = pngHead(10, 10);
+    badIhdr[11] = 14;
+    Bytes cutJpeg = jpegHead(10, 10);
+    cutJpeg.resize(20);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::optional<ImageHeader> header;
+    };
+    const Case cases[] = {
+        {"png", pngHead(545, 548), ImageHeader{ImageFormat::png, 545, 548}},
+        {"jpeg", jpegHead(720, 1280), ImageHeader{ImageFormat::jpeg, 720, 1280}},
+        {"jpeg after long metadata", jpegHead(64, 32, 60000), ImageHeader{ImageFormat::jpeg, 64, 32}},
+        {"gif", gif, ImageHeader{ImageFormat::gif, 320, 240}},
+        {"bmp", bmp, ImageHeader{ImageFormat::bmp, 16, 8}},
+        {"png cut short", cutPng, std::nullopt},
+        {"png without IHDR first", badIhdr, std::nullopt},
+        {"jpeg cut short", cutJpeg, std::nullopt},
+        {"png of width 0", pngHead(0, 10), std::nullopt},
+        {"png beyond an int", pngHead(0x80000000u, 1), std::nullopt},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, std::nullopt},
+        {"nothing", Bytes{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto h = readImageHeader(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(h.has_value(), c.header.has_value());
+        if (h) {
+            EXPECT_EQ(h->format, c.header->format);
+            EXPECT_EQ(h->width, c.header->width);
+            EXPECT_EQ(h->height, c.header->height);
+        }
+    }
+    EXPECT_TRUE(withinPictureCap({ImageFormat::png, 720, 1280}));
+    EXPECT_TRUE(withinPictureCap({ImageFormat::png, 4096, 1024}));
+    EXPECT_TRUE(withinPictureCap({ImageFormat::png, 2048, 2048}));
+    EXPECT_FALSE(withinPictureCap({ImageFormat::png, 4097, 10}));
+    EXPECT_FALSE(withinPictureCap({ImageFormat::png, 2049, 2048}));
+    EXPECT_FALSE(withinPictureCap({ImageFormat::png, 16000, 16000}));
+}
+
+struct Pictures : ::testing::Test {
+    TestEngine te;
+    Engine& eng = te.engine();
+    RenderStats stats() { return dynamic_cast<RenderStatsSource&>(eng.backend()).renderStats(); }
+    RgbaImage shot() {
+        const std::string path = te.documentsDir() + "/shot.png";
+        std::string error;
+        EXPECT_TRUE(eng.screenshot(path, error)) << error;
+        auto img = readPicture(path, error);
+        EXPECT_TRUE(img) << error;
+        return img ? *img : RgbaImage{};
+    }
+    void write(const std::string& name, const Bytes& bytes) {
+        std::ofstream out(te.documentsDir() + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+TEST_F(Pictures, APictureIsDecodedOncePerSizeAndProbedWithoutDecoding) {
+    Group& layer = eng.stage().scenes();
+    auto logo = eng.display().newImage(&layer, "images/logo_545x548.png", 100, 100);
+    ASSERT_TRUE(logo->loaded());
+    EXPECT_EQ(stats().picturesDecoded, 0u) << "the probe reads the header only";
+    shot();
+    EXPECT_EQ(stats().picturesDecoded, 1u);
+    // Other sizes, drawn again and again (a scaled copy is made on the second draw of a size),
+    // and a second object of the same picture: from the decoded pixels.
+    auto again = eng.display().newImage(&layer, "images/logo_545x548.png", 60, 60);
+    again->x = 200;
+    for (int i = 0; i < 3; ++i) shot();
+    logo->xScale = logo->yScale = 1.5;
+    for (int i = 0; i < 3; ++i) shot();
+    EXPECT_EQ(stats().picturesDecoded, 1u);
+}
+
+TEST_F(Pictures, APictureOverTheCapIsNeitherShownNorDecoded) {
+    write("bomb.png", pngHead(16000, 16000));
+    auto bomb = eng.display().newImage(&eng.stage().scenes(), "bomb.png", 100, 100, BaseDir::documents);
+    EXPECT_FALSE(bomb->loaded());
+    shot();
+    EXPECT_EQ(stats().picturesDecoded, 0u);
+}
+
+TEST(DownloadedPictures, AreDecodedOffTheGameThreadAndDrawnWhenReady) {
+    TestEngineOptions o;
+    o.renderEveryFrame = true;
+    TestEngine te(o);
+    Engine& eng = te.engine();
+    auto stats = [&] { return dynamic_cast<RenderStatsSource&>(eng.backend()).renderStats(); };
+    // A downloaded photo (in the documents directory).
+    fs::copy_file(fs::path(te.resourcesDir()) / "images" / "background_720x1280.jpg",
+                  fs::path(te.documentsDir()) / "photo.jpg");
+    auto photo = eng.display().newImage(&eng.stage().scenes(), "photo.jpg", 300, 300, BaseDir::documents);
+    ASSERT_TRUE(photo->loaded());
+    te.advance(17);
+    EXPECT_EQ(stats().picturesPending, 1u) << "the frame went without it, its decode on the worker";
+    eng.finishBackgroundWork();  // the decode has finished
+    const uint64_t drawn = eng.drawnFrames();
+    te.advance(17);
+    EXPECT_EQ(eng.drawnFrames(), drawn + 1) << "the frame after the decode draws it, though nothing moved";
+    EXPECT_EQ(stats().picturesPending, 1u);
+    EXPECT_EQ(stats().picturesDecoded, 1u);
+    te.advance(100);
+    EXPECT_EQ(eng.drawnFrames(), drawn + 1);
+}
+
+TEST_F(Pictures, AScreenshotWaitsForAPictureBeingDecoded) {
+    fs::copy_file(fs::path(te.resourcesDir()) / "images" / "background_720x1280.jpg",
+                  fs::path(te.documentsDir()) / "photo.jpg");
+    eng.display().newRect(&eng.stage().scenes(), 160, 240, 320, 480);  // white
+    auto photo = eng.display().newImage(&eng.stage().scenes(), "photo.jpg", 300, 300, BaseDir::documents);
+    photo->x = 160;
+    photo->y = 240;
+    const RgbaImage img = shot();
+    EXPECT_NE(img.at(320, 480), (RgbaPixel{255, 255, 255, 255}));
+    EXPECT_EQ(stats().picturesDecoded, 1u);
+}
+
+}  // namespace
