@@ -103,8 +103,13 @@ struct World {
         game = std::make_unique<Game>(e, std::move(services));
         game->start();
         e.advance(500);
-        game->person.loadCelebs("master", [] {});
-        e.advance(100);
+        // The list is built off the game thread: frames until it is current.
+        bool loaded = false;
+        game->person.loadCelebs("master", [&loaded] { loaded = true; });
+        for (int i = 0; i < 200 && !loaded; ++i) {
+            e.advance(17);
+            e.finishBackgroundWork();
+        }
     }
     engine::Engine& engine() { return te->engine(); }
     SceneGame& play() { return *dynamic_cast<SceneGame*>(game->composer.scene(SceneGame::kName)); }

@@ -1,27 +1,40 @@
 #!/usr/bin/env python3
 """Whole-process measures of the quibbly executable, each printed with its budget.
 
-  exec to the driver's first reply (headless)    median <= 60 ms
-  peak resident memory of a headless session     <= 40 MB
-  exec to the first presented frame, in a window under Xvfb   median <= 150 ms
+  exec to the title drawn headless (a screenshot of it)                 median <= 30 ms
+  peak resident memory of a headless session                            <= 30 MB
+  content of 100 000 people from a content server on 127.0.0.1:
+      longest frame while they load                                     <= 16 ms
+      reply to the play screen's first question                         <= 500 ms
+      peak resident memory                                              <= 120 MB
+  content of 10 000 people: peak resident memory                        <= 50 MB
+  in a window under Xvfb, with the OpenGL and with the software renderer:
+      exec to the title presented, against LOVE 11.4 showing one picture   median ratio <= 0.8
+      an idle title, CPU over 10 s                                      <= 1 % of a core
 
 Usage: bench/process_bench.py [path/to/quibbly] [--runs N]
 
-The window measure uses the windowed backend's measuring hook: with QUIBBLY_FIRST_FRAME_EXIT
-set, the first presented frame writes "quibbly: first frame presented" to standard error and
-ends the program. Xvfb is started here on a free display and stopped at the end; without
-Xvfb that measure is skipped.
+Every server here is on 127.0.0.1 (the content server is a thread of this script; the command
+server is a closed port, so the check-in fails at once and the title follows). The window
+measures use the windowed backend's measuring hook: with QUIBBLY_FIRST_FRAME_EXIT set, the
+first presented frame writes "quibbly: first frame presented" to standard error and ends the
+program. Xvfb is started here on a free display and stopped at the end; without Xvfb the
+window measures are skipped, and without `love` the comparison is.
 """
+import http.server
 import json
 import os
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLOSED = "127.0.0.1:9"  # nothing listens there: every command fails at once
 
 
 def find_binary(args):
@@ -39,40 +52,135 @@ def verdict(value, budget):
     return "within budget" if value <= budget else "OVER BUDGET"
 
 
-def first_reply_ms(binary, docs):
-    """Time from exec to the first reply line of the driver; the command is waiting on stdin."""
+def spread(values):
+    return "min %.1f, max %.1f, %d runs" % (min(values), max(values), len(values))
+
+
+class Driver:
+    """The game's driver over pipes: one JSON line out, one JSON line back."""
+
+    def __init__(self, binary, docs, servers=(CLOSED, CLOSED)):
+        self.p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs,
+                                   "--command-server", servers[0], "--content-server", servers[1]],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def send(self, cmd):
+        self.p.stdin.write((json.dumps(cmd) + "\n").encode())
+        self.p.stdin.flush()
+        line = self.p.stdout.readline()
+        if not line:
+            raise RuntimeError("the driver ended on %r" % cmd)
+        return json.loads(line)
+
+    def quit_and_peak_rss_mb(self):
+        self.p.stdin.write(b'{"cmd":"quit"}\n')
+        self.p.stdin.close()
+        self.p.stdout.read()
+        _, status, usage = os.wait4(self.p.pid, 0)
+        self.p.returncode = os.waitstatus_to_exitcode(status)
+        return usage.ru_maxrss / 1024.0
+
+
+def title_drawn_ms(binary, docs, shot):
+    """Exec to the reply of a screenshot of the title (the check-in fails at once)."""
     t0 = time.perf_counter()
-    p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    p.stdin.write(b'{"cmd":"scene"}\n')
-    p.stdin.flush()
-    line = p.stdout.readline()
+    d = Driver(binary, docs)
+    d.send({"cmd": "advance", "ms": 100})
+    r = d.send({"cmd": "screenshot", "path": shot})
     t1 = time.perf_counter()
-    p.stdin.write(b'{"cmd":"quit"}\n')
-    p.stdin.close()
-    p.wait()
-    reply = json.loads(line)
-    if not reply.get("ok"):
-        raise RuntimeError("driver answered %r" % line)
+    scene = d.send({"cmd": "scene"})["scene"]
+    d.quit_and_peak_rss_mb()
+    if not r.get("ok") or scene != "scene_title":
+        raise RuntimeError("no title drawn: %r, scene %r" % (r, scene))
     return (t1 - t0) * 1000
 
 
 def headless_peak_rss_mb(binary, docs, shot):
     """A session that starts, runs 10 s of frames, takes a screenshot and lists what is shown."""
-    commands = [{"cmd": "advance", "ms": 10000}, {"cmd": "screenshot", "path": shot}, {"cmd": "texts"},
-                {"cmd": "images"}, {"cmd": "tree"}, {"cmd": "quit"}]
-    p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    p.stdin.write("".join(json.dumps(c) + "\n" for c in commands).encode())
-    p.stdin.close()
-    out = p.stdout.read()
-    p.stdout.close()
-    _, status, usage = os.wait4(p.pid, 0)  # reaps the child and gives its resource usage
-    p.returncode = os.waitstatus_to_exitcode(status)
-    replies = [json.loads(l) for l in out.decode().splitlines() if l.strip()]
-    if len(replies) != len(commands) or not all(r.get("ok") for r in replies):
-        raise RuntimeError("session failed: %r" % replies)
-    return usage.ru_maxrss / 1024.0
+    d = Driver(binary, docs)
+    for c in ({"cmd": "advance", "ms": 10000}, {"cmd": "screenshot", "path": shot}, {"cmd": "texts"},
+              {"cmd": "images"}, {"cmd": "tree"}):
+        if not d.send(c).get("ok"):
+            raise RuntimeError("session failed at %r" % c)
+    return d.quit_and_peak_rss_mb()
+
+
+def generated_content(people):
+    """People of the usual shape: a name, two truths and five lies (some 287 bytes each)."""
+    celebs = []
+    for i in range(people):
+        celebs.append({"name": "Person number %d" % i,
+                       "truths": ["A true statement about them.", "Another true statement."],
+                       "lies": ["This person once did thing %d somewhere far away." % l for l in range(5)]})
+    return json.dumps({"celebs": celebs}, separators=(",", ":")).encode()
+
+
+class ContentServer:
+    """Serves one content file on 127.0.0.1 and notes when each reply was sent."""
+
+    def __init__(self, body):
+        outer = self
+        self.sent_at = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if not self.path.startswith("/quibbly/master.jsp"):
+                    self.send_error(404)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                self.wfile.flush()
+                outer.sent_at.append(time.perf_counter())
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.address = "127.0.0.1:%d" % self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def content_load(binary, docs, body, people):
+    """Title, Celebrities, then one frame at a time until the play screen shows its question.
+    Gives the longest frame after the tap (each frame's round trip through the driver), the
+    time from the reply's last byte to the play screen, and the session's peak RSS."""
+    server = ContentServer(body)
+    try:
+        d = Driver(binary, docs, (CLOSED, server.address))
+        d.send({"cmd": "advance", "ms": 500})
+        if not d.send({"cmd": "tap", "image": "images/btn_celebrities_516x117.png"}).get("ok"):
+            raise RuntimeError("no Celebrities button on the title")
+        frames = []
+        reached = None
+        start = time.perf_counter()
+        while time.perf_counter() < start + 60:
+            # One frame of 16 ms every 16 ms of real time, as a window would run them, so the
+            # loader's time-out (virtual time) keeps pace with the transfer and the build.
+            t0 = time.perf_counter()
+            d.send({"cmd": "advance", "ms": 16})
+            frames.append((time.perf_counter() - t0) * 1000)
+            if d.send({"cmd": "scene"})["scene"] == "scene_game":
+                reached = time.perf_counter()
+                break
+            left = t0 + 0.016 - time.perf_counter()
+            if left > 0:
+                time.sleep(left)
+        lies = d.send({"cmd": "state"})["state"]["lie"]["celebLiesNotYetIdentified"]
+        if lies < people * 5:
+            raise RuntimeError("the play screen came with %d lies listed, not the reply's" % lies)
+        rss = d.quit_and_peak_rss_mb()
+    finally:
+        server.stop()
+    if reached is None or not server.sent_at:
+        raise RuntimeError("the play screen never came")
+    return max(frames), (reached - server.sent_at[0]) * 1000, rss
 
 
 def start_xvfb():
@@ -96,14 +204,13 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-def first_frame_ms(binary, docs, display):
-    env = dict(os.environ, DISPLAY=display, QUIBBLY_FIRST_FRAME_EXIT="1")
+def time_to_line(argv, env, marker, cwd=None):
     t0 = time.perf_counter()
-    p = subprocess.Popen([binary, "--documents", docs], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, env=env)
+    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         env=env, cwd=cwd)
     elapsed = None
     for line in p.stderr:
-        if b"first frame presented" in line:
+        if marker in line:
             elapsed = (time.perf_counter() - t0) * 1000
             break
     p.stderr.close()
@@ -113,8 +220,105 @@ def first_frame_ms(binary, docs, display):
         p.kill()
         p.wait()
     if elapsed is None:
-        raise RuntimeError("the window never reported its first frame (exit code %s)" % p.returncode)
+        raise RuntimeError("%s never said %r (exit code %s)" % (argv[0], marker, p.returncode))
     return elapsed
+
+
+def window_env(display, renderer):
+    return dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER=renderer)
+
+
+def title_presented_ms(binary, docs, display, renderer):
+    env = dict(window_env(display, renderer), QUIBBLY_FIRST_FRAME_EXIT="1")
+    return time_to_line([binary, "--documents", docs, "--command-server", CLOSED, "--content-server", CLOSED],
+                        env, b"first frame presented")
+
+
+LOVE_MAIN = """
+local picture, drawn
+function love.load() picture = love.graphics.newImage("picture.jpg") end
+function love.draw() love.graphics.draw(picture, 0, 0) drawn = true end
+function love.update()
+  if drawn then io.stderr:write("presented\\n") io.stderr:flush() love.event.quit() end
+end
+"""
+LOVE_CONF = """
+function love.conf(t) t.window.width = 640 t.window.height = 960 t.window.title = "one picture" end
+"""
+
+
+def love_game(work):
+    game = os.path.join(work, "love_one_picture")
+    os.makedirs(game, exist_ok=True)
+    with open(os.path.join(game, "main.lua"), "w") as f:
+        f.write(LOVE_MAIN)
+    with open(os.path.join(game, "conf.lua"), "w") as f:
+        f.write(LOVE_CONF)
+    shutil.copy(os.path.join(ROOT, "assets", "images", "background_720x1280.jpg"), os.path.join(game, "picture.jpg"))
+    return game
+
+
+def love_presented_ms(game, display):
+    # LOVE draws with OpenGL whatever SDL's render driver says.
+    return time_to_line(["love", game], dict(os.environ, DISPLAY=display), b"presented")
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def idle_cpu_percent(binary, docs, display, renderer, xvfb_pid, seconds=10):
+    p = subprocess.Popen([binary, "--documents", docs, "--command-server", CLOSED, "--content-server", CLOSED],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         env=window_env(display, renderer))
+    try:
+        time.sleep(3)  # the title settles
+        if p.poll() is not None:
+            raise RuntimeError("the window ended early (exit code %s)" % p.returncode)
+        g0, x0, t0 = cpu_ticks(p.pid), cpu_ticks(xvfb_pid), time.perf_counter()
+        time.sleep(seconds)
+        g1, x1, t1 = cpu_ticks(p.pid), cpu_ticks(xvfb_pid), time.perf_counter()
+    finally:
+        p.terminate()
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    hz = os.sysconf("SC_CLK_TCK")
+    return (g1 - g0) * 100.0 / hz / (t1 - t0), (x1 - x0) * 100.0 / hz / (t1 - t0)
+
+
+def window_measures(binary, docs, work, runs):
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        print("window measures: SKIPPED (Xvfb not available)")
+        return
+    try:
+        have_love = shutil.which("love") is not None
+        game = love_game(work) if have_love else None
+        for renderer in ("opengl", "software"):
+            title_presented_ms(binary, docs, display, renderer)  # warm-up
+            ours = [title_presented_ms(binary, docs, display, renderer) for _ in range(runs)]
+            m = statistics.median(ours)
+            if have_love:
+                love_presented_ms(game, display)
+                theirs = [love_presented_ms(game, display) for _ in range(runs)]
+                lm = statistics.median(theirs)
+                print("window, %s renderer: exec to the title presented median %.1f ms (%s); LOVE 11.4 with one picture "
+                      "median %.1f ms (%s); ratio %.2f   budget: ratio <= 0.8   %s"
+                      % (renderer, m, spread(ours), lm, spread(theirs), m / lm, verdict(m / lm, 0.8)))
+            else:
+                print("window, %s renderer: exec to the title presented median %.1f ms (%s); LOVE comparison SKIPPED "
+                      "(love is not installed)" % (renderer, m, spread(ours)))
+            game_cpu, x_cpu = idle_cpu_percent(binary, docs, display, renderer, xvfb.pid)
+            print("window, %s renderer: idle title over 10 s: %.2f %% of a core (X server %.2f %%)   budget: <= 1 %%   %s"
+                  % (renderer, game_cpu, x_cpu, verdict(game_cpu, 1.0)))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
 
 
 def main():
@@ -127,29 +331,35 @@ def main():
     work = tempfile.mkdtemp(prefix="quibbly_process_bench_")
     try:
         docs = os.path.join(work, "documents")
-        first_reply_ms(binary, docs)  # warms the page cache and makes the documents directory
-        replies = sorted(first_reply_ms(binary, docs) for _ in range(runs))
-        m = statistics.median(replies)
-        print("exec to the driver's first reply: median %.1f ms (min %.1f, max %.1f, %d runs)   budget: median <= 60 ms   %s"
-              % (m, replies[0], replies[-1], runs, verdict(m, 60)))
+        shot = os.path.join(work, "shot.png")
+        title_drawn_ms(binary, docs, shot)  # warms the page cache and makes the documents directory
+        titles = sorted(title_drawn_ms(binary, docs, shot) for _ in range(runs))
+        m = statistics.median(titles)
+        print("exec to the title drawn headless: median %.1f ms (%s)   budget: median <= 30 ms   %s"
+              % (m, spread(titles), verdict(m, 30)))
 
-        rss = headless_peak_rss_mb(binary, docs, os.path.join(work, "shot.png"))
+        rss = headless_peak_rss_mb(binary, docs, shot)
         print("peak RSS of a headless session (10 s of frames, a screenshot, texts, images, tree): %.1f MB"
-              "   budget: <= 40 MB   %s" % (rss, verdict(rss, 40)))
+              "   budget: <= 30 MB   %s" % (rss, verdict(rss, 30)))
 
-        xvfb, display = start_xvfb()
-        if not xvfb:
-            print("exec to the first presented frame under Xvfb: SKIPPED (Xvfb not available)")
-            return 0
-        try:
-            first_frame_ms(binary, docs, display)  # warm-up
-            frames = sorted(first_frame_ms(binary, docs, display) for _ in range(runs))
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-        m = statistics.median(frames)
-        print("exec to the first presented frame under Xvfb: median %.1f ms (min %.1f, max %.1f, %d runs)"
-              "   budget: median <= 150 ms   %s" % (m, frames[0], frames[-1], runs, verdict(m, 150)))
+        for people, rss_budget in ((100000, 120), (10000, 50)):
+            body = generated_content(people)
+            results = []
+            for _ in range(max(1, min(runs, 3))):
+                load_docs = tempfile.mkdtemp(dir=work)
+                results.append(content_load(binary, load_docs, body, people))
+            frame = statistics.median(r[0] for r in results)
+            first = statistics.median(r[1] for r in results)
+            peak = statistics.median(r[2] for r in results)
+            print("%d people (%.1f MB) from the content server: longest frame while loading median %.1f ms (%s)"
+                  "   budget: <= 16 ms   %s" % (people, len(body) / 1e6, frame, spread([r[0] for r in results]),
+                                                 verdict(frame, 16)))
+            print("%d people: reply to the first question median %.0f ms (%s)   budget: <= 500 ms   %s"
+                  % (people, first, spread([r[1] for r in results]), verdict(first, 500)))
+            print("%d people: peak RSS median %.1f MB (%s)   budget: <= %d MB   %s"
+                  % (people, peak, spread([r[2] for r in results]), rss_budget, verdict(peak, rss_budget)))
+
+        window_measures(binary, docs, work, runs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

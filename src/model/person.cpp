@@ -1,5 +1,7 @@
 #include "model/person.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -229,6 +231,101 @@ void addFacts(PersonMap& friends, const Json& facts) {
             person->second.addLie(fact->get<std::string>());
         }
     }
+}
+
+// The same rules as checkEntry and writePerson, for an entry of a reply parsed by simdjson
+// (content replies are large: simdjson reads them many times faster than the JSON library,
+// with a fraction of its memory). A member named twice counts with its last value, as there.
+namespace dom = simdjson::dom;
+
+struct DomMembers {
+    std::optional<dom::element> type, name, fid, id, picurl, truths, lies;
+};
+
+bool domAbsent(const std::optional<dom::element>& m) { return !m || m->is_null(); }
+
+// Absent, null or a text: the text (or nothing) in out; false for anything else.
+bool domOptionalText(const std::optional<dom::element>& m, std::optional<std::string_view>& out) {
+    out.reset();
+    if (domAbsent(m)) return true;
+    std::string_view v;
+    if (m->get_string().get(v)) return false;
+    out = v;
+    return true;
+}
+
+bool domOptionalList(const std::optional<dom::element>& m, std::optional<dom::array>& out) {
+    out.reset();
+    if (domAbsent(m)) return true;
+    dom::array a;
+    if (m->get_array().get(a)) return false;
+    out = a;
+    return true;
+}
+
+void assignDomTexts(std::vector<std::string>& out, const std::optional<dom::array>& array) {
+    out.clear();
+    if (!array) return;
+    for (dom::element item : *array) {
+        std::string_view v;
+        if (!item.get_string().get(v)) out.emplace_back(v);
+    }
+}
+
+bool writeDomPerson(dom::element entry, int defaultType, Person& p, const std::string& wikimediaHost,
+                    const std::string& twitterHost) {
+    dom::object object;
+    if (entry.get_object().get(object)) return false;
+    DomMembers m;
+    for (dom::key_value_pair field : object) {
+        const std::string_view key = field.key;
+        if (key == "type") m.type = field.value;
+        else if (key == "name") m.name = field.value;
+        else if (key == "fid") m.fid = field.value;
+        else if (key == "id") m.id = field.value;
+        else if (key == "picurl") m.picurl = field.value;
+        else if (key == "truths") m.truths = field.value;
+        else if (key == "lies") m.lies = field.value;
+    }
+    int type = defaultType;
+    if (!domAbsent(m.type)) {
+        double t = 0;
+        if (m.type->get_double().get(t)) return false;
+        if (t != TYPE_CELEB && t != TYPE_FRIEND) return false;
+        type = static_cast<int>(t);
+    }
+    std::string_view name;
+    if (!m.name || m.name->get_string().get(name)) return false;
+    if (name.find(kPlaceholder) != std::string_view::npos) return false;
+    std::optional<std::string_view> fid, picurl;
+    if (!domOptionalText(m.fid, fid)) return false;
+    if (!fid && !domOptionalText(m.id, fid)) return false;
+    std::optional<dom::array> truths, lies;
+    if (!domOptionalText(m.picurl, picurl) || !domOptionalList(m.truths, truths) || !domOptionalList(m.lies, lies))
+        return false;
+    if (fid && fid->find(kPlaceholder) != std::string_view::npos) fid.reset();
+    if (picurl && picurl->find(kPlaceholder) != std::string_view::npos) picurl.reset();
+
+    p.type = type;
+    p.name.assign(name);
+    trimInPlace(p.name);
+    if (fid) p.fid.emplace(*fid); else p.fid.reset();
+    if (picurl) p.picurl.emplace(*picurl); else p.picurl.reset();
+    assignDomTexts(p.truths, truths);
+    assignDomTexts(p.lies, lies);
+    p.id.assign(p.fid ? *p.fid : p.name);
+    const char* attribution = nullptr;
+    if (p.picurl) {
+        if (p.picurl->find(wikimediaHost) != std::string::npos) {
+            attribution = "Wikimedia Commons (CC BY-SA 3.0)";
+        } else if (p.picurl->find(twitterHost) != std::string::npos) {
+            attribution = "Twitter public profile picture";
+        }
+    } else if (p.fid) {
+        attribution = "Facebook public profile picture";
+    }
+    assignOptional(p.attribution, attribution);
+    return true;
 }
 
 kit::ToastOptions redToast(int64_t ms) {
@@ -465,6 +562,43 @@ PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int 
     return b;
 }
 
+std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context,
+                                                                   const std::string& body) {
+    dom::parser parser;
+    dom::element doc;
+    if (parser.parse(body).get(doc)) return std::nullopt;
+    dom::object top;
+    if (doc.get_object().get(top)) return std::nullopt;
+    std::optional<dom::array> celebsArray;
+    for (dom::key_value_pair field : top) {
+        if (field.key != "celebs") continue;
+        dom::array a;
+        celebsArray = field.value.get_array().get(a) ? std::nullopt : std::optional<dom::array>(a);
+    }
+    if (!celebsArray) return std::nullopt;
+    Build b;
+    b.type = TYPE_CELEB;
+    PersonMap nodeMaker;
+    b.map.rehash(context.buckets);
+    b.map.reserve(celebsArray->size());
+    for (dom::element e : *celebsArray) {
+        PersonMap::node_type node = nodeMaker.extract(nodeMaker.emplace(std::string(), Person()).first);
+        if (!writeDomPerson(e, TYPE_CELEB, node.mapped(), context.wikimediaHost, context.twitterHost)) continue;
+        node.key().assign(node.mapped().id);
+        if (node.mapped().type != TYPE_CELEB) {
+            b.others.push_back(std::move(node));
+            continue;
+        }
+        auto result = b.map.insert(std::move(node));
+        if (!result.inserted) std::swap(result.position->second, result.node.mapped());
+    }
+    static const std::vector<std::string> kNone;
+    const std::vector<std::string>& identified = context.identified ? *context.identified : kNone;
+    b.lies = LieCatalogue::listFor(b.map, TYPE_CELEB, identified);
+    b.identifiedAtStart = identified.size();
+    return b;
+}
+
 void PersonStore::swapIn(Build&& build) {
     PersonMap& target = build.type == TYPE_CELEB ? celebs : friends;
     target.swap(build.map);
@@ -561,20 +695,16 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
                 r->kind = Reply::Kind::networkError;
                 useFallback();
             } else {
-                auto j = ServerRequests::decodeObject(resp.body);
-                auto it = j ? j->find("celebs") : Json::iterator();
-                if (j && it != j->end() && it->is_array()) {
+                auto span = topLevelMemberSpan(resp.body, "celebs");
+                std::optional<Build> built;
+                if (span) built = buildCelebsFromReply(*context, resp.body);
+                if (built) {
                     r->kind = Reply::Kind::good;
-                    r->build = buildOffThread(*context, TYPE_CELEB, *it, kNone);
+                    r->build = std::move(*built);
                     // The cache gets the list's bytes as they came.
-                    auto span = topLevelMemberSpan(resp.body, "celebs");
-                    if (span) {
-                        resp.body.erase(span->first + span->second);
-                        resp.body.erase(0, span->first);
-                        r->cacheText = std::move(resp.body);
-                    } else {
-                        r->cacheText = engine::toJson(*it);
-                    }
+                    resp.body.erase(span->first + span->second);
+                    resp.body.erase(0, span->first);
+                    r->cacheText = std::move(resp.body);
                 } else {
                     r->kind = Reply::Kind::bad;
                     useFallback();

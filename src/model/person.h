@@ -120,6 +120,9 @@ public:
     // Any thread: builds the map of `type` from its entries (and, for friends, their facts),
     // exactly as buildCelebs / buildFriends would, and its lie list.
     static Build buildOffThread(const BuildContext& context, int type, const Json& entries, const Json& facts);
+    // Any thread: the build of a content reply's text (its `celebs`), read with simdjson; nothing
+    // when the text is no JSON object with a `celebs` array.
+    static std::optional<Build> buildCelebsFromReply(const BuildContext& context, const std::string& body);
     // Game thread: makes a build current (the map and its lie list at once); the replaced
     // records are freed by a background job.
     void swapIn(Build&& build);

@@ -410,7 +410,15 @@ std::string generatedText() {
         if (i % 13 == 0) e["name"] = "xxxxx";
         entries.push_back(e);
     }
-    return json{{"other", {1, 2}}, {"celebs", entries}}.dump(1);
+    std::string text = json{{"other", {1, 2}}, {"celebs", entries}}.dump(1);
+    // Entries no JSON library writes: a member named twice (the last one counts), numbers
+    // of other forms, items of the wrong type.
+    const std::string odd =
+        R"({"name":"Twice","name":"Twice again","type":1.0,"fid":null,"truths":["a",1,"b",null],"lies":["x",[]]},)"
+        R"({"name":"Other type","type":2e0,"id":"o1","truths":["c","d"],"lies":["y"]},)"
+        R"({"name":"Bad type","type":true},{"name":"Bad list","lies":"no"},7,)";
+    const size_t at = text.find('[', text.find("\"celebs\""));
+    return text.insert(at + 1, odd);
 }
 
 std::vector<json> records(const quibbly::PersonMap& map) {

@@ -8,6 +8,7 @@
 // halted by a call, inside that call). The callback only queues the finish under a mutex;
 // poll(), on the game thread, runs the completion callbacks. The mutex is never held while
 // calling into SDL_mixer, since the mixer takes its own lock before calling back.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <dlfcn.h>
 
@@ -27,6 +29,87 @@
 namespace engine {
 
 namespace {
+
+// SDL_mixer is loaded when audio is opened, not linked: it brings some seventy shared
+// libraries (decoders, synthesisers) that a run without sound, such as every headless one,
+// never needs, and that a start-up would otherwise wait for.
+struct Mixer {
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_ChannelFinished) ChannelFinished = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_FadeInChannelTimed) FadeInChannelTimed = nullptr;
+    decltype(&Mix_FadeOutChannel) FadeOutChannel = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_GroupAvailable) GroupAvailable = nullptr;
+    decltype(&Mix_GroupChannels) GroupChannels = nullptr;
+    decltype(&Mix_GroupOldest) GroupOldest = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Init) Init = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_MasterVolume) MasterVolume = nullptr;
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Paused) Paused = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Quit) Quit = nullptr;
+    decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    void* handle = nullptr;
+
+    // The library and every function used; false (why says why) when any is missing.
+    bool load(std::string& why) {
+        if (handle) return true;
+        handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* e = dlerror();
+            why = e ? e : "cannot load SDL_mixer";
+            return false;
+        }
+        bool ok = true;
+        ok = ok && bind(AllocateChannels, "Mix_AllocateChannels");
+        ok = ok && bind(ChannelFinished, "Mix_ChannelFinished");
+        ok = ok && bind(CloseAudio, "Mix_CloseAudio");
+        ok = ok && bind(FadeInChannelTimed, "Mix_FadeInChannelTimed");
+        ok = ok && bind(FadeOutChannel, "Mix_FadeOutChannel");
+        ok = ok && bind(FreeChunk, "Mix_FreeChunk");
+        ok = ok && bind(GroupAvailable, "Mix_GroupAvailable");
+        ok = ok && bind(GroupChannels, "Mix_GroupChannels");
+        ok = ok && bind(GroupOldest, "Mix_GroupOldest");
+        ok = ok && bind(HaltChannel, "Mix_HaltChannel");
+        ok = ok && bind(Init, "Mix_Init");
+        ok = ok && bind(LoadWAV_RW, "Mix_LoadWAV_RW");
+        ok = ok && bind(MasterVolume, "Mix_MasterVolume");
+        ok = ok && bind(OpenAudio, "Mix_OpenAudio");
+        ok = ok && bind(Pause, "Mix_Pause");
+        ok = ok && bind(Paused, "Mix_Paused");
+        ok = ok && bind(PlayChannelTimed, "Mix_PlayChannelTimed");
+        ok = ok && bind(Playing, "Mix_Playing");
+        ok = ok && bind(Quit, "Mix_Quit");
+        ok = ok && bind(ReserveChannels, "Mix_ReserveChannels");
+        ok = ok && bind(Resume, "Mix_Resume");
+        ok = ok && bind(Volume, "Mix_Volume");
+        if (!ok) {
+            why = "SDL_mixer lacks a function this game uses";
+            dlclose(handle);
+            handle = nullptr;
+        }
+        return ok;
+    }
+
+private:
+    template <class F>
+    bool bind(F& f, const char* name) {
+        f = reinterpret_cast<F>(dlsym(handle, name));
+        return f != nullptr;
+    }
+};
+
+Mixer& mix() {
+    static Mixer m;
+    return m;
+}
 
 constexpr int kFastChannels = 8;
 constexpr int kFastGroup = 1;
@@ -43,27 +126,27 @@ class SdlAudio : public Audio {
 public:
     explicit SdlAudio(std::function<void(const std::string&)> console) : m_console(std::move(console)) {
         std::fill(std::begin(m_volume), std::end(m_volume), 1.0);
-        Mix_AllocateChannels(kChannels + kFastChannels);
-        Mix_GroupChannels(kChannels, kChannels + kFastChannels - 1, kFastGroup);
+        mix().AllocateChannels(kChannels + kFastChannels);
+        mix().GroupChannels(kChannels, kChannels + kFastChannels - 1, kFastGroup);
         g_audio = this;
-        Mix_ChannelFinished(&SdlAudio::finishedHook);
+        mix().ChannelFinished(&SdlAudio::finishedHook);
     }
 
     ~SdlAudio() override {
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
+        mix().ChannelFinished(nullptr);
+        mix().HaltChannel(-1);
         g_audio = nullptr;
         for (Mix_Chunk* c : m_chunks)
-            if (c) Mix_FreeChunk(c);
-        Mix_CloseAudio();
-        Mix_Quit();
+            if (c) mix().FreeChunk(c);
+        mix().CloseAudio();
+        mix().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     SoundHandle loadSound(const std::string& path) override {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = mix().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
         if (!chunk) {
-            if (m_console) m_console("audio: cannot load sound " + path + ": " + Mix_GetError());
+            if (m_console) m_console("audio: cannot load sound " + path + ": " + SDL_GetError());
             return 0;
         }
         m_chunks.push_back(chunk);
@@ -75,11 +158,11 @@ public:
     void playFast(SoundHandle h) override {
         Mix_Chunk* chunk = chunkOf(h);
         if (!chunk) return;
-        int mixChannel = Mix_GroupAvailable(kFastGroup);
-        if (mixChannel < 0) mixChannel = Mix_GroupOldest(kFastGroup);
+        int mixChannel = mix().GroupAvailable(kFastGroup);
+        if (mixChannel < 0) mixChannel = mix().GroupOldest(kFastGroup);
         if (mixChannel < 0) return;
-        Mix_Volume(mixChannel, MIX_MAX_VOLUME);
-        if (Mix_PlayChannel(mixChannel, chunk, 0) >= 0) m_played.push_back(m_names[h - 1]);
+        mix().Volume(mixChannel, MIX_MAX_VOLUME);
+        if (mix().PlayChannelTimed(mixChannel, chunk, 0, -1) >= 0) m_played.push_back(m_names[h - 1]);
     }
 
     int play(SoundHandle h, const PlayOptions& opts) override {
@@ -90,7 +173,7 @@ public:
         const int mixChannel = channel - 1;
         // Whatever plays there now ends as stopped, reported to its own callback.
         markStopped(channel);
-        Mix_HaltChannel(mixChannel);
+        mix().HaltChannel(mixChannel);
         uint64_t id = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -99,9 +182,9 @@ public:
             m_stopped[channel] = false;
         }
         if (opts.onComplete) m_callbacks[id] = {channel, opts.onComplete};
-        Mix_Volume(mixChannel, toMixVolume(m_volume[channel]));
-        int rc = opts.fadeInMs > 0 ? Mix_FadeInChannel(mixChannel, chunk, opts.loops, opts.fadeInMs)
-                                   : Mix_PlayChannel(mixChannel, chunk, opts.loops);
+        mix().Volume(mixChannel, toMixVolume(m_volume[channel]));
+        int rc = opts.fadeInMs > 0 ? mix().FadeInChannelTimed(mixChannel, chunk, opts.loops, opts.fadeInMs, -1)
+                                   : mix().PlayChannelTimed(mixChannel, chunk, opts.loops, -1);
         if (rc < 0) {
             m_callbacks.erase(id);
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -115,20 +198,20 @@ public:
     void stop(int channel) override {
         forChannels(channel, [&](int c) {
             markStopped(c);
-            Mix_HaltChannel(c - 1);
+            mix().HaltChannel(c - 1);
         });
     }
     void pause(int channel) override {
-        forChannels(channel, [&](int c) { Mix_Pause(c - 1); });
+        forChannels(channel, [&](int c) { mix().Pause(c - 1); });
     }
     void resume(int channel) override {
-        forChannels(channel, [&](int c) { Mix_Resume(c - 1); });
+        forChannels(channel, [&](int c) { mix().Resume(c - 1); });
     }
     void fadeOut(int channel, int ms) override {
         forChannels(channel, [&](int c) {
-            if (!Mix_Playing(c - 1)) return;
+            if (!mix().Playing(c - 1)) return;
             markStopped(c);
-            Mix_FadeOutChannel(c - 1, std::max(ms, 0));
+            mix().FadeOutChannel(c - 1, std::max(ms, 0));
         });
     }
 
@@ -136,8 +219,8 @@ public:
         if (channel < 0 || channel > kChannels) return;
         v = std::clamp(v, 0.0, 1.0);
         m_volume[channel] = v;
-        if (channel == 0) Mix_MasterVolume(toMixVolume(v));
-        else Mix_Volume(channel - 1, toMixVolume(v));
+        if (channel == 0) mix().MasterVolume(toMixVolume(v));
+        else mix().Volume(channel - 1, toMixVolume(v));
     }
     double getVolume(int channel) const override {
         if (channel < 0 || channel > kChannels) return 0;
@@ -145,15 +228,15 @@ public:
     }
     bool isChannelPlaying(int channel) const override {
         if (channel < 1 || channel > kChannels) return false;
-        return Mix_Playing(channel - 1) && !Mix_Paused(channel - 1);
+        return mix().Playing(channel - 1) && !mix().Paused(channel - 1);
     }
     void reserveChannels(int n) override {
         m_reserved = std::clamp(n, 0, kChannels);
-        Mix_ReserveChannels(m_reserved);
+        mix().ReserveChannels(m_reserved);
     }
     int findFreeChannel() const override {
         for (int c = m_reserved + 1; c <= kChannels; ++c)
-            if (!Mix_Playing(c - 1)) return c;
+            if (!mix().Playing(c - 1)) return c;
         return 0;
     }
 
@@ -256,14 +339,16 @@ std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> cons
         return std::make_unique<NullAudio>(exists, console);
     };
     if (g_audio) return fallback("the device is already open");
+    std::string why;
+    if (!mix().load(why)) return fallback(why);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fallback(SDL_GetError());
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    mix().Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     // A short buffer (about 12 ms at 44.1 kHz) keeps event sounds close to the touch.
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
+    if (mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
         // The audio subsystem stays initialised: quitting it joins SDL's ALSA hot-plug thread,
         // which sleeps in 100 ms steps, and start-up would wait for it.
-        std::string why = Mix_GetError();
-        Mix_Quit();
+        why = SDL_GetError();
+        mix().Quit();
         return fallback(why);
     }
     return std::make_unique<SdlAudio>(std::move(console));
