@@ -59,10 +59,10 @@ def spread(values):
 class Driver:
     """The game's driver over pipes: one JSON line out, one JSON line back."""
 
-    def __init__(self, binary, docs, servers=(CLOSED, CLOSED)):
+    def __init__(self, binary, docs, servers=(CLOSED, CLOSED), env=None):
         self.p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs,
                                    "--command-server", servers[0], "--content-server", servers[1]],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
 
     def send(self, cmd):
         self.p.stdin.write((json.dumps(cmd) + "\n").encode())
@@ -153,7 +153,9 @@ def content_load(binary, docs, body, people):
     time from the reply's last byte to the play screen, and the session's peak RSS."""
     server = ContentServer(body)
     try:
-        d = Driver(binary, docs, (CLOSED, server.address))
+        # Background jobs take real time, as in a window (the driver otherwise waits for them
+        # in each frame, which keeps scripts exact but would put the build inside one frame).
+        d = Driver(binary, docs, (CLOSED, server.address), dict(os.environ, QUIBBLY_BACKGROUND_REAL_TIME="1"))
         d.send({"cmd": "advance", "ms": 500})
         if not d.send({"cmd": "tap", "image": "images/btn_celebrities_516x117.png"}).get("ok"):
             raise RuntimeError("no Celebrities button on the title")
