@@ -21,7 +21,6 @@ first presented frame writes "quibbly: first frame presented" to standard error 
 program. Xvfb is started here on a free display and stopped at the end; without Xvfb the
 window measures are skipped, and without `love` the comparison is.
 """
-import http.server
 import json
 import os
 import shutil
@@ -115,43 +114,59 @@ def generated_content(people):
     return json.dumps({"celebs": celebs}, separators=(",", ":")).encode()
 
 
+SERVER_SCRIPT = r"""
+import http.server, sys, time
+body = open(sys.argv[1], "rb").read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if not self.path.startswith("/quibbly/master.jsp"):
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+        print("sent %.6f" % time.time(), flush=True)
+    def log_message(self, *args):
+        pass
+httpd = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+print("listening %d" % httpd.server_address[1], flush=True)
+httpd.serve_forever()
+"""
+
+
 class ContentServer:
-    """Serves one content file on 127.0.0.1 and notes when each reply was sent."""
+    """Serves one content file on 127.0.0.1 from a process of its own (so it takes nothing from
+    the driver's timing) and notes when each reply was sent, in wall-clock seconds."""
 
-    def __init__(self, body):
-        outer = self
+    def __init__(self, body, work):
+        path = os.path.join(work, "master.jsp")
+        with open(path, "wb") as f:
+            f.write(body)
+        self.p = subprocess.Popen([sys.executable, "-c", SERVER_SCRIPT, path], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        line = self.p.stdout.readline().split()
+        self.address = "127.0.0.1:%d" % int(line[1])
         self.sent_at = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                if not self.path.startswith("/quibbly/master.jsp"):
-                    self.send_error(404)
-                    return
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-                self.wfile.flush()
-                outer.sent_at.append(time.perf_counter())
-
-            def log_message(self, *args):
-                pass
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.address = "127.0.0.1:%d" % self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
+    def _read(self):
+        for line in self.p.stdout:
+            if line.startswith(b"sent "):
+                self.sent_at.append(float(line.split()[1]))
 
     def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        self.p.terminate()
+        self.p.wait()
 
 
 def content_load(binary, docs, body, people):
     """Title, Celebrities, then one frame at a time until the play screen shows its question.
     Gives the longest frame after the tap (each frame's round trip through the driver), the
     time from the reply's last byte to the play screen, and the session's peak RSS."""
-    server = ContentServer(body)
+    server = ContentServer(body, os.path.dirname(docs))
     try:
         # Background jobs take real time, as in a window (the driver otherwise waits for them
         # in each frame, which keeps scripts exact but would put the build inside one frame).
@@ -169,7 +184,7 @@ def content_load(binary, docs, body, people):
             d.send({"cmd": "advance", "ms": 16})
             frames.append((time.perf_counter() - t0) * 1000)
             if d.send({"cmd": "scene"})["scene"] == "scene_game":
-                reached = time.perf_counter()
+                reached = time.time()
                 break
             left = t0 + 0.016 - time.perf_counter()
             if left > 0:
@@ -178,6 +193,10 @@ def content_load(binary, docs, body, people):
         if lies < people * 5:
             raise RuntimeError("the play screen came with %d lies listed, not the reply's" % lies)
         rss = d.quit_and_peak_rss_mb()
+        for _ in range(100):  # the server's line may still be on its way
+            if server.sent_at:
+                break
+            time.sleep(0.01)
     finally:
         server.stop()
     if reached is None or not server.sent_at:
