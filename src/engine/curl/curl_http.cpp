@@ -73,6 +73,14 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
             off += static_cast<size_t>(w);
         }
     } else {
+        if (t->body.empty() && t->easy) {
+            // Room for the whole body at once when its length is announced: a large reply is
+            // then not copied again each time the text outgrows its memory.
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+                static_cast<uint64_t>(length) <= kMaxBodyBytes)
+                t->body.reserve(static_cast<size_t>(length));
+        }
         t->body.append(data, n);
     }
     return n;
