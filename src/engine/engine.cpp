@@ -56,6 +56,11 @@ Engine::Engine(EngineSetup setup)
     });
     m_virtualMs = double(m_clock->nowMs());
     m_backend->setPackagedDir(m_files.resourcesDir());
+    // Large scene parameters (a board of thousands of entries) are freed off the game thread.
+    m_scenes.releaseParams = [this](nlohmann::json&& params) {
+        auto held = std::make_shared<nlohmann::json>(std::move(params));
+        m_background->post([held]() mutable { held.reset(); });
+    };
 }
 
 Engine::~Engine() { finishBackgroundWork(); }

@@ -30,6 +30,11 @@ void SceneManager::gotoScene(const std::string& name, const nlohmann::json& para
     if (!m_inPhase) drain();
 }
 
+void SceneManager::gotoScene(const std::string& name, nlohmann::json&& params) {
+    m_pending.push_back({false, name, std::move(params)});
+    if (!m_inPhase) drain();
+}
+
 void SceneManager::removeScene(const std::string& name) {
     m_pending.push_back({true, name, nullptr});
     if (!m_inPhase) drain();
@@ -41,6 +46,7 @@ void SceneManager::drain() {
         Request r = std::move(m_pending.front());
         m_pending.erase(m_pending.begin());
         apply(r);
+        if (releaseParams && !r.params.empty()) releaseParams(std::move(r.params));
     }
 }
 

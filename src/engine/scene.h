@@ -41,12 +41,18 @@ public:
     explicit SceneManager(Stage& stage) : m_stage(stage) {}
     void registerScene(const std::string& name, std::function<std::unique_ptr<Scene>()> factory);
     void gotoScene(const std::string& name, const nlohmann::json& params = nlohmann::json::object());
+    // The same, taking the parameters over without a copy (a board of thousands of entries).
+    void gotoScene(const std::string& name, nlohmann::json&& params);
     void removeScene(const std::string& name);
     std::string currentSceneName() const { return m_current; }
     // Name of the overlay scene; this engine shows none, so it is empty.
     std::string overlaySceneName() const { return m_overlay; }
     Scene* scene(const std::string& name);  // nullptr when not created
     bool hasScene(const std::string& name) const { return m_factories.count(name) > 0; }
+
+    // Takes the parameters of an applied change once its phases are over; without it they are
+    // freed at once. The engine frees large ones off the game thread this way.
+    std::function<void(nlohmann::json&&)> releaseParams;
 
 private:
     struct Request {

@@ -6,6 +6,8 @@
 #include "kit/screen.h"
 #include "platform/analytics.h"
 #include "server/settings.h"
+#include "social/fb_apprequests_popup.h"
+#include "social/fb_askfriends_popup.h"
 #include "shell/device_profile.h"
 #include "shell/globals.h"
 #include "social/fb_utils.h"
@@ -38,7 +40,8 @@ void OolPopup::onPopped(std::optional<bool>) {
 
 PopupOol::PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
                    const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
-                   const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics)
+                   const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics,
+                   FbAskfriendsPopup& fb_askfriends_popup, FbApprequestsPopup& fb_apprequests_popup)
     : m_engine(engine),
       m_popups(popups),
       m_buttons(buttons),
@@ -49,6 +52,8 @@ PopupOol::PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& bu
       m_settings(settings),
       m_device(device),
       m_fbUtils(fb_utils),
+      m_askFriends(fb_askfriends_popup),
+      m_appRequests(fb_apprequests_popup),
       m_analytics(analytics) {}
 
 std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<void()> closeContinuation) {
@@ -130,8 +135,18 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
 
     m_popups.push(popup);
 
-    // FIXME: with no lives left, the life requests are checked here (forced past their
-    // throttle) through fb_apprequests_popup.getAppRequests, once that module exists.
+    if (outOfLives) {
+        // Friends may have sent lives: looked for at once, past the once-a-minute throttle.
+        AppRequestsOptions r;
+        r.forceCheck = true;
+        r.acceptLifeFn = [this] { m_hearts.addLives(1); };
+        r.buttonGraphicFileAccept = r.buttonGraphicFileSend = kButtonFile;
+        r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                               {"fontNum", ttl}, {"textColor", "red"}};
+        r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                                 {"fontNum", ttl}, {"textColor", "blue"}};
+        m_appRequests.getAppRequests(nullptr, r);
+    }
     return popup;
 }
 
@@ -139,11 +154,19 @@ void PopupOol::askFriends(const std::weak_ptr<OolPopup>& weak) {
     m_analytics.logEvent("Clicked Ask FB Friends");
     auto popup = weak.lock();
     engine::Group* parent = popup && popup->group ? popup->group->parent() : nullptr;
-    // FIXME: the friend picker (fb_askfriends_popup) opens here once that module exists,
-    // with "Ask Friends" leading to fb_utils.RequestsDialog ("request.life").
     auto openPicker = [this, parent] {
-        (void)parent;
-        m_engine.print("popup_ool: the friend picker is not part of this build");
+        const nlohmann::json buttonOptions = {{"text", "Ask Friends"}, {"fixedWidth", 172},
+                                              {"fixedHeight", 118.0 / 3},   {"fontSize", 26},
+                                              {"fontNum", m_globals.ttlFont}, {"textColor", "blue"}};
+        m_askFriends.askFriends(
+            parent,
+            [this] {
+                m_fbUtils.RequestsDialog({{"message", "Can you please send me a free life? I'll be sure to return the favor!"},
+                                          {"title", "Request a free life"},
+                                          {"data", "request.life"},
+                                          {"to", m_askFriends.generateToParameter()}});
+            },
+            FbAskfriendsPopup::Options{kButtonFile, buttonOptions});
     };
     if (m_fbUtils.IsLoggedIn()) {
         openPicker();

@@ -32,6 +32,8 @@ namespace quibbly {
 
 class Analytics;
 class DeviceProfile;
+class FbApprequestsPopup;
+class FbAskfriendsPopup;
 class FbUtils;
 class Globals;
 class HeartDisplay;
@@ -77,7 +79,8 @@ public:
 
     PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
              const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
-             const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics);
+             const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics,
+             FbAskfriendsPopup& fb_askfriends_popup, FbApprequestsPopup& fb_apprequests_popup);
 
     // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
     std::shared_ptr<OolPopup> show(engine::Group* parent = nullptr, std::function<void()> closeContinuation = {});
@@ -99,6 +102,9 @@ private:
     Settings& m_settings;
     const DeviceProfile& m_device;
     FbUtils& m_fbUtils;
+    // Declared after this module in the Game; used only once a popup is shown.
+    FbAskfriendsPopup& m_askFriends;
+    FbApprequestsPopup& m_appRequests;
     Analytics& m_analytics;
 };
 

@@ -111,8 +111,15 @@ void SceneTitle::show(const nlohmann::json&) {
     if (auto top = g.popups.getTopPopup(); top && top->type() == std::optional<std::string>("popup_friends_menu")) {
         if (auto menu = std::dynamic_pointer_cast<RefreshablePopup>(top)) menu->refreshUI();
     }
-    // FIXME: every showing checks for life requests here (fb_apprequests_popup.getAppRequests,
-    // accepting a life adds one) once that module exists.
+    // Life requests from friends, at most once a minute; accepting a life adds one.
+    AppRequestsOptions r;
+    r.acceptLifeFn = [this] { m_game.heart_display.addLives(1); };
+    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
+    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                           {"fontNum", g.globals.ttlFont}, {"textColor", "red"}};
+    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                             {"fontNum", g.globals.ttlFont}, {"textColor", "blue"}};
+    g.fb_apprequests_popup.getAppRequests(nullptr, r);
 }
 
 void SceneTitle::hide() { m_game.utils.cancelAllTimersAndTransitions(); }
@@ -172,9 +179,11 @@ void SceneTitle::onFriends() {
 
 void SceneTitle::leaderboardsStep2() {
     auto& g = m_game;
-    // FIXME: the friends' leaderboards load here (leaderboard.loadLeaderboards, then
-    // scene_leaderboard_menu) once that module exists.
-    g.engine.print("scene_title: the leaderboards are not part of this build");
+    g.buttons.disableButtons();
+    g.leaderboard.loadLeaderboards([this] {
+        m_game.buttons.enableButtons();
+        m_game.composer.gotoScene("scene_leaderboard_menu");
+    });
 }
 
 void SceneTitle::onLeaderboards() {

@@ -6,6 +6,8 @@
 #include "engine/scene.h"
 #include "screens/scene_game.h"
 #include "screens/scene_template.h"
+#include "screens/scene_leaderboard.h"
+#include "screens/scene_leaderboard_menu.h"
 #include "screens/scene_title.h"
 
 namespace quibbly {
@@ -93,11 +95,15 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       heart_display(engine_, saver, settings, globals, fonts, screen, sounds, utils),
       checkbox(engine_, sounds),
       popup_ool(engine_, popups, buttons, fonts, globals, screen, heart_display, settings, device_profile, fb_utils,
-                analytics),
+                analytics, fb_askfriends_popup, fb_apprequests_popup),
       popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
       popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen),
       popup_friends_menu(engine_, popups, buttons, utils, fonts, globals, screen, template_, lie, person, fb_utils,
-                         fb_friends, analytics) {
+                         fb_friends, analytics),
+      leaderboard(engine_, requests, toast, fb_utils),
+      fb_askfriends_popup(engine_, popups, buttons, toast, fonts, string_extensions, globals, screen, fb_friends),
+      fb_apprequests_popup(engine_, requests, fb_utils, toast, popups, buttons, fonts, string_extensions, globals, screen,
+                           analytics) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
     // The check-in reply starts the ad providers and may show the start-up ad; the back key
     // on the title screen may show the exit ad; the out-of-lives popup buys through the store.
@@ -120,10 +126,14 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
     popups.webViewFactory = [this](const std::string& url, double width, double height) {
         return m_services.webView->create(url, width, height);
     };
+    // An answer the server accepted changes the friends' leaderboards.
+    question.markLeaderboardsStale = [this] { leaderboard.markAsStale(); };
     // The screens; each is created on first use and kept.
     composer.registerScene(SceneTitle::kName, [this] { return std::make_unique<SceneTitle>(*this); });
     composer.registerScene(SceneGame::kName, [this] { return std::make_unique<SceneGame>(*this); });
     composer.registerScene(SceneTemplate::kName, [this] { return std::make_unique<SceneTemplate>(*this); });
+    composer.registerScene(SceneLeaderboardMenu::kName, [this] { return std::make_unique<SceneLeaderboardMenu>(*this); });
+    composer.registerScene(SceneLeaderboard::kName, [this] { return std::make_unique<SceneLeaderboard>(*this); });
 }
 
 Game::~Game() {

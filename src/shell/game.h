@@ -42,6 +42,7 @@
 #include "platform/analytics.h"
 #include "screens/checkbox.h"
 #include "screens/popup_friends_menu.h"
+#include "screens/leaderboard.h"
 #include "screens/popup_instructions_playing.h"
 #include "screens/popup_instructions_template.h"
 #include "screens/popup_ool.h"
@@ -66,6 +67,8 @@
 #include "shell/globals.h"
 #include "shell/platform_services.h"
 #include "shell/skin.h"
+#include "social/fb_apprequests_popup.h"
+#include "social/fb_askfriends_popup.h"
 #include "social/fb_friends.h"
 #include "social/fb_pics.h"
 #include "social/fb_utils.h"
@@ -175,6 +178,10 @@ public:
     PopupInstructionsTemplate popup_instructions_template;
     PopupInstructionsPlaying popup_instructions_playing;
     PopupFriendsMenu popup_friends_menu;
+    Leaderboard leaderboard;
+    // The social popups: the incoming life requests and the friend picker.
+    FbAskfriendsPopup fb_askfriends_popup;
+    FbApprequestsPopup fb_apprequests_popup;
 
     // The services, for the modules and tests.
     PlatformServices& services() { return m_services; }

@@ -142,5 +142,22 @@ TEST_F(SceneTest, UnknownSceneChangesNothing) {
     EXPECT_EQ(scenes.currentSceneName(), "a");
 }
 
+TEST_F(SceneTest, ParametersTakenOverReachThePhasesAndAreReleasedAfterThem) {
+    add("board");
+    std::vector<nlohmann::json> released;
+    scenes.releaseParams = [&](nlohmann::json&& p) {
+        // Released only once the phases that read them are over.
+        EXPECT_EQ(log.lines.back(), "board.show done");
+        released.push_back(std::move(p));
+    };
+    nlohmann::json params{{"mode", "big"}, {"entries", nlohmann::json::array({1, 2, 3})}};
+    scenes.gotoScene("board", std::move(params));
+    EXPECT_EQ(log.lines.at(2), "board.show big");
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0]["entries"].size(), 3u);
+    scenes.gotoScene("board");  // empty parameters: nothing to release
+    EXPECT_EQ(released.size(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

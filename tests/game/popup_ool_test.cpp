@@ -149,15 +149,26 @@ TEST_F(LivesPopup, AskFriendsLogsInFirstAndContinuesOnceThePlayerIsKnown) {
     EXPECT_EQ(w->events("Called fb_utils.LoginThenRunFunction()"), 1u);
     ASSERT_EQ(w->world.social->logins.size(), 1u) << "not logged in: the login comes first";
     EXPECT_EQ(w->world.social->logins[0].permissions, (std::vector<std::string>{"public_profile", "user_friends"}));
-    EXPECT_FALSE(w->engine().console().contains("friend picker")) << "nothing runs before the login";
+    EXPECT_EQ(game().popups.numPopupsShowing(), 1) << "nothing runs before the login";
 
     w->world.social->playLogin("tok-1");
-    EXPECT_FALSE(w->engine().console().contains("friend picker")) << "the user id is not known yet";
+    EXPECT_EQ(game().popups.numPopupsShowing(), 1) << "the user id is not known yet";
     w->world.social->playRequest(R"({"id":"555","name":"Bo Ek","first_name":"Bo"})");
     EXPECT_TRUE(game().fb_utils.IsLoggedIn());
-    // The picker is its own module; this build continues as far as it can.
-    EXPECT_TRUE(w->engine().console().contains("popup_ool: the friend picker is not part of this build"));
+    // The friend picker opens over the lives popup once the friends list is at hand (the
+    // friends fetch fails here: an empty picker).
+    w->advance(100);
+    ASSERT_EQ(game().popups.getTypeOfTopPopup(), std::optional<std::string>("fb_askfriends_popup"));
+    ASSERT_TRUE(w->tap("Ask Friends")) << "the picker's own button";
+    w->advance(300);
     EXPECT_EQ(game().popups.getTypeOfTopPopup(), std::optional<std::string>("popup_ool")) << "the popup stays";
+    // The life request waits for its login as the pending requests dialog.
+    const auto& fb = game().fb_utils.savedData;
+    EXPECT_EQ(fb["fbCurrentCommand"], 4);
+    EXPECT_EQ(fb["fbCurrentParams"].value("message", ""),
+              "Can you please send me a free life? I'll be sure to return the favor!");
+    EXPECT_EQ(fb["fbCurrentParams"].value("title", ""), "Request a free life");
+    EXPECT_EQ(fb["fbCurrentParams"].value("data", ""), "request.life");
 }
 
 TEST_F(LivesPopup, ACancelledLoginEndsAskFriendsAtTheLogin) {
@@ -170,8 +181,7 @@ TEST_F(LivesPopup, ACancelledLoginEndsAskFriendsAtTheLogin) {
     ASSERT_TRUE(w->world.social->playLoginCancelled());
     EXPECT_EQ(w->events("FB login failed or canceled"), 1u);
     EXPECT_TRUE(game().fb_utils.hasAfterLoginFn()) << "the continuation waits for a later login";
-    EXPECT_FALSE(w->engine().console().contains("friend picker"));
-    EXPECT_EQ(game().popups.numPopupsShowing(), 1);
+    EXPECT_EQ(game().popups.numPopupsShowing(), 1) << "no picker";
 }
 
 }  // namespace

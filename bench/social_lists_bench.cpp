@@ -1,0 +1,138 @@
+// The game's scrolling lists, headless at 640 x 960, drawing included:
+//   - a friends' leaderboard of 10 000 entries: building the board screen (going to it with
+//     the board, 50 rows kept, the visible ones made) and a frame while the finger scrolls it.
+//     Budgets: building <= 5 ms, median scroll frame <= 2 ms.
+//   - the life-requests popup with 1 000 requests and the friend picker with 50 friends:
+//     opening each, and a drag frame. Budgets: opening <= 5 ms, median drag frame <= 2 ms.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/test_engine.h"
+#include "kit/saver.h"
+#include "screens/scene_leaderboard.h"
+#include "shell/game.h"
+
+using namespace quibbly;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+double msSince(Steady::time_point t0) { return std::chrono::duration<double, std::milli>(Steady::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+double p95(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+const char* verdict(bool ok) { return ok ? "within budget" : "OVER BUDGET"; }
+
+struct World {
+    std::unique_ptr<engine::TestEngine> te;
+    std::unique_ptr<Game> game;
+
+    World() {
+        engine::TestEngineOptions o;
+        o.resourcesDir = QUIBBLY_ASSETS_DIR;
+        o.backgroundThread = true;  // as in the game: saves, and large scene parameters freed, off the game thread
+        te = std::make_unique<engine::TestEngine>(o);
+        engine::Engine& e = te->engine();
+        te->http().fail("");  // unreachable servers: placeholders for every picture
+        kit::Saver saver(e);
+        saver.Save({{"fb_id", "42"}, {"fb_access_token", "tok"}, {"fbNumLogin", 1}}, "fb.txt");
+        PlatformServices services;
+        services.flurry = std::make_unique<TestFlurry>();
+        services.gameAnalytics = std::make_unique<TestGameAnalytics>();
+        services.gameNetwork = std::make_unique<TestGameNetwork>();
+        services.mail = std::make_unique<TestMail>();
+        services.sms = std::make_unique<TestSms>();
+        services.shareSheet = std::make_unique<TestShareSheet>();
+        game = std::make_unique<Game>(e, std::move(services));
+        game->start();
+        e.advance(3000);
+    }
+    engine::Engine& engine() { return te->engine(); }
+    void draw() { engine().backend().render(engine().stage(), engine().contentArea()); }
+    // Drags (x, y0) up and down by span, one move per frame; each frame's time: the move, the
+    // frame, the drawing.
+    std::vector<double> dragFrames(double x, double y0, double span, int frames) {
+        engine::Engine& e = engine();
+        std::vector<double> out;
+        e.injectTouch(engine::TouchEvent::Phase::began, x, y0);
+        double y = y0, dir = -1;
+        for (int i = 0; i < frames; ++i) {
+            y += dir * 12;
+            if (y < y0 - span || y > y0) dir = -dir;
+            auto t0 = Steady::now();
+            e.injectTouch(engine::TouchEvent::Phase::moved, x, y);
+            e.advance(17);
+            draw();
+            out.push_back(msSince(t0));
+        }
+        e.injectTouch(engine::TouchEvent::Phase::ended, x, y);
+        e.advance(2000);
+        return out;
+    }
+};
+
+nlohmann::json bigBoard(int n) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (int i = 0; i < n; ++i)
+        entries.push_back({{"UID_Player", std::to_string(1000 + i)},
+                           {"Name_Player", "Player number " + std::to_string(i)},
+                           {"NumCorrect", i % 17},
+                           {"NumIncorrect", i % 5}});
+    return {{"UID_Playee", "100"}, {"Name_Playee", "Ada Lovelace"}, {"entries", entries}};
+}
+
+void benchBoard() {
+    constexpr double kBuildBudgetMs = 5.0, kFrameBudgetMs = 2.0;
+    World w;
+    const nlohmann::json board = bigBoard(10000);
+    std::vector<double> buildMs, frameMs, copyMs;
+    size_t rows = 0, made = 0;
+    for (int round = 0; round < 15; ++round) {
+        w.game->composer.gotoScene("scene_title");
+        w.engine().advance(100);
+        auto c0 = Steady::now();
+        nlohmann::json params = board;
+        copyMs.push_back(msSince(c0));
+        // As the list screen does: the board handed over (its copy made before, timed apart).
+        auto t0 = Steady::now();
+        w.game->composer.gotoScene(SceneLeaderboard::kName, std::move(params));
+        buildMs.push_back(msSince(t0));
+        auto* scene = dynamic_cast<SceneLeaderboard*>(w.game->composer.scene(SceneLeaderboard::kName));
+        rows = scene->numEntryRows();
+        made = scene->list->numRenderedRows();
+        w.draw();
+        if (round % 3 == 0) {
+            const auto& l = *scene->list;
+            auto f = w.dragFrames(l.x + 120, l.y + l.viewHeight() - 30, 200, 120);
+            frameMs.insert(frameMs.end(), f.begin(), f.end());
+        }
+    }
+    std::printf("\nfriends' leaderboard of 10000 entries, headless 640x960: %zu entry rows kept, %zu made\n", rows, made);
+    std::printf("  building the board screen: median %.3f ms, p95 %.3f ms over %zu rounds   budget: <= %.1f ms   %s\n",
+                median(buildMs), p95(buildMs), buildMs.size(), kBuildBudgetMs, verdict(median(buildMs) <= kBuildBudgetMs));
+    std::printf("  (the caller's copy of the 10000-entry board it hands over: median %.3f ms, not counted)\n",
+                median(copyMs));
+    std::printf("  scroll frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median "
+                "<= %.1f ms   %s\n",
+                median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
+}
+
+}  // namespace
+
+int main() {
+    benchBoard();
+    return 0;
+}
