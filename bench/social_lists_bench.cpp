@@ -49,6 +49,12 @@ struct World {
         te->http().fail("");  // unreachable servers: placeholders for every picture
         kit::Saver saver(e);
         saver.Save({{"fb_id", "42"}, {"fb_access_token", "tok"}, {"fbNumLogin", 1}}, "fb.txt");
+        // 50 friends, 20 of whom play, saved just now (no fetch).
+        nlohmann::json friends = nlohmann::json::array();
+        for (int i = 0; i < 50; ++i)
+            friends.push_back({{"id", std::to_string(5000 + i)}, {"name", "Friend number " + std::to_string(i)},
+                               {"installed", i % 5 < 2}});
+        saver.Save({{"allFriends", friends}, {"lastTimeSaved", e.epochSeconds()}}, "friends.txt");
         PlatformServices services;
         services.flurry = std::make_unique<TestFlurry>();
         services.gameAnalytics = std::make_unique<TestGameAnalytics>();
@@ -130,9 +136,94 @@ void benchBoard() {
                 median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
 }
 
+void printPopup(const char* what, const std::vector<double>& openMs, const std::vector<double>& frameMs) {
+    constexpr double kOpenBudgetMs = 5.0, kFrameBudgetMs = 2.0;
+    std::printf("\n%s, headless 640x960\n", what);
+    std::printf("  opening it: median %.3f ms, p95 %.3f ms over %zu rounds   budget: <= %.1f ms   %s\n", median(openMs),
+                p95(openMs), openMs.size(), kOpenBudgetMs, verdict(median(openMs) <= kOpenBudgetMs));
+    std::printf("  drag frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median <= "
+                "%.1f ms   %s\n",
+                median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
+}
+
+AppRequestsOptions titleOptions(Game& g) {
+    AppRequestsOptions r;
+    r.forceCheck = true;
+    r.acceptLifeFn = [&g] { g.heart_display.addLives(1); };
+    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
+    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                           {"fontNum", 8}, {"textColor", "red"}};
+    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
+                             {"fontNum", 8}, {"textColor", "blue"}};
+    return r;
+}
+
+void benchRequestsPopup() {
+    World w;
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i)
+        list.push_back({{"id", std::to_string(90000 + i)},
+                        {"from", {{"id", std::to_string(7000 + i)}, {"name", "Sender number " + std::to_string(i)}}},
+                        {"data", i % 3 == 0 ? "send.life" : (i % 3 == 1 ? "request.life" : "fake.request.life")}});
+    w.te->http().respond("/es/s/CP", 200, nlohmann::json{{"status", 0}, {"apprequests", list}}.dump());
+    std::vector<double> openMs, frameMs;
+    for (int round = 0; round < 10; ++round) {
+        w.game->popups.popOffAll();
+        w.engine().advance(100);
+        // The fetch goes out; opening is the frame its reply arrives in (the reply decoded, the
+        // popup built, its first rows made).
+        w.game->fb_apprequests_popup.getAppRequests(nullptr, titleOptions(*w.game));
+        auto t0 = Steady::now();
+        w.engine().advance(17);
+        openMs.push_back(msSince(t0));
+        if (!w.game->fb_apprequests_popup.popupGroup) {
+            std::printf("requests popup did not open\n");
+            return;
+        }
+        w.draw();
+        if (round % 3 == 0) {
+            const auto& l = *w.game->fb_apprequests_popup.popupGroup->list;
+            // Dragged from the space left of the buttons.
+            auto f = w.dragFrames(l.x + 120, l.y + l.viewHeight() - 30, 220, 120);
+            frameMs.insert(frameMs.end(), f.begin(), f.end());
+        }
+    }
+    printPopup("life-requests popup with 1000 requests", openMs, frameMs);
+}
+
+void benchPicker() {
+    World w;
+    std::vector<double> openMs, frameMs;
+    for (int round = 0; round < 10; ++round) {
+        w.game->popups.popOffAll();
+        w.engine().advance(100);
+        auto t0 = Steady::now();
+        w.game->fb_askfriends_popup.askFriends(
+            nullptr, [] {},
+            FbAskfriendsPopup::Options{"images/btn1_background_516x118.png",
+                                       {{"text", "Ask Friends"}, {"fixedWidth", 172}, {"fixedHeight", 39.33},
+                                        {"fontSize", 26}, {"fontNum", 8}, {"textColor", "blue"}}});
+        openMs.push_back(msSince(t0));
+        auto popup = w.game->fb_askfriends_popup.popupGroup.lock();
+        if (!popup) {
+            std::printf("friend picker did not open\n");
+            return;
+        }
+        w.draw();
+        if (round % 3 == 0) {
+            const auto& l = *popup->list;
+            auto f = w.dragFrames(l.x + 200, l.y + l.viewHeight() - 20, 220, 120);
+            frameMs.insert(frameMs.end(), f.begin(), f.end());
+        }
+    }
+    printPopup("friend picker with 50 friends", openMs, frameMs);
+}
+
 }  // namespace
 
 int main() {
     benchBoard();
+    benchRequestsPopup();
+    benchPicker();
     return 0;
 }

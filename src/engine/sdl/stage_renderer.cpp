@@ -544,6 +544,30 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
                 SDL_RenderFillRectF(m_renderer, &r);
             }
         }
+    } else if (m_direct && isUpright(px)) {
+        // An upright rounded box on the software target: filled row by row by the own loops
+        // (SDL's triangle filling is several times slower on a large box, such as a popup's),
+        // each row inset at the corners by the arc.
+        SDL_Color c = toSdl(rect.fill, alpha);
+        if (c.a > 0) {
+            SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
+            int ox = 0, oy = 0;
+            const PixelBuffer target = directTarget(ox, oy);
+            const double x0 = px.tx - ox, y0 = px.ty - oy, pw = px.a * w, ph = px.d * h;
+            const double rx = radius * px.a, ry = radius * px.d;
+            const int first = static_cast<int>(std::floor(y0)), last = static_cast<int>(std::ceil(y0 + ph));
+            for (int row = std::max(first, 0); row < std::min(last, target.height); ++row) {
+                const double yc = row + 0.5 - y0;  // the row's centre from the box's top
+                if (yc < 0 || yc >= ph) continue;
+                double inset = 0;
+                const double fromEdge = std::min(yc, ph - yc);
+                if (fromEdge < ry && ry > 0) {
+                    const double dy = (ry - fromEdge) / ry;  // 0 at the arc's end, 1 at the corner
+                    inset = rx * (1 - std::sqrt(std::max(0.0, 1 - dy * dy)));
+                }
+                fillPixels(target, x0 + inset, row, x0 + pw - inset, row + 1, c.r, c.g, c.b, c.a);
+            }
+        }
     } else {
         roundedOutline(0, 0, w, h, radius, segments, outer);
         fillPolygon(px, outer, rect.fill, alpha);
