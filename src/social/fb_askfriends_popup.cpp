@@ -162,8 +162,10 @@ void FbAskfriendsPopup::renderRow(engine::RowRenderEvent& ev) {
     button->x = 4 + *o.fixedWidth / 2;
     button->y = ev.height / 2;
     const std::string name = textField(friendsTable[i], "name");
-    kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, name, 8 + *o.fixedWidth, ev.height / 2,
-                          m_globals.defaultFont, 20, ev.width - 40, m_globals.rowTextColor[0]());
+    // The row width less 40, and no further than the row's right edge.
+    const double textX = 8 + *o.fixedWidth;
+    kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, name, textX, ev.height / 2, m_globals.defaultFont, 20,
+                          std::min(ev.width - 40, ev.width - textX - 6), m_globals.rowTextColor[0]());
 }
 
 }  // namespace quibbly
