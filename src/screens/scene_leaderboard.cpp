@@ -124,10 +124,12 @@ bool SceneLeaderboard::onHeartTouch(const std::shared_ptr<engine::DisplayObject>
     auto& g = m_game;
     const double positionAtTouch = list ? list->getContentPosition() : 0;
     std::weak_ptr<engine::TableView> weakList = list;
+    // A key of its own per touch, so that leaving the screen cancels every heart's steps.
+    const std::string key = "scene_leaderboard heart " + std::to_string(++m_heartTouches);
     engine::TweenParams grow;
     grow.xScale = grow.yScale = 1.2;
     grow.time = 100;
-    grow.onComplete = [this, heart, uid, positionAtTouch, weakList] {
+    grow.onComplete = [this, heart, uid, positionAtTouch, weakList, key] {
         engine::TweenParams shrink;
         shrink.xScale = shrink.yScale = 1;
         shrink.time = 100;
@@ -137,9 +139,9 @@ bool SceneLeaderboard::onHeartTouch(const std::shared_ptr<engine::DisplayObject>
             if (!l || l->isRemoved() || l->getContentPosition() != positionAtTouch || l->isDragging()) return;
             sendLife(uid);
         };
-        m_game.utils.transitionStash["scene_leaderboard heart"] = m_game.engine.transitions().to(heart, shrink);
+        m_game.utils.transitionStash[key] = m_game.engine.transitions().to(heart, shrink);
     };
-    g.utils.transitionStash["scene_leaderboard heart"] = g.engine.transitions().to(heart, grow);
+    g.utils.transitionStash[key] = g.engine.transitions().to(heart, grow);
     // Not taken: the list below gets the touch, so a drag that starts here still scrolls.
     return false;
 }

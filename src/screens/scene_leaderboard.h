@@ -10,6 +10,7 @@
 // "An error occurred." and returns to the title screen. The back button and the back key
 // (through globals) lead to the list. Created once; every showing rebuilds it. Game thread
 // only.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,7 @@ private:
     engine::Group* m_view = nullptr;
     std::vector<EntryFields> m_entries;  // the rows' entries (at most 50)
     std::string m_ownId;
+    uint64_t m_heartTouches = 0;
 };
 
 }  // namespace quibbly
