@@ -193,7 +193,7 @@ void SceneLeaderboard::possiblyAskToInvite(size_t numEntries) {
     o.okCallBackFn = [this] {
         auto& gg = m_game;
         gg.analytics.logEvent("Leaderboard asked to invite more friends: Clicked Yes");
-        const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 220},
+        const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 172},
                                               {"fixedHeight", 118.0 / 3},          {"fontSize", 26},
                                               {"fontNum", gg.globals.ttlFont},      {"textColor", "blue"}};
         gg.fb_askfriends_popup.askFriends(
