@@ -300,12 +300,16 @@ TEST(LeaderboardBoard, TheHeartSendsALifeUnlessTheTouchDraggedTheList) {
     BoardsWorld w;
     w.openBoard("100", "Ada Lovelace", entries(20));
     auto& list = *w.board().list;
-    auto* row = list.rowView(0);
-    ASSERT_NE(row, nullptr);
-    engine::DisplayObject* heart = nullptr;
-    for (const auto& c : row->children())
-        if (c->name == "sendLifeHeart") heart = c.get();
-    ASSERT_NE(heart, nullptr);
+    // Row 0's heart, found again after a scroll (rows are made again as they scroll in).
+    auto findHeart = [&]() -> std::shared_ptr<engine::DisplayObject> {
+        auto* row = list.rowView(0);
+        if (!row) return nullptr;
+        for (const auto& c : row->children())
+            if (c->name == "sendLifeHeart") return c;
+        return nullptr;
+    };
+    auto heart = findHeart();
+    ASSERT_TRUE(heart);
     const auto b = heart->contentBounds();
     const double hx = (b.xMin + b.xMax) / 2, hy = (b.yMin + b.yMax) / 2;
 
@@ -324,6 +328,8 @@ TEST(LeaderboardBoard, TheHeartSendsALifeUnlessTheTouchDraggedTheList) {
 
     // A tap grows it, shrinks it back over 200 ms, then opens the requests dialog.
     list.scrollToY(0);
+    heart = findHeart();
+    ASSERT_TRUE(heart);
     w.engine().injectTouch(engine::TouchEvent::Phase::began, hx, hy);
     w.engine().injectTouch(engine::TouchEvent::Phase::ended, hx, hy);
     w.advance(100);
