@@ -33,9 +33,9 @@ struct HttpResponse {
 using RequestId = uint64_t;
 
 // Replies are data the game holds in memory; a body above this is refused as an error. Sized
-// for a content reply of a million lies: some 57 MB in the content's usual shape (a person with
-// a name, two truths and five lies of some 40 characters each).
-inline constexpr size_t kMaxReplyBytes = 64u * 1024u * 1024u;
+// for a content reply of a million lies: 57 to 73 MB in the content's usual shape (a person
+// with a name, two truths and five lies of 40 to 50 characters each).
+inline constexpr size_t kMaxReplyBytes = 96u * 1024u * 1024u;
 
 // True for absolute http:// and https:// URLs (scheme in any case) with a host; every Http
 // refuses anything else with an isError completion.
