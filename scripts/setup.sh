@@ -9,7 +9,8 @@ set -eu
 what="${1:-tests}"
 GAME="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core libsimdjson-dev"
+libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core libsimdjson-dev
+libmicrohttpd-dev libsqlite3-dev zlib1g-dev"
 TESTS="python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb love"
 case "$what" in
   game) PACKAGES="$GAME" ;;

@@ -1,0 +1,6 @@
+{
+  "en": {
+    "loading": "Loading...",
+    "error": "An error occurred."
+  }
+}

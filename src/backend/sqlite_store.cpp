@@ -1,0 +1,550 @@
+#include "backend/sqlite_store.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "backend/db.h"
+
+namespace backend {
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+// Account ids start here, so that they read like the social network's ids.
+constexpr int64_t kFirstAccountId = 100001;
+
+const char* kSchemaV1[] = {
+    "CREATE TABLE accounts ("
+    " id INTEGER PRIMARY KEY,"
+    " login_name TEXT UNIQUE,"  // NULL for the sandbox friends, who never log in
+    " name TEXT NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL,"
+    " locale TEXT NOT NULL, gender TEXT NOT NULL,"
+    " playing INTEGER NOT NULL, sandbox INTEGER NOT NULL, plays_new_quizzes INTEGER NOT NULL,"
+    " facts_at INTEGER,"  // when its facts were last saved; NULL before the first save
+    " created_at INTEGER NOT NULL)",
+    "CREATE INDEX accounts_playing ON accounts(playing, id)",
+    "CREATE INDEX accounts_facts ON accounts(facts_at)",
+    "CREATE TABLE tokens (digest TEXT PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " created_at INTEGER NOT NULL)",
+    "CREATE TABLE facts (account_id INTEGER NOT NULL REFERENCES accounts(id), template_id TEXT NOT NULL,"
+    " position INTEGER NOT NULL, fact TEXT NOT NULL, truth INTEGER NOT NULL,"
+    " PRIMARY KEY (account_id, template_id, position))",
+    "CREATE TABLE results (player_id INTEGER NOT NULL REFERENCES accounts(id), playee TEXT NOT NULL,"
+    " num_correct INTEGER NOT NULL, num_incorrect INTEGER NOT NULL, PRIMARY KEY (player_id, playee))",
+    "CREATE INDEX results_board ON results(playee, num_correct DESC, num_incorrect, player_id)",
+    "CREATE TABLE ltv (device TEXT PRIMARY KEY, account_id INTEGER, num_sessions INTEGER NOT NULL,"
+    " num_purchases INTEGER NOT NULL, purchase_amount INTEGER NOT NULL, num_ads_viewed INTEGER NOT NULL,"
+    " num_ads_clicked INTEGER NOT NULL, games_played INTEGER NOT NULL, updated_at INTEGER NOT NULL)",
+    "CREATE TABLE app_requests (id INTEGER PRIMARY KEY, sender_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " recipient_id INTEGER NOT NULL REFERENCES accounts(id), kind TEXT NOT NULL, data TEXT NOT NULL,"
+    " message TEXT NOT NULL, title TEXT NOT NULL, created_at INTEGER NOT NULL,"
+    " due_day INTEGER NOT NULL,"  // the day (of the server's clock) from which it is listed
+    " deleted_at INTEGER)",
+    "CREATE INDEX app_requests_inbox ON app_requests(recipient_id, due_day)",
+    "CREATE INDEX app_requests_pair ON app_requests(sender_id, recipient_id, kind, due_day)",
+    "CREATE TABLE posts (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " kind TEXT NOT NULL, message TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, name TEXT NOT NULL,"
+    " caption TEXT NOT NULL, description TEXT NOT NULL, photo BLOB, created_at INTEGER NOT NULL)",
+    // The sandbox friends' acts: a gift answering an ask, starting to play after an
+    // invitation, playing a player's new quizzes.
+    "CREATE TABLE acts (id INTEGER PRIMARY KEY, due_at INTEGER NOT NULL, kind TEXT NOT NULL,"
+    " actor_id INTEGER NOT NULL REFERENCES accounts(id), target_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " ref_id INTEGER, done INTEGER NOT NULL)",
+    "CREATE INDEX acts_due ON acts(done, due_at)",
+};
+
+const char* kAccountColumns = "id, name, first_name, last_name, locale, gender, playing, sandbox";
+
+Account readAccount(Stmt& s, int first = 0) {
+    Account a;
+    a.id = s.int64(first);
+    a.name = s.text(first + 1);
+    a.firstName = s.text(first + 2);
+    a.lastName = s.text(first + 3);
+    a.locale = s.text(first + 4);
+    a.gender = s.text(first + 5);
+    a.playing = s.int64(first + 6) != 0;
+    a.sandbox = s.int64(first + 7) != 0;
+    return a;
+}
+
+std::optional<Account> findAccount(Db& db, int64_t id) {
+    Stmt s = db.prepare(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?");
+    s.binds(id);
+    if (!s.step()) return std::nullopt;
+    return readAccount(s);
+}
+
+std::string requestKind(const std::string& data) { return data.find("send") != std::string::npos ? "gift" : "ask"; }
+
+// The first day a new request of this sender, recipient and kind may be listed: today, or
+// the day after the latest one already due (listed or deleted), so at most one a day.
+int64_t dueDay(Db& db, int64_t sender, int64_t recipient, const std::string& kind, int64_t now) {
+    int64_t today = now / kSecondsPerDay;
+    Stmt s = db.prepare(
+        "SELECT MAX(due_day) FROM app_requests WHERE sender_id = ? AND recipient_id = ? AND kind = ?");
+    s.binds(sender, recipient, kind);
+    if (s.step() && !s.isNull(0)) return std::max(today, s.int64(0) + 1);
+    return today;
+}
+
+int64_t insertRequest(Db& db, int64_t sender, int64_t recipient, const AppRequestInput& r, int64_t now) {
+    std::string kind = requestKind(r.data);
+    int64_t day = dueDay(db, sender, recipient, kind, now);
+    Stmt s = db.prepare(
+        "INSERT INTO app_requests (sender_id, recipient_id, kind, data, message, title, created_at, due_day)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    s.binds(sender, recipient, kind, r.data, r.message, r.title, now, day);
+    if (!s.step()) db.fail("insert request");
+    return s.int64(0);
+}
+
+void scheduleAct(Db& db, int64_t due, const char* kind, int64_t actor, int64_t target, std::optional<int64_t> ref) {
+    Stmt s = db.prepare("INSERT INTO acts (due_at, kind, actor_id, target_id, ref_id, done) VALUES (?, ?, ?, ?, ?, 0)");
+    s.binds(due, kind, actor, target);
+    if (ref) s.bind(5, *ref);
+    else s.bindNull(5);
+    s.run();
+}
+
+void addResult(Db& db, int64_t player, const std::string& playee, int64_t correct, int64_t incorrect) {
+    Stmt s = db.prepare(
+        "INSERT INTO results (player_id, playee, num_correct, num_incorrect) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (player_id, playee) DO UPDATE SET num_correct = results.num_correct + excluded.num_correct,"
+        " num_incorrect = results.num_incorrect + excluded.num_incorrect");
+    s.binds(player, playee, correct, incorrect);
+    s.run();
+}
+
+void writeFacts(Db& db, int64_t id, const std::string& templateId, const std::vector<FactInput>& facts, int64_t now) {
+    db.prepare("DELETE FROM facts WHERE account_id = ? AND template_id = ?").binds(id, templateId).run();
+    int64_t position = 0;
+    for (const auto& f : facts) {
+        db.prepare("INSERT INTO facts (account_id, template_id, position, fact, truth) VALUES (?, ?, ?, ?, ?)")
+            .binds(id, templateId, position++, f.fact, f.truth ? 1 : 0)
+            .run();
+    }
+    db.prepare("UPDATE accounts SET facts_at = ? WHERE id = ?").binds(now, id).run();
+}
+
+std::vector<BoardEntry> boardEntries(Db& db, const std::string& playee, size_t limit) {
+    std::vector<BoardEntry> out;
+    Stmt s = db.prepare(
+        "SELECT r.player_id, a.name, r.num_correct, r.num_incorrect FROM results r JOIN accounts a ON a.id = r.player_id"
+        " WHERE r.playee = ? ORDER BY r.num_correct DESC, r.num_incorrect, r.player_id LIMIT ?");
+    s.binds(playee, static_cast<int64_t>(limit));
+    while (s.step()) out.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3)});
+    return out;
+}
+
+}  // namespace
+
+SqliteStore::Lease::~Lease() {
+    std::lock_guard<std::mutex> lock(m_store.m_poolMutex);
+    m_store.m_pool.push_back(std::move(m_db));
+}
+
+SqliteStore::SqliteStore(const std::string& path) : m_path(path) {
+    auto db = std::make_unique<Db>(path);
+    migrate(*db);
+    m_pool.push_back(std::move(db));
+}
+
+SqliteStore::~SqliteStore() = default;
+
+SqliteStore::Lease SqliteStore::lease() {
+    {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        if (!m_pool.empty()) {
+            auto db = std::move(m_pool.back());
+            m_pool.pop_back();
+            return Lease(*this, std::move(db));
+        }
+    }
+    return Lease(*this, std::make_unique<Db>(m_path));
+}
+
+void SqliteStore::migrate(Db& db) {
+    WriteTransaction tx(db);
+    int64_t version = db.userVersion();
+    if (version > kSchemaVersion) {
+        throw DbError("the database has schema version " + std::to_string(version) + ", newer than this server's " +
+                      std::to_string(kSchemaVersion));
+    }
+    if (version < 1) {
+        for (const char* sql : kSchemaV1) db.exec(sql);
+    }
+    db.setUserVersion(kSchemaVersion);
+    tx.commit();
+}
+
+Account SqliteStore::login(const std::string& name, const std::string& tokenDigest, int64_t now) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    std::optional<int64_t> id;
+    {
+        Stmt s = db->prepare("SELECT id FROM accounts WHERE login_name = ?");
+        s.binds(name);
+        if (s.step()) id = s.int64(0);
+    }
+    if (!id) {
+        std::string first = name, last;
+        if (size_t space = name.find(' '); space != std::string::npos) {
+            first = name.substr(0, space);
+            last = name.substr(space + 1);
+        }
+        int64_t next = kFirstAccountId;
+        {
+            Stmt s = db->prepare("SELECT MAX(id) FROM accounts");
+            if (s.step() && !s.isNull(0)) next = std::max(next, s.int64(0) + 1);
+        }
+        Stmt s = db->prepare(
+            "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
+            " plays_new_quizzes, created_at) VALUES (?, ?, ?, ?, ?, 'en_US', '', 0, 0, 0, ?) RETURNING id");
+        s.binds(next, name, name, first, last, now);
+        if (!s.step()) db->fail("insert account");
+        id = s.int64(0);
+    }
+    db->prepare("INSERT INTO tokens (digest, account_id, created_at) VALUES (?, ?, ?)").binds(tokenDigest, *id, now).run();
+    auto account = findAccount(*db, *id);
+    tx.commit();
+    return *account;
+}
+
+std::optional<int64_t> SqliteStore::accountForToken(const std::string& tokenDigest) {
+    auto db = lease();
+    Stmt s = db->prepare("SELECT account_id FROM tokens WHERE digest = ?");
+    s.binds(tokenDigest);
+    if (!s.step()) return std::nullopt;
+    return s.int64(0);
+}
+
+std::optional<Account> SqliteStore::account(int64_t id) {
+    auto db = lease();
+    return findAccount(*db, id);
+}
+
+std::vector<Account> SqliteStore::accounts(const std::vector<int64_t>& ids) {
+    auto db = lease();
+    ReadTransaction tx(*db);
+    std::vector<Account> out;
+    for (int64_t id : ids) {
+        if (auto a = findAccount(*db, id)) out.push_back(*a);
+    }
+    return out;
+}
+
+std::vector<Account> SqliteStore::friendsOf(int64_t id, size_t limitEach) {
+    auto db = lease();
+    ReadTransaction tx(*db);
+    std::vector<Account> out;
+    for (int64_t playing : {1, 0}) {
+        Stmt s = db->prepare(std::string("SELECT ") + kAccountColumns +
+                             " FROM accounts WHERE playing = ? AND id <> ? ORDER BY id LIMIT ?");
+        s.binds(playing, id, static_cast<int64_t>(limitEach));
+        while (s.step()) out.push_back(readAccount(s));
+    }
+    return out;
+}
+
+int64_t SqliteStore::newUser(int64_t id, const std::optional<std::string>& fullName,
+                             const std::optional<std::string>& locale, const std::optional<std::string>& gender,
+                             int64_t /*now*/) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    db->prepare(
+          "UPDATE accounts SET name = COALESCE(?, name), locale = COALESCE(?, locale), gender = COALESCE(?, gender),"
+          " playing = 1 WHERE id = ?")
+        .binds(fullName, locale, gender, id)
+        .run();
+    int64_t count = 0;
+    {
+        Stmt s = db->prepare("SELECT COUNT(*) FROM accounts WHERE playing = 1 AND id <> ?");
+        s.binds(id);
+        if (s.step()) count = s.int64(0);
+    }
+    tx.commit();
+    return count;
+}
+
+void SqliteStore::saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts,
+                            int64_t now, const SandboxTiming& timing) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    writeFacts(*db, id, templateId, facts, now);
+    std::vector<int64_t> players;
+    {
+        Stmt s = db->prepare("SELECT id FROM accounts WHERE plays_new_quizzes = 1 AND playing = 1 AND id <> ?");
+        s.binds(id);
+        while (s.step()) players.push_back(s.int64(0));
+    }
+    for (int64_t p : players) scheduleAct(*db, now + timing.playDelay, "play", p, id, std::nullopt);
+    tx.commit();
+}
+
+FriendsFacts SqliteStore::friendsFacts(int64_t id, const ListLimits& limits) {
+    auto db = lease();
+    ReadTransaction tx(*db);
+    FriendsFacts out;
+    {
+        Stmt s = db->prepare(std::string("SELECT ") + kAccountColumns +
+                             " FROM accounts WHERE facts_at IS NOT NULL AND playing = 1 AND id <> ?"
+                             " ORDER BY facts_at DESC, id LIMIT ?");
+        s.binds(id, static_cast<int64_t>(limits.quizFriends));
+        while (s.step()) out.friends.push_back(readAccount(s));
+    }
+    for (const auto& f : out.friends) {
+        Stmt s = db->prepare("SELECT fact, truth FROM facts WHERE account_id = ? ORDER BY template_id, position");
+        s.binds(f.id);
+        while (s.step()) out.facts.push_back({f.id, s.text(0), s.int64(1) != 0});
+    }
+    return out;
+}
+
+void SqliteStore::reportResult(int64_t player, const std::string& playee, bool correct) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    addResult(*db, player, playee, correct ? 1 : 0, correct ? 0 : 1);
+    tx.commit();
+}
+
+std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limits) {
+    auto db = lease();
+    ReadTransaction tx(*db);
+    std::vector<Board> out;
+    auto me = findAccount(*db, id);
+    if (!me) return out;
+    out.push_back({std::to_string(id), me->name, boardEntries(*db, std::to_string(id), limits.boardEntries)});
+
+    // Friends' boards: first those whose quizzes the player has played most, then the
+    // friends who saved facts most recently.
+    std::vector<int64_t> chosen;
+    std::unordered_set<int64_t> seen;
+    {
+        std::vector<int64_t> played;
+        {
+            Stmt s = db->prepare(
+                "SELECT playee FROM results WHERE player_id = ? AND playee <> 'CELEBS'"
+                " ORDER BY num_correct + num_incorrect DESC, playee LIMIT ?");
+            s.binds(id, static_cast<int64_t>(limits.friendBoards * 2));
+            while (s.step()) {
+                int64_t playee = std::strtoll(s.text(0).c_str(), nullptr, 10);
+                if (playee > 0 && playee != id) played.push_back(playee);
+            }
+        }
+        for (int64_t playee : played) {
+            if (chosen.size() >= limits.friendBoards) break;
+            Stmt s = db->prepare("SELECT id FROM accounts WHERE id = ? AND facts_at IS NOT NULL");
+            s.binds(playee);
+            if (s.step() && seen.insert(playee).second) chosen.push_back(playee);
+        }
+    }
+    if (chosen.size() < limits.friendBoards) {
+        Stmt s = db->prepare(
+            "SELECT id FROM accounts WHERE facts_at IS NOT NULL AND playing = 1 AND id <> ?"
+            " ORDER BY facts_at DESC, id LIMIT ?");
+        s.binds(id, static_cast<int64_t>(limits.friendBoards * 2));
+        while (s.step() && chosen.size() < limits.friendBoards) {
+            if (seen.insert(s.int64(0)).second) chosen.push_back(s.int64(0));
+        }
+    }
+    for (int64_t friendId : chosen) {
+        auto f = findAccount(*db, friendId);
+        if (!f) continue;
+        out.push_back({std::to_string(friendId), f->name, boardEntries(*db, std::to_string(friendId), limits.boardEntries)});
+    }
+    out.push_back({"CELEBS", "Celebrities", boardEntries(*db, "CELEBS", limits.boardEntries)});
+    return out;
+}
+
+void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> account, const LtvValues& v,
+                           int64_t now) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    Stmt s = db->prepare(
+        "INSERT INTO ltv (device, account_id, num_sessions, num_purchases, purchase_amount, num_ads_viewed,"
+        " num_ads_clicked, games_played, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (device) DO UPDATE SET account_id = COALESCE(excluded.account_id, ltv.account_id),"
+        " num_sessions = excluded.num_sessions, num_purchases = excluded.num_purchases,"
+        " purchase_amount = excluded.purchase_amount, num_ads_viewed = excluded.num_ads_viewed,"
+        " num_ads_clicked = excluded.num_ads_clicked, games_played = excluded.games_played,"
+        " updated_at = excluded.updated_at");
+    s.bind(1, device);
+    if (account) s.bind(2, *account);
+    else s.bindNull(2);
+    s.bind(3, v.numSessions).bind(4, v.numPurchases).bind(5, v.purchaseAmount).bind(6, v.numAdsViewed);
+    s.bind(7, v.numAdsClicked).bind(8, v.gamesPlayed).bind(9, now);
+    s.run();
+    tx.commit();
+}
+
+std::vector<int64_t> SqliteStore::createAppRequests(int64_t sender, const std::vector<int64_t>& recipients,
+                                                    const AppRequestInput& request, int64_t now,
+                                                    const SandboxTiming& timing) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    std::vector<int64_t> ids;
+    for (int64_t recipient : recipients) {
+        auto to = findAccount(*db, recipient);
+        if (!to) throw DbError("unknown recipient");
+        int64_t requestId = insertRequest(*db, sender, recipient, request, now);
+        ids.push_back(requestId);
+        if (!to->sandbox) continue;
+        // A sandbox friend who does not play yet takes any request as an invitation; one who
+        // plays answers an ask for a life with a gift. Gifts to them are simply kept.
+        if (!to->playing) {
+            scheduleAct(*db, now + timing.inviteDelay, "start", recipient, sender, requestId);
+        } else if (requestKind(request.data) == "ask" && request.data.find("life") != std::string::npos) {
+            scheduleAct(*db, now + timing.lifeGiftDelay, "gift", recipient, sender, requestId);
+        }
+    }
+    tx.commit();
+    return ids;
+}
+
+std::vector<AppRequestRow> SqliteStore::appRequests(int64_t recipient, int64_t now, const ListLimits& limits) {
+    auto db = lease();
+    std::vector<AppRequestRow> out;
+    Stmt s = db->prepare(std::string("SELECT r.id, r.data, r.message, r.created_at, ") +
+                         "a.id, a.name, a.first_name, a.last_name, a.locale, a.gender, a.playing, a.sandbox"
+                         " FROM app_requests r JOIN accounts a ON a.id = r.sender_id"
+                         " WHERE r.recipient_id = ? AND r.due_day <= ? AND r.deleted_at IS NULL"
+                         " ORDER BY r.id LIMIT ?");
+    s.binds(recipient, now / kSecondsPerDay, static_cast<int64_t>(limits.appRequests));
+    while (s.step()) {
+        AppRequestRow row;
+        row.id = s.int64(0);
+        row.data = s.text(1);
+        row.message = s.text(2);
+        row.createdAt = s.int64(3);
+        row.from = readAccount(s, 4);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+DeleteOutcome SqliteStore::deleteAppRequest(int64_t requestId, int64_t by, int64_t now) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    int64_t recipient = 0;
+    {
+        Stmt s = db->prepare("SELECT recipient_id FROM app_requests WHERE id = ? AND deleted_at IS NULL");
+        s.binds(requestId);
+        if (!s.step()) return DeleteOutcome::notFound;
+        recipient = s.int64(0);
+    }
+    if (recipient != by) return DeleteOutcome::notRecipient;
+    db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ?").binds(now, requestId).run();
+    tx.commit();
+    return DeleteOutcome::deleted;
+}
+
+int64_t SqliteStore::createPost(int64_t account, const PostInput& p, int64_t now) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    Stmt s = db->prepare(
+        "INSERT INTO posts (account_id, kind, message, link, picture, name, caption, description, photo, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    s.binds(account, p.kind, p.message, p.link, p.picture, p.name, p.caption, p.description);
+    if (p.photo.empty()) s.bindNull(9);
+    else s.bindBlob(9, p.photo);
+    s.bind(10, now);
+    if (!s.step()) db->fail("insert post");
+    int64_t id = s.int64(0);
+    s.run();
+    tx.commit();
+    return id;
+}
+
+int SqliteStore::runDueActs(int64_t now) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    struct Act {
+        int64_t id, actor, target;
+        std::string kind;
+        std::optional<int64_t> ref;
+    };
+    std::vector<Act> acts;
+    {
+        Stmt s = db->prepare(
+            "SELECT id, kind, actor_id, target_id, ref_id FROM acts WHERE done = 0 AND due_at <= ?"
+            " ORDER BY due_at, id LIMIT 200");
+        s.binds(now);
+        while (s.step()) {
+            Act a{s.int64(0), s.int64(2), s.int64(3), s.text(1), std::nullopt};
+            if (!s.isNull(4)) a.ref = s.int64(4);
+            acts.push_back(std::move(a));
+        }
+    }
+    for (const auto& a : acts) {
+        if (a.kind == "gift") {
+            insertRequest(*db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"}, now);
+            if (a.ref) db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
+                           .binds(now, *a.ref)
+                           .run();
+        } else if (a.kind == "start") {
+            db->prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(a.actor).run();
+            if (a.ref) db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
+                           .binds(now, *a.ref)
+                           .run();
+        } else if (a.kind == "play") {
+            // Plays every statement of the player's quizzes once, two of three right.
+            int64_t n = 0;
+            {
+                Stmt s = db->prepare("SELECT COUNT(*) FROM facts WHERE account_id = ? AND truth = 0");
+                s.binds(a.target);
+                if (s.step()) n = s.int64(0);
+            }
+            if (n > 0) {
+                int64_t correct = (2 * n + 2) / 3;
+                addResult(*db, a.actor, std::to_string(a.target), correct, n - correct);
+            }
+        }
+        db->prepare("UPDATE acts SET done = 1 WHERE id = ?").binds(a.id).run();
+    }
+    tx.commit();
+    return static_cast<int>(acts.size());
+}
+
+std::optional<int64_t> SqliteStore::nextActDue() {
+    auto db = lease();
+    Stmt s = db->prepare("SELECT MIN(due_at) FROM acts WHERE done = 0");
+    if (s.step() && !s.isNull(0)) return s.int64(0);
+    return std::nullopt;
+}
+
+bool SqliteStore::seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) {
+    auto db = lease();
+    WriteTransaction tx(*db);
+    {
+        Stmt s = db->prepare("SELECT COUNT(*) FROM accounts WHERE sandbox = 1");
+        if (s.step() && s.int64(0) > 0) return false;
+    }
+    int64_t next = kFirstAccountId;
+    {
+        Stmt s = db->prepare("SELECT MAX(id) FROM accounts");
+        if (s.step() && !s.isNull(0)) next = std::max(next, s.int64(0) + 1);
+    }
+    for (const auto& f : friends) {
+        int64_t id = next++;
+        db->prepare(
+              "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
+              " plays_new_quizzes, created_at) VALUES (?, NULL, ?, ?, ?, ?, ?, ?, 1, ?, ?)")
+            .binds(id, f.account.name, f.account.firstName, f.account.lastName, f.account.locale, f.account.gender,
+                   f.account.playing ? 1 : 0, f.playsNewQuizzes ? 1 : 0, now)
+            .run();
+        for (const auto& [templateId, facts] : f.factsByTemplate) writeFacts(*db, id, templateId, facts, now);
+        if (f.celebCorrect + f.celebIncorrect > 0) addResult(*db, id, "CELEBS", f.celebCorrect, f.celebIncorrect);
+    }
+    tx.commit();
+    return true;
+}
+
+std::string SqliteStore::integrityCheck() {
+    auto db = lease();
+    Stmt s = db->prepare("PRAGMA integrity_check");
+    return s.step() ? s.text(0) : "no answer";
+}
+
+}  // namespace backend

@@ -1,0 +1,76 @@
+#pragma once
+// The store in one SQLite file: WAL, synchronous=NORMAL, a busy timeout, BEGIN IMMEDIATE for
+// every write, prepared statements only, one transaction per operation, and the schema
+// versioned with PRAGMA user_version. Connections come from a pool, one per thread at a time,
+// so the front's threads read side by side while one writes.
+//
+// The statements keep to SQL that PostgreSQL also runs (INSERT ... RETURNING, ON CONFLICT
+// ... DO UPDATE, COALESCE); only the schema's types and the pragmas are SQLite's own.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "backend/store.h"
+
+namespace backend {
+
+class Db;
+
+class SqliteStore : public Store {
+public:
+    // Opens or creates the database file and brings its schema up to date.
+    explicit SqliteStore(const std::string& path);
+    ~SqliteStore() override;
+
+    Account login(const std::string& name, const std::string& tokenDigest, int64_t now) override;
+    std::optional<int64_t> accountForToken(const std::string& tokenDigest) override;
+    std::optional<Account> account(int64_t id) override;
+    std::vector<Account> accounts(const std::vector<int64_t>& ids) override;
+    std::vector<Account> friendsOf(int64_t id, size_t limitEach) override;
+    int64_t newUser(int64_t id, const std::optional<std::string>& fullName, const std::optional<std::string>& locale,
+                    const std::optional<std::string>& gender, int64_t now) override;
+    void saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts, int64_t now,
+                   const SandboxTiming& timing) override;
+    FriendsFacts friendsFacts(int64_t id, const ListLimits& limits) override;
+    void reportResult(int64_t player, const std::string& playee, bool correct) override;
+    std::vector<Board> leaderboards(int64_t id, const ListLimits& limits) override;
+    void storeLtv(const std::string& device, std::optional<int64_t> account, const LtvValues& values,
+                  int64_t now) override;
+    std::vector<int64_t> createAppRequests(int64_t sender, const std::vector<int64_t>& recipients,
+                                           const AppRequestInput& request, int64_t now,
+                                           const SandboxTiming& timing) override;
+    std::vector<AppRequestRow> appRequests(int64_t recipient, int64_t now, const ListLimits& limits) override;
+    DeleteOutcome deleteAppRequest(int64_t requestId, int64_t by, int64_t now) override;
+    int64_t createPost(int64_t account, const PostInput& post, int64_t now) override;
+    int runDueActs(int64_t now) override;
+    std::optional<int64_t> nextActDue() override;
+    bool seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) override;
+    std::string integrityCheck() override;
+
+    static constexpr int64_t kSchemaVersion = 1;
+
+private:
+    // A pooled connection, returned to the pool when the lease ends.
+    class Lease {
+    public:
+        Lease(SqliteStore& store, std::unique_ptr<Db> db) : m_store(store), m_db(std::move(db)) {}
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Db& operator*() { return *m_db; }
+        Db* operator->() { return m_db.get(); }
+
+    private:
+        SqliteStore& m_store;
+        std::unique_ptr<Db> m_db;
+    };
+    Lease lease();
+    void migrate(Db& db);
+
+    std::string m_path;
+    std::mutex m_poolMutex;
+    std::vector<std::unique_ptr<Db>> m_pool;
+};
+
+}  // namespace backend
