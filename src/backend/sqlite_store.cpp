@@ -273,6 +273,8 @@ void SqliteStore::saveFacts(int64_t id, const std::string& templateId, const std
     auto db = lease();
     WriteTransaction tx(*db);
     writeFacts(*db, id, templateId, facts, now);
+    // Whoever saves quizzes plays the game.
+    db->prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(id).run();
     std::vector<int64_t> players;
     {
         Stmt s = db->prepare("SELECT id FROM accounts WHERE plays_new_quizzes = 1 AND playing = 1 AND id <> ?");
