@@ -58,6 +58,8 @@ std::string Stmt::text(int column) const {
     return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
 }
 
+int Stmt::columns() const { return sqlite3_column_count(m_stmt); }
+
 bool Stmt::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 Db::Db(const std::string& path, int busyTimeoutMs) {

@@ -54,6 +54,7 @@ public:
     int64_t int64(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const;
+    int columns() const;
 
 private:
     void bindOne(int i, int64_t v) { bind(i, v); }
