@@ -26,6 +26,8 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& window, std::functi
                                         std::string& error);
 // libcurl's multi interface, polled each frame.
 std::unique_ptr<Http> makeCurlHttp();
+// --offline: every request and download fails at the next poll; nothing leaves the process.
+std::unique_ptr<Http> makeOfflineHttp();
 // SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens.
 std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console);
 

@@ -245,6 +245,17 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
             out.windowWidth = w;
             out.windowHeight = h;
             out.windowGiven = true;
+        } else if (arg == "--offline") {
+            if (!flagOnly()) return false;
+            out.offline = true;
+        } else if (arg == "--server") {
+            if (!takeValue()) return false;
+            if (!validServer(value) || value.find(':', value.rfind(']') == std::string::npos ? 0 : value.rfind(']')) ==
+                                           std::string::npos) {
+                error = "--server needs HOST:PORT (got \"" + value + "\")";
+                return false;
+            }
+            out.server = value;
         } else if (arg == "--command-server" || arg == "--content-server") {
             if (!takeValue()) return false;
             if (!validServer(value)) {
@@ -269,6 +280,10 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
             return false;
         }
     }
+    if (out.offline && !out.server.empty()) {
+        error = "--offline and --server cannot be combined";
+        return false;
+    }
     return true;
 }
 
@@ -282,6 +297,9 @@ std::string usageText() {
            "                            else ~/.local/share/quibbly)\n"
            "  --resources DIR           packaged assets directory (default: assets beside the program)\n"
            "  --config FILE             JSON configuration laid over the packaged config.json\n"
+           "  --server HOST:PORT        one quibbly-server for commands, content and the sandbox\n"
+           "                            social network (default: the game's own embedded server)\n"
+           "  --offline                 no server at all: nothing is fetched, the packaged content serves\n"
            "  --command-server HOST[:PORT]  the command server (overrides the configuration)\n"
            "  --content-server HOST[:PORT]  the content server (overrides the configuration)\n"
            "  --player NAME             the sandbox social network's account (default: the user's\n"
@@ -311,6 +329,11 @@ bool loadConfig(const std::string& resourcesDir, const LaunchOptions& opts, nloh
         // Without packaged defaults there is nothing to check the keys against.
         if (!out.empty() && !checkOverlay(opts.configFile, out, overlay, error)) return false;
         for (auto it = overlay.begin(); it != overlay.end(); ++it) out[it.key()] = it.value();
+    }
+    if (!opts.server.empty()) {
+        out["commandServer"] = opts.server;
+        out["contentServer"] = opts.server;
+        out["facebookGraphServer"] = opts.server;
     }
     if (!opts.commandServer.empty()) out["commandServer"] = opts.commandServer;
     if (!opts.contentServer.empty()) out["contentServer"] = opts.contentServer;

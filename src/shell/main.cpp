@@ -19,6 +19,7 @@
 #include "engine/driver.h"
 #include "engine/json_util.h"
 #include "engine/engine.h"
+#include "shell/embedded_world.h"
 #include "shell/game.h"
 #include "shell/globals.h"
 #include "shell/platform_services.h"
@@ -111,7 +112,19 @@ int main(int argc, char** argv) {
         if (!setup.backend) return fail(1, error);
         setup.audio = engine::makeSdlAudio(console);
     }
-    setup.http = engine::makeCurlHttp();
+    // The servers: none with --offline; the embedded world when none is configured; else the
+    // configured ones, one quibbly-server serving whatever hosts are left unset.
+    quibbly::EmbeddedWorld world;  // declared before the engine and the game, so it stops after them
+    if (opts.offline) {
+        setup.http = engine::makeOfflineHttp();
+    } else {
+        if (quibbly::EmbeddedWorld::wanted(setup.config)) {
+            if (!world.start(setup.documentsDir, resources, setup.config, error))
+                return fail(1, "the embedded server did not start: " + error);
+        }
+        quibbly::EmbeddedWorld::fillHosts(setup.config);
+        setup.http = engine::makeCurlHttp();
+    }
 
     engine::Engine eng(std::move(setup));
     built = &eng;

@@ -112,10 +112,38 @@ TEST(ParseArgsTest, BadValuesAreRefusedWithTheOptionNamed) {
     }
 }
 
+TEST(ParseArgsTest, ServerPointsEveryHostAtOneServerAndOfflineStandsAlone) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--server", "127.0.0.1:8080"}, o, error)) << error;
+    EXPECT_EQ(o.server, "127.0.0.1:8080");
+    EXPECT_FALSE(o.offline);
+    nlohmann::json cfg;
+    ASSERT_TRUE(engine::loadConfig("", o, cfg, error));
+    EXPECT_EQ(cfg, (nlohmann::json{{"commandServer", "127.0.0.1:8080"}, {"contentServer", "127.0.0.1:8080"},
+                                   {"facebookGraphServer", "127.0.0.1:8080"}}));
+    o.contentServer = "127.0.0.1:9000";  // a specific flag still wins
+    ASSERT_TRUE(engine::loadConfig("", o, cfg, error));
+    EXPECT_EQ(cfg["contentServer"], "127.0.0.1:9000");
+
+    LaunchOptions off;
+    ASSERT_TRUE(parse({"--offline"}, off, error));
+    EXPECT_TRUE(off.offline);
+    for (auto args : {std::initializer_list<const char*>{"--offline", "--server", "127.0.0.1:1"},
+                      std::initializer_list<const char*>{"--server", "127.0.0.1"},
+                      std::initializer_list<const char*>{"--server", "a/b:1"},
+                      std::initializer_list<const char*>{"--offline=yes"}}) {
+        LaunchOptions bad;
+        EXPECT_FALSE(parse(args, bad, error));
+        EXPECT_TRUE(error.find("--server") != std::string::npos || error.find("--offline") != std::string::npos) << error;
+    }
+}
+
 TEST(UsageTextTest, ListsEveryOption) {
     std::string usage = engine::usageText();
     for (const char* flag : {"--headless", "--driver", "--documents", "--resources", "--config", "--command-server",
-                             "--content-server", "--device", "--epoch", "--seed", "--window", "--help"}) {
+                             "--content-server", "--server", "--offline", "--device", "--epoch", "--seed", "--window",
+                             "--help"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
@@ -182,15 +210,15 @@ TEST_F(LoadConfigTest, BrokenOrMissingFilesAreErrors) {
     EXPECT_FALSE(engine::loadConfig((dir / "assets").string(), o, cfg, error));
 }
 
-// The shipped defaults: valid, no server that answers, nothing secret filled in.
+// The shipped defaults: valid, no server named (the game then carries its own embedded
+// server), nothing secret filled in.
 TEST(PackagedConfigTest, DefaultsAreLocalAndEmpty) {
     LaunchOptions o;
     nlohmann::json cfg;
     std::string error;
     ASSERT_TRUE(engine::loadConfig(QUIBBLY_ASSETS_DIR, o, cfg, error)) << error;
     EXPECT_EQ(cfg.value("useSSL", true), false);
-    EXPECT_EQ(cfg.value("commandServer", ""), "127.0.0.1:9");
-    EXPECT_EQ(cfg.value("contentServer", ""), "127.0.0.1:9");
+    for (const char* key : {"commandServer", "contentServer", "facebookGraphServer"}) EXPECT_EQ(cfg.value(key, "x"), "") << key;
     for (const char* key : {"FB_API_KEY", "APPLE_APP_ID", "GAMETHRIVE_APP_KEY", "GOOGLE_PROJECT_NUMBER", "sharing_url",
                             "APP_ONLINE_ICON", "SUPPORT_EMAIL", "APPLOVIN_SDK_KEY", "APPSFLYER_DEV_KEY",
                             "gameanalytics_gamekey", "gameanalytics_secretkey", "flurry_key_ios", "kiip_app_key_ios",

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The game's servers, through the driver: the embedded world, --offline and --server.
+
+Starts the game binary (argv[1]) headless with fresh documents directories:
+- with no server configured it carries its own: every request goes to one port on 127.0.0.1,
+  the check-in is answered, the database lives in world/ under the documents directory, and
+  the same account data is there at the next launch;
+- with --offline nothing is fetched and no world is made, and the celebrities still come from
+  the packaged content;
+- with --server HOST:PORT every host points at a running quibbly-server (beside the game
+  binary), which answers the check-in.
+
+Only 127.0.0.1 is ever contacted. Standard library only. Exit code 0 when every check passes.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+class Game:
+    def __init__(self, binary, documents, *flags):
+        self.proc = subprocess.Popen(
+            [binary, "--headless", "--driver", "--documents", documents] + list(flags),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def ok(self, **request):
+        self.proc.stdin.write(json.dumps(request) + "\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            raise Failure("the game ended while answering %r" % request)
+        reply = json.loads(line)
+        check(reply.get("ok"), "%r failed: %r" % (request, reply))
+        return reply
+
+    def settle(self):
+        self.ok(cmd="wait_network", max_ms=3000)
+        self.ok(cmd="advance", ms=50)
+
+    def quit(self):
+        self.ok(cmd="quit")
+        check(self.proc.wait(timeout=20) == 0, "the game ended with an error")
+
+
+def hosts(requests):
+    out = set()
+    for r in requests:
+        url = r["url"]
+        rest = url.split("://", 1)[1] if "://" in url else url
+        out.add(rest.split("/", 1)[0])
+    return out
+
+
+def embedded(binary, documents):
+    game = Game(binary, documents)
+    game.settle()
+    check(game.ok(cmd="scene")["scene"] == "scene_title", "the title screen after the check-in")
+    requests = game.ok(cmd="requests")["requests"]
+    check(any("Command=Games_GetSettings2" in r["url"] for r in requests), "a check-in was sent")
+    seen = hosts(requests)
+    check(len(seen) == 1, "one server for everything, got %r" % seen)
+    host = seen.pop()
+    check(host.startswith("127.0.0.1:") and host != "127.0.0.1:9", "the embedded server's own port, got %s" % host)
+    state = game.ok(cmd="state")["state"]
+    check(state["settings"]["numServerResponses"] == 1, "the embedded server answered the check-in")
+    game.quit()
+    check(os.path.isfile(os.path.join(documents, "world", "quibbly-server.db")), "the world's database")
+    # A second launch gets a new port and the same database.
+    game = Game(binary, documents)
+    game.settle()
+    state = game.ok(cmd="state")["state"]
+    check(state["settings"]["numServerResponses"] == 2, "the second launch's check-in was answered too")
+    game.quit()
+
+
+def offline(binary, documents):
+    game = Game(binary, documents, "--offline")
+    game.settle()
+    check(game.ok(cmd="scene")["scene"] == "scene_title", "the title screen without a server")
+    state = game.ok(cmd="state")["state"]
+    check(state["settings"]["numServerResponses"] == 0, "nothing answered")
+    game.ok(cmd="tap", image="images/btn_celebrities_516x117.png")
+    game.settle()
+    game.ok(cmd="advance", ms=2500)
+    check(game.ok(cmd="scene")["scene"] == "scene_game", "celebrities from the packaged content")
+    game.quit()
+    check(not os.path.exists(os.path.join(documents, "world")), "no embedded world with --offline")
+
+
+def with_server(binary, documents, data):
+    server_bin = os.path.join(os.path.dirname(os.path.abspath(binary)), "quibbly-server")
+    if not os.path.exists(server_bin):
+        print("quibbly-server not built beside the game; --server not checked")
+        return
+    assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+    server = subprocess.Popen([server_bin, "--listen", "127.0.0.1:0", "--data", data, "--content", assets],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        line = server.stdout.readline().strip()
+        check(line.startswith("listening on 127.0.0.1:"), "quibbly-server's first line, got %r" % line)
+        address = line[len("listening on "):]
+        game = Game(binary, documents, "--server", address)
+        game.settle()
+        requests = game.ok(cmd="requests")["requests"]
+        check(hosts(requests) == {address}, "every request to %s, got %r" % (address, hosts(requests)))
+        check(game.ok(cmd="state")["state"]["settings"]["numServerResponses"] == 1, "the server answered")
+        game.quit()
+        check(not os.path.exists(os.path.join(documents, "world")), "no embedded world with --server")
+    finally:
+        server.terminate()
+        check(server.wait(timeout=20) == 0, "quibbly-server stops cleanly on SIGTERM")
+
+
+def main():
+    if len(sys.argv) < 2:
+        print("usage: test_embedded_world.py PATH_TO_QUIBBLY", file=sys.stderr)
+        return 2
+    binary = sys.argv[1]
+    dirs = [tempfile.mkdtemp(prefix="quibbly-e2e-world-") for _ in range(4)]
+    try:
+        embedded(binary, dirs[0])
+        offline(binary, dirs[1])
+        with_server(binary, dirs[2], dirs[3])
+    except Failure as f:
+        print("FAILED: %s" % f, file=sys.stderr)
+        return 1
+    finally:
+        for d in dirs:
+            shutil.rmtree(d, ignore_errors=True)
+    print("embedded world: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
