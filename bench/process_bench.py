@@ -11,6 +11,9 @@
   in a window under Xvfb, with the OpenGL and with the software renderer:
       exec to the title presented, against LOVE 11.4 showing one picture   median ratio <= 0.8
       an idle title, CPU over 10 s                                      <= 1 % of a core
+  the embedded world (the default, no server named) against --offline:
+      exec to the driver's first reply                                  median <= 20 ms above --offline
+      peak resident memory of a headless session                        <= 10 MB above --offline
 
 Usage: bench/process_bench.py [path/to/quibbly] [--runs N]
 
@@ -342,6 +345,62 @@ def window_measures(binary, docs, work, runs):
         xvfb.wait()
 
 
+def first_reply_ms(binary, docs, flags=()):
+    """Exec to the driver's first reply (the command waits on stdin), with no server flag."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs] + list(flags),
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    p.stdin.write(b'{"cmd":"scene"}\n')
+    p.stdin.flush()
+    line = p.stdout.readline()
+    t1 = time.perf_counter()
+    p.stdin.write(b'{"cmd":"quit"}\n')
+    p.stdin.close()
+    p.wait()
+    if not json.loads(line).get("ok"):
+        raise RuntimeError("driver answered %r" % line)
+    return (t1 - t0) * 1000
+
+
+def session_peak_rss_mb(binary, docs, shot, flags=()):
+    commands = [{"cmd": "wait_network", "max_ms": 2000}, {"cmd": "advance", "ms": 10000},
+                {"cmd": "screenshot", "path": shot}, {"cmd": "texts"}, {"cmd": "images"}, {"cmd": "tree"},
+                {"cmd": "quit"}]
+    p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs] + list(flags),
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    p.stdin.write("".join(json.dumps(c) + "\n" for c in commands).encode())
+    p.stdin.close()
+    out = p.stdout.read()
+    p.stdout.close()
+    _, status, usage = os.wait4(p.pid, 0)
+    replies = [json.loads(l) for l in out.decode().splitlines() if l.strip()]
+    if len(replies) != len(commands) or not all(r.get("ok") for r in replies):
+        raise RuntimeError("session failed: %r" % replies)
+    return usage.ru_maxrss / 1024.0
+
+
+def embedded_world(binary, work, runs):
+    """The game with its embedded world (no server named) against --offline, in alternating
+    runs over documents directories of their own; a first launch makes the world's database."""
+    world_docs = os.path.join(work, "world-documents")
+    offline_docs = os.path.join(work, "offline-documents")
+    new_world = first_reply_ms(binary, world_docs)
+    first_reply_ms(binary, offline_docs, ["--offline"])
+    world, offline = [], []
+    for _ in range(runs):
+        offline.append(first_reply_ms(binary, offline_docs, ["--offline"]))
+        world.append(first_reply_ms(binary, world_docs))
+    mw, mo = statistics.median(world), statistics.median(offline)
+    print("exec to the driver's first reply, embedded world: median %.1f ms (%s), --offline: median %.1f ms (%s);"
+          " above --offline: %.1f ms   budget: <= 20 ms above   %s"
+          % (mw, spread(world), mo, spread(offline), mw - mo, verdict(mw - mo, 20)))
+    print("  (a first launch, which makes the world's database and its sandbox friends: %.1f ms)" % new_world)
+    rw = session_peak_rss_mb(binary, world_docs, os.path.join(work, "shot-world.png"))
+    ro = session_peak_rss_mb(binary, offline_docs, os.path.join(work, "shot-offline.png"), ["--offline"])
+    print("peak RSS of a headless session, embedded world: %.1f MB, --offline: %.1f MB; above --offline: %.1f MB"
+          "   budget: <= 10 MB above   %s" % (rw, ro, rw - ro, verdict(rw - ro, 10)))
+
+
 def main():
     args = sys.argv[1:]
     runs = 15
@@ -362,6 +421,8 @@ def main():
         rss = headless_peak_rss_mb(binary, docs, shot)
         print("peak RSS of a headless session (10 s of frames, a screenshot, texts, images, tree): %.1f MB"
               "   budget: <= 30 MB   %s" % (rss, verdict(rss, 30)))
+
+        embedded_world(binary, work, runs)
 
         for people, rss_budget in ((100000, 120), (10000, 50)):
             body = generated_content(people)
