@@ -236,6 +236,7 @@ Backend::Backend(Store& store, BackendOptions options) : m_store(store), m_optio
     }
     // The check-in never asks for HTTPS unless this server serves it.
     m_checkin["useSSL"] = m_options.tls;
+    m_checkinBody = dump(m_checkin);
     if (m_options.settings.is_object() && m_options.settings.contains("sandbox") &&
         m_options.settings["sandbox"].is_object()) {
         const json& s = m_options.settings["sandbox"];
@@ -386,7 +387,9 @@ Response Backend::command(const RawRequest& request) {
         std::string error;
         auto did = f.get("did").value_or("");
         if (!did.empty() && did.size() <= 200 && ltvFrom(v, error)) m_store.storeLtv(did, std::nullopt, v, now);
-        return jsonReply(200, m_checkin);
+        Response r;
+        r.body = m_checkinBody;
+        return r;
     }
 
     if (name == "Games_ReportLTV") {

@@ -75,6 +75,7 @@ private:
     BackendOptions m_options;
     SandboxTiming m_timing;
     nlohmann::json m_checkin;
+    std::string m_checkinBody;
     nlohmann::json m_templates;
     std::map<std::string, std::pair<std::string, std::string>> m_content;  // path: type, body
     std::atomic<int64_t> m_nextDue{INT64_MAX};

@@ -181,6 +181,7 @@ void SqliteStore::migrate(Db& db) {
 
 Account SqliteStore::login(const std::string& name, const std::string& tokenDigest, int64_t now) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     std::optional<int64_t> id;
     {
@@ -252,6 +253,7 @@ int64_t SqliteStore::newUser(int64_t id, const std::optional<std::string>& fullN
                              const std::optional<std::string>& locale, const std::optional<std::string>& gender,
                              int64_t /*now*/) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     db->prepare(
           "UPDATE accounts SET name = COALESCE(?, name), locale = COALESCE(?, locale), gender = COALESCE(?, gender),"
@@ -271,6 +273,7 @@ int64_t SqliteStore::newUser(int64_t id, const std::optional<std::string>& fullN
 void SqliteStore::saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts,
                             int64_t now, const SandboxTiming& timing) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     writeFacts(*db, id, templateId, facts, now);
     // Whoever saves quizzes plays the game.
@@ -296,16 +299,19 @@ FriendsFacts SqliteStore::friendsFacts(int64_t id, const ListLimits& limits) {
         s.binds(id, static_cast<int64_t>(limits.quizFriends));
         while (s.step()) out.friends.push_back(readAccount(s));
     }
-    for (const auto& f : out.friends) {
-        Stmt s = db->prepare("SELECT fact, truth FROM facts WHERE account_id = ? ORDER BY template_id, position");
-        s.binds(f.id);
-        while (s.step()) out.facts.push_back({f.id, s.text(0), s.int64(1) != 0});
-    }
+    // Their facts in one statement, friend by friend in the order above.
+    Stmt s = db->prepare(
+        "SELECT f.account_id, f.fact, f.truth FROM facts f JOIN (SELECT id, facts_at FROM accounts"
+        " WHERE facts_at IS NOT NULL AND playing = 1 AND id <> ? ORDER BY facts_at DESC, id LIMIT ?) q"
+        " ON f.account_id = q.id ORDER BY q.facts_at DESC, q.id, f.template_id, f.position");
+    s.binds(id, static_cast<int64_t>(limits.quizFriends));
+    while (s.step()) out.facts.push_back({s.int64(0), s.text(1), s.int64(2) != 0});
     return out;
 }
 
 void SqliteStore::reportResult(int64_t player, const std::string& playee, bool correct) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     addResult(*db, player, playee, correct ? 1 : 0, correct ? 0 : 1);
     tx.commit();
@@ -363,6 +369,17 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
 void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> account, const LtvValues& v,
                            int64_t now) {
     auto db = lease();
+    {
+        // Check-ins carry the same values again and again; an unchanged record is not written.
+        Stmt s = db->prepare(
+            "SELECT 1 FROM ltv WHERE device = ? AND num_sessions = ? AND num_purchases = ? AND purchase_amount = ?"
+            " AND num_ads_viewed = ? AND num_ads_clicked = ? AND games_played = ?"
+            " AND (? = 0 OR account_id = ?)");
+        s.binds(device, v.numSessions, v.numPurchases, v.purchaseAmount, v.numAdsViewed, v.numAdsClicked, v.gamesPlayed,
+                static_cast<int64_t>(account.has_value()), account.value_or(0));
+        if (s.step()) return;
+    }
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     Stmt s = db->prepare(
         "INSERT INTO ltv (device, account_id, num_sessions, num_purchases, purchase_amount, num_ads_viewed,"
@@ -385,6 +402,7 @@ std::vector<int64_t> SqliteStore::createAppRequests(int64_t sender, const std::v
                                                     const AppRequestInput& request, int64_t now,
                                                     const SandboxTiming& timing) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     std::vector<int64_t> ids;
     for (int64_t recipient : recipients) {
@@ -428,6 +446,7 @@ std::vector<AppRequestRow> SqliteStore::appRequests(int64_t recipient, int64_t n
 
 DeleteOutcome SqliteStore::deleteAppRequest(int64_t requestId, int64_t by, int64_t now) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     int64_t recipient = 0;
     {
@@ -444,6 +463,7 @@ DeleteOutcome SqliteStore::deleteAppRequest(int64_t requestId, int64_t by, int64
 
 int64_t SqliteStore::createPost(int64_t account, const PostInput& p, int64_t now) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     Stmt s = db->prepare(
         "INSERT INTO posts (account_id, kind, message, link, picture, name, caption, description, photo, created_at)"
@@ -461,6 +481,7 @@ int64_t SqliteStore::createPost(int64_t account, const PostInput& p, int64_t now
 
 int SqliteStore::runDueActs(int64_t now) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     struct Act {
         int64_t id, actor, target;
@@ -518,6 +539,7 @@ std::optional<int64_t> SqliteStore::nextActDue() {
 
 bool SqliteStore::seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) {
     auto db = lease();
+    std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
     {
         Stmt s = db->prepare("SELECT COUNT(*) FROM accounts WHERE sandbox = 1");

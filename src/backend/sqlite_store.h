@@ -70,6 +70,10 @@ private:
 
     std::string m_path;
     std::mutex m_poolMutex;
+    // Writers of this process queue here rather than in SQLite's busy handler, whose sleeps
+    // would stretch the latency of every write under load; other processes sharing the file
+    // still meet the busy timeout.
+    std::mutex m_writeMutex;
     std::vector<std::unique_ptr<Db>> m_pool;
 };
 
