@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -46,6 +48,17 @@ void onConnection(void*, MHD_Connection* connection, void**, MHD_ConnectionNotif
     if (!info) return;
     int one = 1;
     ::setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// The daemon's own messages: kept while it starts (they say why it did not), else dropped,
+// since bad requests are answered and need no log line.
+void onLog(void* cls, const char* fmt, va_list ap) {
+    auto* server = static_cast<HttpServer*>(cls);
+    if (!server->starting()) return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, fmt, ap);
+    std::string& log = server->startLog();
+    if (log.size() < 2000) log += line;
 }
 
 MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -193,6 +206,7 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
     m_host = host;
 
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO;
+    flags |= MHD_USE_ERROR_LOG;  // to the logger below, which keeps what start-up says
     if (family == AF_INET6) flags |= MHD_USE_IPv6;
     m_tls = !options.tlsCertPem.empty() && !options.tlsKeyPem.empty();
     if (m_tls) {
@@ -205,16 +219,23 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         {m_tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, m_tls ? const_cast<char*>(m_key.c_str()) : nullptr},
         {MHD_OPTION_END, 0, nullptr},
     };
+    m_starting = true;
+    m_startLog.clear();
     m_daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_LISTEN_SOCKET, m_listenFd,
+        flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog, this,
+        MHD_OPTION_LISTEN_SOCKET, m_listenFd,
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(options.threads < 1 ? 1 : options.threads),
         MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
         options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this, MHD_OPTION_NOTIFY_COMPLETED,
         &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         static_cast<size_t>(64 * 1024), MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
+    m_starting = false;
     if (!m_daemon) {
         error = m_tls ? "the HTTPS server did not start (is the certificate and key pair valid PEM?)"
                       : "the HTTP server did not start";
+        while (!m_startLog.empty() && (m_startLog.back() == '\n' || m_startLog.back() == ' ')) m_startLog.pop_back();
+        for (char& c : m_startLog) c = c == '\n' ? ' ' : c;
+        if (!m_startLog.empty()) error += ": " + m_startLog;
         ::close(m_listenFd);
         m_listenFd = -1;
         return false;

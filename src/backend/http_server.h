@@ -52,6 +52,8 @@ public:
     Handler& handler() { return m_handler; }
     BodyLimit& bodyLimit() { return m_bodyLimit; }
     std::atomic<int>& inFlight() { return m_inFlight; }
+    bool starting() const { return m_starting; }
+    std::string& startLog() { return m_startLog; }
 
 private:
     MHD_Daemon* m_daemon = nullptr;
@@ -63,6 +65,8 @@ private:
     Handler m_handler;
     BodyLimit m_bodyLimit;
     std::atomic<int> m_inFlight{0};
+    std::atomic<bool> m_starting{false};
+    std::string m_startLog;
 };
 
 // "HOST:PORT" (IPv6 in brackets) into its parts; false when malformed.
