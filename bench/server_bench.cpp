@@ -8,13 +8,14 @@
 //   200 clients connecting at once: every reply within 100 ms;
 //   64 idle keep-alive connections delay a new client by no more than 10 ms.
 //
-// Usage: server_bench [--seconds N] [--threads N] [--keep DIR]
+// Usage: server_bench [--seconds N] [--threads N] [--clients N] [--keep DIR]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -37,7 +38,7 @@ using backend_test::Reply;
 constexpr int kAccounts = 10000;
 constexpr int kFactsPerAccount = 10;
 constexpr int kResultsPerAccount = 100;
-constexpr int kClients = 64;
+int kClients = 64;  // --clients N for a look at fewer
 constexpr int64_t kFirstId = 100001;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -108,11 +109,23 @@ int main(int argc, char** argv) {
         if (a == "--seconds") seconds = std::atoi(argv[i + 1]);
         else if (a == "--threads") threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
         else if (a == "--keep") keep = argv[i + 1];
+        else if (a == "--clients") kClients = std::max(1, std::atoi(argv[i + 1]));
     }
     std::string work = keep.empty() ? (std::filesystem::temp_directory_path() / ("quibbly-server-bench-" + std::to_string(::getpid()))).string() : keep;
-    std::filesystem::remove_all(work);
+    // A kept database is used again (its tokens are beside it).
+    std::vector<std::string> tokens;
+    const std::string tokenFile = work + "/bench-tokens.txt";
+    if (!keep.empty() && std::filesystem::exists(tokenFile)) {
+        std::ifstream in(tokenFile);
+        for (std::string t; std::getline(in, t);) tokens.push_back(t);
+    }
     auto t0 = Clock::now();
-    std::vector<std::string> tokens = populate(work);
+    if (tokens.size() != static_cast<size_t>(kAccounts)) {
+        std::filesystem::remove_all(work);
+        tokens = populate(work);
+        std::ofstream out(tokenFile);
+        for (const auto& t : tokens) out << t << "\n";
+    }
     std::printf("database: %d accounts, %d saved facts, %d results, made in %.1f s\n", kAccounts,
                 kAccounts * kFactsPerAccount, kAccounts * kResultsPerAccount, ms(Clock::now() - t0) / 1000);
 
@@ -218,7 +231,7 @@ int main(int argc, char** argv) {
 
     // 200 clients connecting at once, each sending one check-in.
     {
-        constexpr int kBurst = 200;
+        const int kBurst = 200;
         std::vector<double> lat(kBurst, -1);
         std::atomic<int> ready{0};
         std::atomic<bool> fire{false};

@@ -24,7 +24,9 @@ const char* kSchemaV1[] = {
     " facts_at INTEGER,"  // when its facts were last saved; NULL before the first save
     " created_at INTEGER NOT NULL)",
     "CREATE INDEX accounts_playing ON accounts(playing, id)",
-    "CREATE INDEX accounts_facts ON accounts(facts_at)",
+    // Quiz makers who play, newest quizzes first: read in index order, never sorted.
+    "CREATE INDEX accounts_quiz_makers ON accounts(playing, facts_at, id)",
+    "CREATE INDEX accounts_quiz_players ON accounts(plays_new_quizzes)",
     "CREATE TABLE tokens (digest TEXT PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),"
     " created_at INTEGER NOT NULL)",
     "CREATE TABLE facts (account_id INTEGER NOT NULL REFERENCES accounts(id), template_id TEXT NOT NULL,"
@@ -294,18 +296,16 @@ FriendsFacts SqliteStore::friendsFacts(int64_t id, const ListLimits& limits) {
     FriendsFacts out;
     {
         Stmt s = db->prepare(std::string("SELECT ") + kAccountColumns +
-                             " FROM accounts WHERE facts_at IS NOT NULL AND playing = 1 AND id <> ?"
-                             " ORDER BY facts_at DESC, id LIMIT ?");
+                             " FROM accounts WHERE playing = 1 AND facts_at IS NOT NULL AND id <> ?"
+                             " ORDER BY facts_at DESC, id DESC LIMIT ?");
         s.binds(id, static_cast<int64_t>(limits.quizFriends));
         while (s.step()) out.friends.push_back(readAccount(s));
     }
-    // Their facts in one statement, friend by friend in the order above.
-    Stmt s = db->prepare(
-        "SELECT f.account_id, f.fact, f.truth FROM facts f JOIN (SELECT id, facts_at FROM accounts"
-        " WHERE facts_at IS NOT NULL AND playing = 1 AND id <> ? ORDER BY facts_at DESC, id LIMIT ?) q"
-        " ON f.account_id = q.id ORDER BY q.facts_at DESC, q.id, f.template_id, f.position");
-    s.binds(id, static_cast<int64_t>(limits.quizFriends));
-    while (s.step()) out.facts.push_back({s.int64(0), s.text(1), s.int64(2) != 0});
+    for (const auto& f : out.friends) {
+        Stmt s = db->prepare("SELECT fact, truth FROM facts WHERE account_id = ? ORDER BY template_id, position");
+        s.binds(f.id);
+        while (s.step()) out.facts.push_back({f.id, s.text(0), s.int64(1) != 0});
+    }
     return out;
 }
 
@@ -350,8 +350,8 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
     }
     if (chosen.size() < limits.friendBoards) {
         Stmt s = db->prepare(
-            "SELECT id FROM accounts WHERE facts_at IS NOT NULL AND playing = 1 AND id <> ?"
-            " ORDER BY facts_at DESC, id LIMIT ?");
+            "SELECT id FROM accounts WHERE playing = 1 AND facts_at IS NOT NULL AND id <> ?"
+            " ORDER BY facts_at DESC, id DESC LIMIT ?");
         s.binds(id, static_cast<int64_t>(limits.friendBoards * 2));
         while (s.step() && chosen.size() < limits.friendBoards) {
             if (seen.insert(s.int64(0)).second) chosen.push_back(s.int64(0));
