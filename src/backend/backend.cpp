@@ -13,6 +13,7 @@
 
 #include "backend/avatar.h"
 #include "backend/db.h"
+#include "backend/json_writer.h"
 
 namespace backend {
 
@@ -34,6 +35,12 @@ std::string toHex(const unsigned char* p, size_t n) {
 }
 
 std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+Response written(JsonWriter& w) {
+    Response r;
+    r.body = w.take();
+    return r;
+}
 
 Response jsonReply(int status, const json& body) {
     Response r;
@@ -414,24 +421,39 @@ Response Backend::command(const RawRequest& request) {
 
     if (name == "Games_QuibblyGetFacts") {
         FriendsFacts ff = m_store.friendsFacts(me, m_options.limits);
-        json friends = json::array(), facts = json::array();
-        for (const auto& a : ff.friends)
-            friends.push_back(json{{"type", 2}, {"fid", std::to_string(a.id)}, {"id", std::to_string(a.id)}, {"name", a.name}});
-        for (const auto& x : ff.facts)
-            facts.push_back(json{{"UID", std::to_string(x.accountId)}, {"Fact", x.fact}, {"Truth", x.truth}});
-        return jsonReply(200, json{{"status", 0}, {"friends", friends}, {"friend_facts", facts}});
+        JsonWriter w;
+        w.reserve(64 * (ff.friends.size() + ff.facts.size()) + 64);
+        w.beginObject().member("status", 0).key("friends").beginArray();
+        for (const auto& a : ff.friends) {
+            const std::string id = std::to_string(a.id);
+            w.beginObject().member("type", 2).member("fid", id).member("id", id).member("name", a.name).endObject();
+        }
+        w.endArray().key("friend_facts").beginArray();
+        for (const auto& x : ff.facts) {
+            w.beginObject().member("UID", std::to_string(x.accountId)).member("Fact", x.fact).member("Truth", x.truth).endObject();
+        }
+        w.endArray().endObject();
+        return written(w);
     }
 
     if (name == "Games_QuibblyGetResults") {
-        json boards = json::array();
+        JsonWriter w;
+        w.reserve(8192);
+        w.beginObject().member("status", 0).key("leaderboards").beginArray();
         for (const auto& b : m_store.leaderboards(me, m_options.limits)) {
-            json entries = json::array();
-            for (const auto& e : b.entries)
-                entries.push_back(json{{"UID_Player", std::to_string(e.playerId)}, {"Name_Player", e.playerName},
-                                       {"NumCorrect", e.numCorrect}, {"NumIncorrect", e.numIncorrect}});
-            boards.push_back(json{{"UID_Playee", b.playee}, {"Name_Playee", b.playeeName}, {"entries", entries}});
+            w.beginObject().member("UID_Playee", b.playee).member("Name_Playee", b.playeeName).key("entries").beginArray();
+            for (const auto& e : b.entries) {
+                w.beginObject()
+                    .member("UID_Player", std::to_string(e.playerId))
+                    .member("Name_Player", e.playerName)
+                    .member("NumCorrect", e.numCorrect)
+                    .member("NumIncorrect", e.numIncorrect)
+                    .endObject();
+            }
+            w.endArray().endObject();
         }
-        return jsonReply(200, json{{"status", 0}, {"leaderboards", boards}});
+        w.endArray().endObject();
+        return written(w);
     }
 
     if (name == "Games_QuibblyReportResults") {
@@ -503,12 +525,20 @@ Response Backend::command(const RawRequest& request) {
 
     if (name == "Games_GetFriends") {
         if (f.get("game").value_or("") != "quibbly") return commandError(400, kBadRequest, "game must be quibbly");
-        json players = json::array(), invitable = json::array();
-        for (const auto& a : m_store.friendsOf(me, m_options.limits.friends)) {
-            json entry{{"id", std::to_string(a.id)}, {"name", a.name}, {"installed", a.playing}};
-            (a.playing ? players : invitable).push_back(entry);
+        std::vector<Account> all = m_store.friendsOf(me, m_options.limits.friends);
+        JsonWriter w;
+        w.reserve(64 * all.size() + 64);
+        w.beginObject().member("status", 0);
+        for (bool playing : {true, false}) {
+            w.key(playing ? "friends" : "invitable_friends").beginArray();
+            for (const auto& a : all) {
+                if (a.playing != playing) continue;
+                w.beginObject().member("id", std::to_string(a.id)).member("name", a.name).member("installed", a.playing).endObject();
+            }
+            w.endArray();
         }
-        return jsonReply(200, json{{"status", 0}, {"friends", players}, {"invitable_friends", invitable}});
+        w.endObject();
+        return written(w);
     }
 
     // Games_GetAppRequests. includeFakes is accepted; this server never invents requests.
@@ -516,16 +546,21 @@ Response Backend::command(const RawRequest& request) {
         return commandError(400, kBadRequest, "delete must be false (requests are deleted one by one)");
     auto host = safeHost(request);
     std::string scheme = m_options.tls ? "https://" : "http://";
-    json list = json::array();
+    JsonWriter w;
+    w.reserve(4096);
+    w.beginObject().member("status", 0).member("currenttime", now).key("apprequests").beginArray();
     for (const auto& r : m_store.appRequests(me, now, m_options.limits)) {
-        json from{{"id", std::to_string(r.from.id)}, {"name", r.from.name}};
-        if (host)
-            from["picture"] = json{{"data", json{{"url", scheme + *host + "/" + std::to_string(r.from.id) +
-                                                             "/picture?type=square&width=75&height=75"}}}};
-        list.push_back(json{{"id", std::to_string(r.id)}, {"from", from}, {"data", r.data}, {"message", r.message},
-                            {"created_time", r.createdAt}});
+        const std::string from = std::to_string(r.from.id);
+        w.beginObject().member("id", std::to_string(r.id)).key("from").beginObject().member("id", from).member("name", r.from.name);
+        if (host) {
+            w.key("picture").beginObject().key("data").beginObject()
+                .member("url", scheme + *host + "/" + from + "/picture?type=square&width=75&height=75")
+                .endObject().endObject();
+        }
+        w.endObject().member("data", r.data).member("message", r.message).member("created_time", r.createdAt).endObject();
     }
-    return jsonReply(200, json{{"status", 0}, {"currenttime", now}, {"apprequests", list}});
+    w.endArray().endObject();
+    return written(w);
 }
 
 Response Backend::graph(const RawRequest& request) {

@@ -87,3 +87,30 @@ TEST(Wire, MultipartBodiesGiveTheirNamedParts) {
 
 }  // namespace
 }  // namespace backend
+
+#include <nlohmann/json.hpp>
+
+#include "backend/json_writer.h"
+
+namespace backend {
+namespace {
+
+TEST(JsonWriterTest, WritesWhatAJsonParserReadsBackExactly) {
+    const std::string odd = std::string("quote\" back\\slash \x01\x1f\n\t nul\0 caf\xC3\xA9", 30);
+    JsonWriter w;
+    w.beginObject().member("status", 0).member("t", true).member("s", odd).key("list").beginArray();
+    for (int i = 0; i < 3; ++i) w.beginObject().member("n", i).key("empty").beginArray().endArray().endObject();
+    w.value("x").endArray().key("o").beginObject().endObject().endObject();
+    auto j = nlohmann::json::parse(w.take(), nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["status"], 0);
+    EXPECT_EQ(j["t"], true);
+    EXPECT_EQ(j["s"], odd);
+    ASSERT_EQ(j["list"].size(), 4u);
+    EXPECT_EQ(j["list"][2]["n"], 2);
+    EXPECT_EQ(j["list"][3], "x");
+    EXPECT_TRUE(j["o"].is_object() && j["o"].empty());
+}
+
+}  // namespace
+}  // namespace backend
