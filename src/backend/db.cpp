@@ -114,6 +114,21 @@ int64_t Db::changes() const { return sqlite3_changes64(m_db); }
 
 void Db::fail(const std::string& what) const { throw DbError(what + ": " + sqlite3_errmsg(m_db)); }
 
+void Db::takeCheckpoints(std::function<void(int pages)> afterCommit) {
+    m_afterCommit = std::move(afterCommit);
+    exec("PRAGMA wal_autocheckpoint=0");
+    sqlite3_wal_hook(
+        m_db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            auto* db = static_cast<Db*>(self);
+            if (db->m_afterCommit) db->m_afterCommit(pages);
+            return SQLITE_OK;
+        },
+        this);
+}
+
+void Db::checkpoint() { sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
+
 WriteTransaction::WriteTransaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
 
 WriteTransaction::~WriteTransaction() {

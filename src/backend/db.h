@@ -6,6 +6,7 @@
 // A Db belongs to one thread at a time (the store hands connections out from a pool).
 // Failures throw DbError; the store turns them into a failed command.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,12 +87,19 @@ public:
     void setUserVersion(int64_t version);
     int64_t changes() const;
 
+    // Checkpoints move to whoever calls checkpoint(): commits no longer run them (and their
+    // disk flushes) on the writer's way; after each commit `pages` is the log's length.
+    void takeCheckpoints(std::function<void(int pages)> afterCommit);
+    // A checkpoint that waits for nobody: what readers still use stays in the log.
+    void checkpoint();
+
     [[noreturn]] void fail(const std::string& what) const;
     sqlite3* handle() const { return m_db; }
 
 private:
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    std::function<void(int)> m_afterCommit;
 };
 
 // BEGIN IMMEDIATE ... COMMIT: the write lock is taken at the start, so a writer waits (busy

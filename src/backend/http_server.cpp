@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <optional>
 #include <cstdarg>
 #include <cstdio>
 #include <chrono>
@@ -21,7 +22,9 @@ struct HttpServer::Context {
     std::string body;
     bool started = false;
     bool tooLarge = false;
+    bool dispatched = false;
     size_t limit = 0;
+    std::optional<Response> response;  // set by a worker before it resumes the connection
 };
 
 namespace {
@@ -112,22 +115,32 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         return MHD_YES;
     }
     if (ctx->tooLarge) return send(connection, tooLarge(path));
+    if (ctx->response) return send(connection, *ctx->response);
+    if (ctx->dispatched) return MHD_YES;
 
-    RawRequest req;
-    req.method = method;
-    req.path = std::move(path);
-    if (q != std::string::npos) req.query = ctx->uri.substr(q + 1);
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &req.headers);
-    req.host = req.header("host").value_or("");
-    req.body = std::move(ctx->body);
-    Response resp;
-    try {
-        resp = server->handler()(req);
-    } catch (const std::exception&) {
-        resp.status = 500;
-        resp.body = R"({"status":5,"error":"server error"})";
-    }
-    return send(connection, resp);
+    // The whole request goes to a worker; the connection sleeps until its reply is ready, so
+    // the daemon's threads only move bytes and never wait for the application.
+    auto req = std::make_shared<RawRequest>();
+    req->method = method;
+    req->path = std::move(path);
+    if (q != std::string::npos) req->query = ctx->uri.substr(q + 1);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &req->headers);
+    req->host = req->header("host").value_or("");
+    req->body = std::move(ctx->body);
+    ctx->dispatched = true;
+    MHD_suspend_connection(connection);
+    server->dispatch([server, connection, ctx, req] {
+        Response resp;
+        try {
+            resp = server->handler()(*req);
+        } catch (const std::exception&) {
+            resp.status = 500;
+            resp.body = R"({"status":5,"error":"server error"})";
+        }
+        ctx->response = std::move(resp);
+        MHD_resume_connection(connection);
+    });
+    return MHD_YES;
 }
 
 }  // namespace
@@ -205,7 +218,7 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
                                : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
     m_host = host;
 
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
     flags |= MHD_USE_ERROR_LOG;  // to the logger below, which keeps what start-up says
     if (family == AF_INET6) flags |= MHD_USE_IPv6;
     m_tls = !options.tlsCertPem.empty() && !options.tlsKeyPem.empty();
@@ -219,12 +232,20 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         {m_tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, m_tls ? const_cast<char*>(m_key.c_str()) : nullptr},
         {MHD_OPTION_END, 0, nullptr},
     };
+    // A few threads move the bytes; the workers run the application.
+    const unsigned workers = options.threads < 1 ? 1 : options.threads;
+    const unsigned ioThreads = workers < 4 ? 1 : (workers < 16 ? 2 : 4);
+    {
+        std::lock_guard<std::mutex> lock(m_jobsMutex);
+        m_stopWorkers = false;
+    }
+    for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
     m_starting = true;
     m_startLog.clear();
     m_daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog, this,
         MHD_OPTION_LISTEN_SOCKET, m_listenFd,
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(options.threads < 1 ? 1 : options.threads),
+        MHD_OPTION_THREAD_POOL_SIZE, ioThreads,
         MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
         options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this, MHD_OPTION_NOTIFY_COMPLETED,
         &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
@@ -236,6 +257,7 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         while (!m_startLog.empty() && (m_startLog.back() == '\n' || m_startLog.back() == ' ')) m_startLog.pop_back();
         for (char& c : m_startLog) c = c == '\n' ? ' ' : c;
         if (!m_startLog.empty()) error += ": " + m_startLog;
+        stopWorkers();
         ::close(m_listenFd);
         m_listenFd = -1;
         return false;
@@ -254,6 +276,38 @@ void HttpServer::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
+    stopWorkers();
+}
+
+void HttpServer::dispatch(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(m_jobsMutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_jobsReady.notify_one();
+}
+
+void HttpServer::work() {
+    std::unique_lock<std::mutex> lock(m_jobsMutex);
+    while (true) {
+        m_jobsReady.wait(lock, [this] { return m_stopWorkers || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;  // stopping, and nothing left
+        auto job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+    }
+}
+
+void HttpServer::stopWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(m_jobsMutex);
+        m_stopWorkers = true;
+    }
+    m_jobsReady.notify_all();
+    for (auto& t : m_workers) t.join();
+    m_workers.clear();
 }
 
 }  // namespace backend

@@ -147,13 +147,53 @@ SqliteStore::Lease::~Lease() {
     m_store.m_pool.push_back(std::move(m_db));
 }
 
-SqliteStore::SqliteStore(const std::string& path) : m_path(path) {
-    auto db = std::make_unique<Db>(path);
-    migrate(*db);
-    m_pool.push_back(std::move(db));
+namespace {
+constexpr int kCheckpointPages = 1000;
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::SqliteStore(const std::string& path) : m_path(path) {
+    auto db = open();
+    migrate(*db);
+    m_pool.push_back(std::move(db));
+    m_checkpointThread = std::thread([this] { checkpointer(); });
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard<std::mutex> lock(m_checkpointMutex);
+        m_stopping = true;
+    }
+    m_checkpointWake.notify_all();
+    m_checkpointThread.join();
+}
+
+std::unique_ptr<Db> SqliteStore::open() {
+    auto db = std::make_unique<Db>(m_path);
+    db->takeCheckpoints([this](int pages) {
+        if (pages < kCheckpointPages) return;
+        {
+            std::lock_guard<std::mutex> lock(m_checkpointMutex);
+            m_checkpointDue = true;
+        }
+        m_checkpointWake.notify_one();
+    });
+    return db;
+}
+
+void SqliteStore::checkpointer() {
+    Db db(m_path);
+    std::unique_lock<std::mutex> lock(m_checkpointMutex);
+    while (true) {
+        m_checkpointWake.wait(lock, [this] { return m_checkpointDue || m_stopping; });
+        if (m_stopping) break;
+        m_checkpointDue = false;
+        lock.unlock();
+        db.checkpoint();
+        lock.lock();
+    }
+    lock.unlock();
+    db.checkpoint();
+}
 
 SqliteStore::Lease SqliteStore::lease() {
     {
@@ -164,7 +204,7 @@ SqliteStore::Lease SqliteStore::lease() {
             return Lease(*this, std::move(db));
         }
     }
-    return Lease(*this, std::make_unique<Db>(m_path));
+    return Lease(*this, open());
 }
 
 void SqliteStore::migrate(Db& db) {

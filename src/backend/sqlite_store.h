@@ -6,8 +6,10 @@
 //
 // The statements keep to SQL that PostgreSQL also runs (INSERT ... RETURNING, ON CONFLICT
 // ... DO UPDATE, COALESCE); only the schema's types and the pragmas are SQLite's own.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,9 @@ private:
         std::unique_ptr<Db> m_db;
     };
     Lease lease();
+    std::unique_ptr<Db> open();
     void migrate(Db& db);
+    void checkpointer();
 
     std::string m_path;
     std::mutex m_poolMutex;
@@ -74,6 +78,13 @@ private:
     // would stretch the latency of every write under load; other processes sharing the file
     // still meet the busy timeout.
     std::mutex m_writeMutex;
+    // The log is checkpointed on a thread of its own once it has grown, so that no command
+    // waits for a checkpoint's disk flushes.
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_checkpointDue = false;
+    bool m_stopping = false;
+    std::thread m_checkpointThread;
     std::vector<std::unique_ptr<Db>> m_pool;
 };
 
