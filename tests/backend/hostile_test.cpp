@@ -195,6 +195,29 @@ TEST(Persistence, EverythingWrittenIsThereAfterARestart) {
     EXPECT_EQ(parse(client.get("/me?access_token=" + ada.login().token))["id"], ada.id());
 }
 
+TEST(Front, ASecondServerOnTheSamePortFailsToStartAndIdleConnectionsLeaveRoomForNewOnes) {
+    ServerWorld world;
+    backend::Server second;
+    backend::ServerOptions o;
+    o.listen = world.address();
+    o.dataDir = world.dataDir() + "/second";
+    o.contentDir = QUIBBLY_ASSETS_DIR;
+    std::string error;
+    EXPECT_FALSE(second.start(o, error));
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+
+    // More idle keep-alive connections than the server has threads.
+    std::vector<std::unique_ptr<HttpClient>> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(std::make_unique<HttpClient>(world.port()));
+        ASSERT_EQ(idle.back()->get("/quibbly/language.jsp").status, 200);
+    }
+    HttpClient fresh(world.port(), 5000);
+    EXPECT_EQ(fresh.get("/quibbly/language.jsp").status, 200);
+    // Each idle one is still served on its kept connection.
+    EXPECT_EQ(idle.front()->get("/quibbly/language.jsp").status, 200);
+}
+
 // quibbly-server itself, as a process: started, fed a stream of writes, killed with SIGKILL.
 class ServerProcess {
 public:
