@@ -604,7 +604,6 @@ Response Backend::graph(const RawRequest& request) {
         if (!name || name->empty() || !isValidUtf8(*name) || utf8Length(*name) > RequestLimits::maxNameChars ||
             hasControl(*name))
             return graphError(400, 100, "name must be 1 to 64 characters of UTF-8 without control characters");
-        if (name->front() == ' ' || name->back() == ' ') return graphError(400, 100, "name must not begin or end with a space");
         std::string token = newAccessToken();
         Account a = m_store.login(*name, tokenDigest(token), now);
         return jsonReply(200, json{{"id", std::to_string(a.id)}, {"name", a.name}, {"access_token", token}});
