@@ -129,27 +129,28 @@ void Db::takeCheckpoints(std::function<void(int pages)> afterCommit) {
 
 void Db::checkpoint() { sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
-WriteTransaction::WriteTransaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+// Transaction control goes through cached statements too, so it is not parsed every time.
+WriteTransaction::WriteTransaction(Db& db) : m_db(db) { m_db.prepare("BEGIN IMMEDIATE").run(); }
 
 WriteTransaction::~WriteTransaction() {
     if (!m_done) {
         try {
-            m_db.exec("ROLLBACK");
+            m_db.prepare("ROLLBACK").run();
         } catch (const DbError&) {
         }
     }
 }
 
 void WriteTransaction::commit() {
-    m_db.exec("COMMIT");
+    m_db.prepare("COMMIT").run();
     m_done = true;
 }
 
-ReadTransaction::ReadTransaction(Db& db) : m_db(db) { m_db.exec("BEGIN"); }
+ReadTransaction::ReadTransaction(Db& db) : m_db(db) { m_db.prepare("BEGIN").run(); }
 
 ReadTransaction::~ReadTransaction() {
     try {
-        m_db.exec("COMMIT");
+        m_db.prepare("COMMIT").run();
     } catch (const DbError&) {
     }
 }
