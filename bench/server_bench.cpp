@@ -102,7 +102,7 @@ struct Sample {
 
 int main(int argc, char** argv) {
     int seconds = 5;
-    unsigned threads = std::min(16u, std::max(4u, std::thread::hardware_concurrency()));
+    unsigned threads = backend::defaultWorkerThreads();
     std::string keep;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
@@ -144,15 +144,18 @@ int main(int argc, char** argv) {
     std::printf("server on %s with %u threads; %d keep-alive clients for %d s\n", server.address().c_str(), threads,
                 kClients, seconds);
 
-    // The mix: what a playing population sends, by weight.
+    // The mix: what a playing population sends, by weight. Players poll their app requests at
+    // every visit of the title screen, check in at each start and look at quizzes and boards
+    // now and then; they write one report per answer and a save per finished template. The
+    // weights put reads and writes in the ratio of their budgets, 5 to 1.
     struct Kind {
         const char* name;
         bool write;
         int weight;
     };
-    const Kind kinds[] = {{"Games_GetSettings2", false, 10},       {"Games_GetAppRequests", false, 30},
-                          {"Games_QuibblyGetFacts", false, 10},    {"Games_QuibblyGetResults", false, 10},
-                          {"Games_QuibblyReportResults", true, 30}, {"Games_QuibblySaveFacts", true, 10}};
+    const Kind kinds[] = {{"Games_GetSettings2", false, 10},       {"Games_GetAppRequests", false, 44},
+                          {"Games_QuibblyGetFacts", false, 13},    {"Games_QuibblyGetResults", false, 13},
+                          {"Games_QuibblyReportResults", true, 14}, {"Games_QuibblySaveFacts", true, 2}};
     const std::string server_params =
         "&av=103&platform=linux&model=Desktop&platformVersion=6%2E1&ctry=US&lang=en&ftu=1767225600&avwi=103&tslu=0"
         "&nsc=1&ltsd=0&nds=0&kindle=false&nook=false&ifa=&ifate=&ifv=&fps=60&did=bench&realAppLovinPlugin=true"

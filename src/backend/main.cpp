@@ -28,7 +28,7 @@ const char* kUsage =
     "                       (default: server_settings.json in the content directory)\n"
     "  --tls-cert FILE      PEM certificate; with --tls-key the server speaks HTTPS and the\n"
     "  --tls-key FILE       check-in switches useSSL on\n"
-    "  --threads N          threads of the HTTP front (default: the number of cores, 2 to 16)\n";
+    "  --threads N          workers that run requests (default: the number of cores, 2 to 8)\n";
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quibbly-server";
@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
     backend::ServerOptions options;
     options.listen = "127.0.0.1:8080";
     options.dataDir = defaultDataDir();
-    unsigned cores = std::thread::hardware_concurrency();
-    options.threads = cores < 2 ? 2 : (cores > 16 ? 16 : cores);
+    options.threads = backend::defaultWorkerThreads();
     std::string contentDir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "backend/db.h"
 #include "backend/sqlite_store.h"
@@ -21,6 +22,11 @@ bool readText(const std::string& path, std::string& out) {
 }
 
 }  // namespace
+
+unsigned defaultWorkerThreads() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 2 : (cores > 8 ? 8 : cores);
+}
 
 Server::Server() = default;
 Server::~Server() { stop(); }

@@ -11,6 +11,9 @@ namespace backend {
 
 class SqliteStore;
 
+// Workers for a standalone server: the cores, at most 8 (more only wait for the one writer).
+unsigned defaultWorkerThreads();
+
 struct ServerOptions {
     std::string listen = "127.0.0.1:0";  // HOST:PORT
     std::string dataDir;                 // holds the database; made when missing
