@@ -115,16 +115,15 @@ int main(int argc, char** argv) {
     // The servers: none with --offline; the embedded world when none is configured; else the
     // configured ones, one quibbly-server serving whatever hosts are left unset.
     quibbly::EmbeddedWorld world;  // declared before the engine and the game, so it stops after them
-    if (opts.offline) {
-        setup.http = engine::makeOfflineHttp();
-    } else {
-        if (quibbly::EmbeddedWorld::wanted(setup.config)) {
-            if (!world.start(setup.documentsDir, resources, setup.config, error))
-                return fail(1, "the embedded server did not start: " + error);
-        }
-        quibbly::EmbeddedWorld::fillHosts(setup.config);
-        setup.http = engine::makeCurlHttp();
+    bool offline = opts.offline;
+    if (!offline && quibbly::EmbeddedWorld::wanted(setup.config) &&
+        !world.start(setup.documentsDir, resources, setup.config, error)) {
+        // Without its world the game still plays, as with --offline.
+        std::cerr << "quibbly: the embedded server did not start (" << error << "); playing offline\n";
+        offline = true;
     }
+    quibbly::EmbeddedWorld::fillHosts(setup.config);
+    setup.http = offline ? engine::makeOfflineHttp() : engine::makeCurlHttp();
 
     engine::Engine eng(std::move(setup));
     built = &eng;
