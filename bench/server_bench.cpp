@@ -69,8 +69,9 @@ std::vector<std::string> populate(const std::string& dataDir) {
             .binds(id, name, name, std::to_string(i), static_cast<int64_t>(i))
             .run();
         std::string token = backend::newAccessToken();
-        db.prepare("INSERT INTO tokens (digest, account_id, created_at) VALUES (?, ?, 0)")
-            .binds(backend::tokenDigest(token), id)
+        const std::string digest = backend::tokenDigest(token);
+        db.prepare("INSERT INTO tokens (digest, selector, account_id, created_at) VALUES (?, ?, ?, 0)")
+            .binds(digest, backend::tokenSelector(digest), id)
             .run();
         tokens.push_back(token);
         for (int f = 0; f < kFactsPerAccount; ++f) {

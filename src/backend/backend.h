@@ -86,5 +86,7 @@ std::string newAccessToken();
 std::string tokenDigest(const std::string& token);
 // Constant-time comparison of two digests.
 bool sameDigest(const std::string& a, const std::string& b);
+// The part of a digest the store looks tokens up by; the rest is compared in constant time.
+inline std::string tokenSelector(const std::string& digest) { return digest.substr(0, 12); }
 
 }  // namespace backend

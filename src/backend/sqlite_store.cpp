@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "backend/backend.h"
 #include "backend/db.h"
 
 namespace backend {
@@ -27,8 +28,11 @@ const char* kSchemaV1[] = {
     // Quiz makers who play, newest quizzes first: read in index order, never sorted.
     "CREATE INDEX accounts_quiz_makers ON accounts(playing, facts_at, id)",
     "CREATE INDEX accounts_quiz_players ON accounts(plays_new_quizzes)",
-    "CREATE TABLE tokens (digest TEXT PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),"
-    " created_at INTEGER NOT NULL)",
+    // Tokens are found by the first digits of their digest and then compared whole in
+    // constant time, so no comparison that depends on a secret ends early.
+    "CREATE TABLE tokens (digest TEXT PRIMARY KEY, selector TEXT NOT NULL,"
+    " account_id INTEGER NOT NULL REFERENCES accounts(id), created_at INTEGER NOT NULL)",
+    "CREATE INDEX tokens_selector ON tokens(selector)",
     "CREATE TABLE facts (account_id INTEGER NOT NULL REFERENCES accounts(id), template_id TEXT NOT NULL,"
     " position INTEGER NOT NULL, fact TEXT NOT NULL, truth INTEGER NOT NULL,"
     " PRIMARY KEY (account_id, template_id, position))",
@@ -249,7 +253,9 @@ Account SqliteStore::login(const std::string& name, const std::string& tokenDige
         if (!s.step()) db->fail("insert account");
         id = s.int64(0);
     }
-    db->prepare("INSERT INTO tokens (digest, account_id, created_at) VALUES (?, ?, ?)").binds(tokenDigest, *id, now).run();
+    db->prepare("INSERT INTO tokens (digest, selector, account_id, created_at) VALUES (?, ?, ?, ?)")
+        .binds(tokenDigest, tokenSelector(tokenDigest), *id, now)
+        .run();
     auto account = findAccount(*db, *id);
     tx.commit();
     return *account;
@@ -257,10 +263,13 @@ Account SqliteStore::login(const std::string& name, const std::string& tokenDige
 
 std::optional<int64_t> SqliteStore::accountForToken(const std::string& tokenDigest) {
     auto db = lease();
-    Stmt s = db->prepare("SELECT account_id FROM tokens WHERE digest = ?");
-    s.binds(tokenDigest);
-    if (!s.step()) return std::nullopt;
-    return s.int64(0);
+    Stmt s = db->prepare("SELECT digest, account_id FROM tokens WHERE selector = ?");
+    s.binds(tokenSelector(tokenDigest));
+    std::optional<int64_t> found;
+    while (s.step()) {
+        if (sameDigest(s.text(0), tokenDigest)) found = s.int64(1);
+    }
+    return found;
 }
 
 std::optional<Account> SqliteStore::account(int64_t id) {
