@@ -8,7 +8,10 @@ Starts the game binary (argv[1]) headless with fresh documents directories:
 - with --offline nothing is fetched and no world is made, and the celebrities still come from
   the packaged content;
 - with --server HOST:PORT every host points at a running quibbly-server (beside the game
-  binary), which answers the check-in.
+  binary), which answers the check-in;
+- a player logs in through the sandbox network's sheet against the embedded world: the account
+  is made, the command server learns who plays, and the friends list holds the sandbox friends,
+  those who play first.
 
 Only 127.0.0.1 is ever contacted. Standard library only. Exit code 0 when every check passes.
 """
@@ -123,6 +126,37 @@ def with_server(binary, documents, data):
         check(server.wait(timeout=20) == 0, "quibbly-server stops cleanly on SIGTERM")
 
 
+def login(binary, documents):
+    game = Game(binary, documents, "--player", "Ada Lovelace")
+    game.settle()
+    game.ok(cmd="tap", image="images/btn_friends_516x118.png")
+    game.ok(cmd="advance", ms=300)
+    game.ok(cmd="tap", text="Connect!")
+    game.ok(cmd="advance", ms=300)
+    game.ok(cmd="tap", text="Log in")
+    for _ in range(6):
+        game.settle()
+    state = game.ok(cmd="state")["state"]
+    fb = state["fb_utils"]
+    check(fb.get("fb_id", "").isdigit(), "logged in with an account id: %r" % fb.get("fb_id"))
+    check(fb.get("fb_name") == "Ada Lovelace", "the account is the player's name: %r" % fb.get("fb_name"))
+    check(fb.get("fbUploadedToServer") is True, "Games_NewUser was accepted")
+    check(fb.get("friends_with_app") == 4, "the four sandbox friends who play: %r" % fb.get("friends_with_app"))
+    requests = game.ok(cmd="requests")["requests"]
+    check(len(hosts(requests)) == 1, "one server for everything, got %r" % hosts(requests))
+    game.quit()
+    # The next launch logs in again with the saved token and fetches the friends.
+    game = Game(binary, documents, "--player", "Ada Lovelace")
+    for _ in range(6):
+        game.settle()
+    state = game.ok(cmd="state")["state"]
+    check(state["fb_utils"]["fb_id"] == fb["fb_id"], "the same account at the next launch")
+    friends = state["fb_friends"]["allFriends"]
+    check(len(friends) == 6, "six sandbox friends: %r" % friends)
+    check([f["installed"] for f in friends] == [True] * 4 + [False] * 2, "players first: %r" % friends)
+    game.quit()
+
+
 def main():
     if len(sys.argv) < 2:
         print("usage: test_embedded_world.py PATH_TO_QUIBBLY", file=sys.stderr)
@@ -133,6 +167,8 @@ def main():
         embedded(binary, dirs[0])
         offline(binary, dirs[1])
         with_server(binary, dirs[2], dirs[3])
+        shutil.rmtree(dirs[0], ignore_errors=True)
+        login(binary, dirs[0])
     except Failure as f:
         print("FAILED: %s" % f, file=sys.stderr)
         return 1
