@@ -274,9 +274,11 @@ void HttpServer::stop() {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (m_inFlight.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The workers finish every job they hold, each resuming its connection, so that none is
+    // left suspended when the daemon stops.
+    stopWorkers();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
-    stopWorkers();
 }
 
 void HttpServer::dispatch(std::function<void()> job) {
