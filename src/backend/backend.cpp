@@ -685,7 +685,8 @@ Response Backend::graph(const RawRequest& request) {
             }
         }
         std::vector<int64_t> to;
-        std::string_view rest = body->get("to").value_or("");
+        const std::string toText = body->get("to").value_or("");
+        std::string_view rest = toText;
         while (!rest.empty()) {
             size_t comma = rest.find(',');
             auto id = parseId(rest.substr(0, comma));
