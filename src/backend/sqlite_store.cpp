@@ -185,18 +185,28 @@ std::unique_ptr<Db> SqliteStore::open() {
 }
 
 void SqliteStore::checkpointer() {
-    Db db(m_path);
+    // Its connection is opened at the first checkpoint. A checkpoint that fails (the file busy
+    // or gone) is left for the next one: it only moves pages the log already holds safely.
+    std::unique_ptr<Db> db;
+    auto checkpoint = [&] {
+        try {
+            if (!db) db = std::make_unique<Db>(m_path);
+            db->checkpoint();
+        } catch (const std::exception&) {
+            db.reset();
+        }
+    };
     std::unique_lock<std::mutex> lock(m_checkpointMutex);
     while (true) {
         m_checkpointWake.wait(lock, [this] { return m_checkpointDue || m_stopping; });
         if (m_stopping) break;
         m_checkpointDue = false;
         lock.unlock();
-        db.checkpoint();
+        checkpoint();
         lock.lock();
     }
     lock.unlock();
-    db.checkpoint();
+    if (db) checkpoint();
 }
 
 SqliteStore::Lease SqliteStore::lease() {
