@@ -24,6 +24,14 @@ constexpr NamedColor rgba255(const char* name, int r, int g, int b, int a = 255)
     return NamedColor{name, engine::Color{r / 255.0, g / 255.0, b / 255.0, a / 255.0}};
 }
 
+// The same hue darker (factor below 1) or lighter towards white (factor above 1), alpha
+// kept: for a named colour that must stay recognisable but read on a light background.
+constexpr engine::Color shade(const engine::Color& c, double factor) {
+    if (factor <= 1) return engine::Color{c.r * factor, c.g * factor, c.b * factor, c.a};
+    const double t = factor - 1 > 1 ? 1 : factor - 1;
+    return engine::Color{c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
+
 class Colors {
 public:
     // Colours used by the kit and the game.

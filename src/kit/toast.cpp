@@ -1,5 +1,7 @@
 #include "kit/toast.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"
@@ -47,8 +49,19 @@ void Toast::show(const std::string& text, const ToastOptions& options) {
     engine::DisplayFactory& display = m_engine.display();
     m_group = display.newGroup(&m_engine.stage().overlay());
     m_group->name = "toast";
-    m_text = display.newText(m_group.get(), text, 0, m_fonts.offset(fontNum) * fontSize, m_fonts.font(fontNum),
-                             fontSize, options.width.value_or(0), engine::TextAlign::center);
+    // The box (text + one font size on each side) stays kMargin inside the screen: a text
+    // that would be wider wraps, and so does a caller's wrap width that is too wide.
+    const double scale = options.scale > 0 ? options.scale : 1;
+    const double widest = std::max(fontSize, (m_screen.screenWidth - 2 * kMargin) / scale - 2 * fontSize);
+    double wrap = std::min(options.width.value_or(widest), widest);
+    m_text = display.newText(m_group.get(), text, 0, 0, m_fonts.font(fontNum), fontSize,
+                             options.width ? wrap : 0, engine::TextAlign::center);
+    if (!options.width && m_text->width() > widest) {
+        m_text->removeSelf();
+        m_text = display.newText(m_group.get(), text, 0, 0, m_fonts.font(fontNum), fontSize, wrap,
+                                 engine::TextAlign::center);
+    }
+    m_text->y = m_fonts.offset(fontNum) * fontSize;
     m_text->setFillColor(textColor);
     m_box = display.newRoundedRect(nullptr, 0, 0, m_text->width() + 2 * fontSize, m_text->height() + 0.5 * fontSize,
                                    cornerRadius);

@@ -43,6 +43,8 @@ struct ToastOptions {
 class Toast {
 public:
     static constexpr int64_t kFadeMs = 200;
+    // The least room between the toast's box and the screen's sides.
+    static constexpr double kMargin = 6;
     Toast(engine::Engine& engine, Fonts& fonts, const Skin& skin, const Screen& screen, Sounds& sounds,
           const PlatformFlags& platform);
     // Takes its toast off the screen: its timers call back into this object.

@@ -11,8 +11,23 @@ namespace {
 
 constexpr double kTopBarHeight = 48;  // back button and hearts
 constexpr double kBottomMargin = 8;
-constexpr double kMinPhotoSize = 60;
-constexpr double kMinAttributionSize = 6;  // the credit line shrinks to fit a short photo, not below this
+constexpr double kMinAttributionSize = 8;  // the credit line shrinks to fit a short photo, not below this
+constexpr double kToggleMargin = 2;        // toggle to screen edge
+constexpr double kToggleGap = 3;           // toggle to statement card
+// A shade of the palette's blue that reads on the light background (large text).
+constexpr engine::Color kNameColor = kit::shade(kit::Colors::blue, 0.8);
+
+// How the statement cards are set: text size and line height, padding around the text, gap
+// between cards. The first is the screen's own; the others only serve long statements on a
+// short screen.
+struct StatementFit {
+    double fontSize, lineHeight, pad, gap;
+};
+constexpr StatementFit kStatementFits[] = {
+    {20, 22, 10, 15}, {20, 22, 8, 8}, {18, 20, 8, 8}, {17, 19, 6, 6}, {16, 18, 5, 5},
+};
+// A photo is never drawn smaller than this, even when the layout cannot hold it.
+constexpr double kSmallestPhotoSize = 40;
 constexpr double kNameGap = 4;
 constexpr double kMinBlockGap = 8;
 
@@ -87,7 +102,9 @@ void SceneGame::removeQuestionObjects() {
     photo.reset();
     nameText.reset();
     attributionText.reset();
+    attributionPlate.reset();
     rows.clear();
+    m_wrongPositions.clear();
     submitButton.reset();
     submitReady = false;
 }
@@ -197,7 +214,6 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     const double submitTop = submitY - kSubmitHeight / 2;
 
     // The three statements: the lie at its position, the truths in order elsewhere.
-    const double wrapWidth = s.screenWidth - 85;
     std::vector<std::string> texts;
     size_t truth = 0;
     for (int n = 1; n <= 3; ++n) {
@@ -208,37 +224,54 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
             ++truth;
         }
     }
-    double blockHeight = 0;
-    for (int n = 1; n <= 3; ++n) {
-        Row row;
-        row.group = display.newGroup(questionGroup.get());
-        row.group->name = "statement " + std::to_string(n);
-        row.background = display.newImage(row.group.get(), "images/fact_bg_612x82.png", 10, 10);
-        row.text = g.utils.newTextWithWrap(row.group.get(), kit::StringExtensions::addPeriod(texts[n - 1]), wrapWidth,
-                                           choicesFont, 20, 22, kit::Colors::darkgray, false, 0);
-        const auto tb = row.text->contentBounds();
-        const double tw = std::max(1.0, tb.width()), th = std::max(1.0, tb.height());
-        row.background->setSize(tw + 20, th + 20);
-        blockHeight += th + 20;
-        rows.push_back(std::move(row));
-    }
-    blockHeight += 2 * kStatementGap;
 
     // The name below the photo.
     nameText = display.newText(questionGroup.get(), person->name, cx, 0, g.fonts.font(choicesFont), 24, 0,
                                engine::TextAlign::center);
-    nameText->setFillColor(kit::Colors::blue);
+    nameText->setFillColor(kNameColor);
     const double nameHeight = nameText->height();
+    const double photoTop = s.screenTop + kTopBarHeight;
+
+    // The statement cards lie in the column between the two toggle columns. The first fit
+    // whose cards leave the photo at least kMinPhotoSize wins; long statements on a short
+    // screen take the tighter ones (smaller gaps, then smaller type). A card is never
+    // shorter than a toggle, so the toggles of neighbouring rows never touch.
+    const double column = s.screenWidth - 2 * (kToggleMargin + kToggleSize + kToggleGap);
+    double blockHeight = 0, room = 0;
+    StatementFit fit = kStatementFits[0];
+    for (size_t f = 0; f < std::size(kStatementFits); ++f) {
+        fit = kStatementFits[f];
+        for (auto& row : rows) row.group->removeSelf();
+        rows.clear();
+        blockHeight = 2 * fit.gap;
+        for (int n = 1; n <= 3; ++n) {
+            Row row;
+            row.group = display.newGroup(questionGroup.get());
+            row.group->name = "statement " + std::to_string(n);
+            row.background = display.newImage(row.group.get(), "images/fact_bg_612x82.png", 10, 10);
+            row.text = g.utils.newTextWithWrap(row.group.get(), kit::StringExtensions::addPeriod(texts[n - 1]),
+                                               column - 2 * fit.pad, choicesFont, fit.fontSize, fit.lineHeight,
+                                               kit::Colors::darkgray, false, 0);
+            const auto tb = row.text->contentBounds();
+            const double tw = std::max(1.0, tb.width()), th = std::max(1.0, tb.height());
+            const double h = std::max(th + 2 * fit.pad, kToggleSize);
+            row.background->setSize(tw + 2 * fit.pad, h);
+            blockHeight += h;
+            rows.push_back(std::move(row));
+        }
+        room = submitTop - photoTop - nameHeight - kNameGap - blockHeight - 2 * kMinBlockGap;
+        if (room >= kMinPhotoSize) break;
+    }
+    statementFontSize = fit.fontSize;
 
     // The photo: as wide as the screen less 40, smaller when the height above the
     // statements is short.
-    const double photoTop = s.screenTop + kTopBarHeight;
-    const double room = submitTop - photoTop - nameHeight - kNameGap - blockHeight - 2 * kMinBlockGap;
-    photoSize = std::max(kMinPhotoSize, std::min(s.screenWidth - 40, room));
+    photoSize = std::max(kSmallestPhotoSize, std::min(s.screenWidth - 40, room));
     photoX = cx;
     photoY = photoTop + photoSize / 2;
     const std::string picSource = person->fid ? *person->fid : person->picurl.value_or(person->id);
-    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, std::nullopt, photoSize, photoSize);
+    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, kit::Colors::white, photoSize, photoSize,
+                                                    person->name);
     questionGroup->insert(photo);
     photo->x = photoX;
     photo->y = photoY;
@@ -252,18 +285,33 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         attributionText->setFillColor(kit::Colors::lightgray);
         // Along the photo's edge and no longer than it: on a short photo (long statements
         // leave little room) the line would reach down into the name.
-        if (attributionText->width() > photoSize) {
-            attributionText->setFont(attributionText->font(),
-                                     std::max(kMinAttributionSize, 10 * photoSize / attributionText->width()));
+        // Below the smallest legible size the line wraps instead.
+        const double fitSize = 10 * (photoSize - 4) / attributionText->width();
+        if (fitSize < kMinAttributionSize) {
+            attributionText->removeSelf();
+            attributionText = display.newText(questionGroup.get(), *person->attribution, 0, 0,
+                                              g.fonts.font(g.globals.defaultFont), kMinAttributionSize,
+                                              photoSize - 4, engine::TextAlign::center);
+            attributionText->setFillColor(kit::Colors::lightgray);
+        } else if (fitSize < 10) {
+            attributionText->setFont(attributionText->font(), fitSize);
         }
         attributionText->rotation = -90;
-        attributionText->x = photoX + photoSize / 2 + attributionText->height() / 2 + 1;
+        // Light grey reads only on a dark plate: the plate is the line's backing, just
+        // outside the photo's frame.
+        const double plateW = attributionText->width() + 4, plateH = attributionText->height() + 1;
+        attributionText->x = photoX + photoSize / 2 + plateH / 2 + 1;
         attributionText->y = photoY;
+        attributionPlate = display.newRoundedRect(questionGroup.get(), attributionText->x, photoY, plateW, plateH, 2);
+        attributionPlate->rotation = -90;
+        attributionPlate->setFillColor(kit::Colors::verydarkgray);
+        attributionPlate->alpha = 0.75;
+        attributionPlate->name = "attribution plate";
+        attributionText->toFront();
     }
 
     // The statements, centred between the name and Submit, each row with its toggles.
     double y = nameBottom + std::max(kMinBlockGap, (submitTop - nameBottom - blockHeight) / 2);
-    std::vector<std::shared_ptr<Checkbox>> toggles;
     for (size_t i = 0; i < rows.size(); ++i) {
         Row& row = rows[i];
         const double h = row.background->height();
@@ -272,7 +320,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         row.background->x = cx;
         row.background->y = rowY;
         const auto tb = row.text->contentBounds();
-        row.text->x = cx - w / 2 + 10 + tb.width() / 2;
+        row.text->x = cx - w / 2 + fit.pad + tb.width() / 2;
         row.text->y = rowY;
 
         CheckboxOptions co;
@@ -286,8 +334,8 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         row.cross = g.checkbox.newCheckbox(questionGroup.get(), co);
         row.check->setOppositeCheckbox(row.cross);
         row.cross->setOppositeCheckbox(row.check);
-        row.check->x = s.screenLeft + 1 + kToggleSize / 2;
-        row.cross->x = s.screenRight - 1 - kToggleSize / 2;
+        row.check->x = s.screenLeft + kToggleMargin + kToggleSize / 2;
+        row.cross->x = s.screenRight - kToggleMargin - kToggleSize / 2;
         row.check->y = row.cross->y = rowY;
 
         // Statement n (from 1) fades in over 300 ms after 100 + n * 500 ms.
@@ -296,7 +344,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         fade.time = 300;
         fade.delay = 100 + static_cast<int64_t>(i + 1) * 500;
         transitions.from(row.group, fade);
-        y += h + kStatementGap;
+        y += h + fit.gap;
     }
 
     // The photo slides in from beyond the right edge; the caption and attribution fade in.
@@ -317,6 +365,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         attr.time = 1000;
         attr.delay = 400;
         g.utils.transitionStash["attribution appear"] = transitions.from(attributionText, attr);
+        transitions.from(attributionPlate, attr);
     }
     return StepResult::displayed;
 }
@@ -353,40 +402,54 @@ bool SceneGame::onKey(const engine::KeyEvent& ev) {
     return true;
 }
 
-void SceneGame::onToggle() {
+bool SceneGame::marked(int& crossRow) const {
     int checks = 0, crosses = 0;
-    for (const auto& row : rows) {
-        if (row.check && row.check->getState()) ++checks;
-        if (row.cross && row.cross->getState()) ++crosses;
+    crossRow = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].check && rows[i].check->getState()) ++checks;
+        if (rows[i].cross && rows[i].cross->getState()) {
+            ++crosses;
+            if (!crossRow) crossRow = static_cast<int>(i) + 1;
+        }
     }
-    const bool ready = checks == 2 && crosses == 1;
+    return checks == 2 && crosses == 1;
+}
+
+void SceneGame::onToggle() {
+    int crossRow = 0;
+    const bool ready = marked(crossRow) && !m_wrongPositions.count(crossRow);
     if (ready == submitReady && submitButton) return;
     submitReady = ready;
     if (submitButton) submitButton->setParam("alphaWhenEnabled", nlohmann::json(ready ? 1.0 : kNotReadyAlpha));
 }
 
 void SceneGame::onSubmit() {
+    int crossRow = 0;
     if (!submitReady) {
-        m_game.toast.show("Please mark two truths and one lie", redToast(2000));
+        // The answer just judged wrong is not judged again: it would only cost another life.
+        if (marked(crossRow) && m_wrongPositions.count(crossRow)) {
+            m_game.toast.show("Not that one: mark a different lie", redToast(2000));
+        } else {
+            m_game.toast.show("Please mark two truths and one lie", redToast(2000));
+        }
         return;
     }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].cross && rows[i].cross->getState()) {
-            judge(static_cast<int>(i) + 1);
-            return;
-        }
-    }
+    if (marked(crossRow)) judge(crossRow);
 }
 
 void SceneGame::showResult(bool bonus, int64_t delayMs) {
     auto& g = m_game;
     auto& transitions = g.engine.transitions();
+    if (resultMark) resultMark->removeSelf();
+    // Within the photo, so that it covers neither the name nor the heart above.
+    const double size = std::min(kResultBadgeSize, photoSize * kResultBadgeOfPhoto);
     // In the view, not among the question objects: it fades out over the next question.
     auto img = g.engine.display().newImage(
-        &view(), bonus ? "images/result_streakbonus_384x384.png" : "images/result_correct_384x384.png", 128, 128);
+        &view(), bonus ? "images/result_streakbonus_384x384.png" : "images/result_correct_384x384.png", size, size);
     img->x = photoX;
     img->y = photoY;
     img->name = "result";
+    resultMark = img;
     engine::TweenParams grow;
     grow.xScale = 0.01;
     grow.yScale = 0.01;
@@ -402,6 +465,47 @@ void SceneGame::showResult(bool bonus, int64_t delayMs) {
         if (auto i = weak.lock()) i->removeSelf();
     };
     transitions.to(img, fade);
+}
+
+void SceneGame::showWrongMark() {
+    auto& g = m_game;
+    auto& display = g.engine.display();
+    auto& transitions = g.engine.transitions();
+    if (resultMark) resultMark->removeSelf();
+    // A cross and the word, on a plate over the photo: readable without telling colours apart.
+    const double size = std::min(kResultBadgeSize, photoSize * kResultBadgeOfPhoto);
+    auto mark = display.newGroup(&view());
+    mark->name = "wrong mark";
+    mark->x = photoX;
+    mark->y = photoY;
+    auto plate = display.newRoundedRect(mark.get(), 0, 0, size, size, size / 8);
+    plate->setFillColor(kit::Colors::white);
+    plate->alpha = 0.92;
+    plate->strokeWidth = 3;
+    plate->setStrokeColor(kit::Colors::darkred);
+    auto cross = display.newImage(mark.get(), "images/x_selected_110.png", size * 0.5, size * 0.5);
+    cross->y = -size * 0.12;
+    const double wordSize = std::max(14.0, size * 0.22);
+    auto word = display.newText(mark.get(), "Wrong!", 0, 0, g.fonts.font(g.globals.ttlFont), wordSize, 0,
+                                engine::TextAlign::center);
+    word->setFillColor(kit::Colors::darkred);
+    word->y = size * 0.3 + g.fonts.offset(g.globals.ttlFont) * wordSize;
+    resultMark = mark;
+    engine::TweenParams grow;
+    grow.xScale = 0.3;
+    grow.yScale = 0.3;
+    grow.time = 200;
+    grow.easing = engine::easing::outBack;
+    transitions.from(mark, grow);
+    engine::TweenParams fade;
+    fade.alpha = 0;
+    fade.time = 300;
+    fade.delay = kWrongMarkMs;
+    std::weak_ptr<engine::Group> weak = mark;
+    fade.onComplete = [weak] {
+        if (auto m = weak.lock()) m->removeSelf();
+    };
+    transitions.to(mark, fade);
 }
 
 void SceneGame::judge(int position) {
@@ -437,9 +541,13 @@ void SceneGame::judge(int position) {
     } else {
         g.sounds.play(g.sounds.get("clang"));
         if (questionGroup) g.utils.shakeGroup(questionGroup);
+        showWrongMark();
         g.heart_display.subtractLife(heartWidget.get(), true);
         streak = 0;
         g.question.answered(q, false);
+        // The marks stay, but this answer is not ready again until a mark changes.
+        m_wrongPositions.insert(position);
+        onToggle();
         g.buttons.enableButtons();
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/input.h"
@@ -36,7 +37,14 @@ public:
     static constexpr double kSubmitWidth = 45.0 * 641 / 165;
     static constexpr double kNotReadyAlpha = 0.25;
     static constexpr double kStatementGap = 15;
-    static constexpr double kToggleSize = 34;
+    static constexpr double kToggleSize = 44;
+    // The layout keeps the photo at least this large on a 320-unit-wide screen of 480 or
+    // more units (the packaged content is checked against it at both screen sizes).
+    static constexpr double kMinPhotoSize = 100;
+    // The result badge: 128 units, or less so that it stays within the photo.
+    static constexpr double kResultBadgeSize = 128;
+    static constexpr double kResultBadgeOfPhoto = 0.9;
+    static constexpr int64_t kWrongMarkMs = 1000;
     static constexpr int64_t kCorrectDelayMs = 1000;
     static constexpr int64_t kBonusDelayMs = 2000;
     static constexpr int64_t kBonusLifeAfterMs = 1200;
@@ -76,11 +84,16 @@ public:
     std::shared_ptr<engine::Group> photo;
     std::shared_ptr<engine::Text> nameText;
     std::shared_ptr<engine::Text> attributionText;
+    std::shared_ptr<engine::RoundedRect> attributionPlate;  // the credit line's backing
     std::vector<Row> rows;
     kit::ButtonPtr submitButton;
     bool submitReady = false;
     // Photo size and centre of the displayed question.
     double photoSize = 0, photoX = 0, photoY = 0;
+    // The statements' text size of the displayed question (20 unless the cards were tightened).
+    double statementFontSize = 0;
+    // The result badge or wrong mark now on screen (null when none).
+    std::shared_ptr<engine::DisplayObject> resultMark;
 
 private:
     StepResult displayQuestion(const Question& q);
@@ -89,7 +102,13 @@ private:
     void noneLeft();
     void showResult(bool bonus, int64_t delayMs);
     void nextQuestionAfterAnswer(uint64_t visit);
+    void showWrongMark();
+    // Whether exactly two checks and one cross are on; crossRow is the crossed row (1-based).
+    bool marked(int& crossRow) const;
     Game& m_game;
+    // Rows whose cross was already judged wrong on the displayed question: that answer is
+    // never ready again, so it cannot cost a second life.
+    std::set<int> m_wrongPositions;
     bool m_showing = false;
     uint64_t m_visit = 0;
     int m_keyListener = 0;

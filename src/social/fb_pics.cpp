@@ -1,6 +1,9 @@
 #include "social/fb_pics.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 #include "engine/engine.h"
@@ -13,9 +16,90 @@ namespace quibbly {
 
 namespace {
 
-const engine::Color kPlaceholderGray = kit::Colors::gray;
+// Dark, muted colours: white initials on each of them have a contrast of at least 4.5:1.
+constexpr engine::Color kTileColors[] = {
+    {52 / 255.0, 92 / 255.0, 150 / 255.0, 1},  {40 / 255.0, 110 / 255.0, 60 / 255.0, 1},
+    {150 / 255.0, 40 / 255.0, 90 / 255.0, 1},  {100 / 255.0, 50 / 255.0, 140 / 255.0, 1},
+    {0 / 255.0, 100 / 255.0, 100 / 255.0, 1},  {170 / 255.0, 60 / 255.0, 20 / 255.0, 1},
+    {70 / 255.0, 85 / 255.0, 100 / 255.0, 1},  {115 / 255.0, 80 / 255.0, 60 / 255.0, 1},
+};
+
+// The bytes of the first UTF-8 character of s from at.
+std::string firstCharacter(const std::string& s, size_t at) {
+    size_t end = at + 1;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    std::string c = s.substr(at, end - at);
+    if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') c[0] = static_cast<char>(c[0] - 'a' + 'A');
+    return c;
+}
+
+bool startsWord(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
 
 }  // namespace
+
+std::string FbPics::initialsOf(const std::string& name) {
+    std::vector<size_t> starts;
+    bool inWord = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool space = c == ' ' || c == '\t' || c == '.' || c == '-';
+        if (space) {
+            inWord = false;
+        } else if (!inWord && (c & 0xC0) != 0x80) {
+            inWord = true;
+            if (startsWord(c)) starts.push_back(i);
+        }
+    }
+    if (starts.empty()) return "";
+    std::string out = firstCharacter(name, starts.front());
+    // A trailing "Jr." or a roman numeral is no surname.
+    size_t last = starts.size() - 1;
+    while (last > 0) {
+        const std::string word = name.substr(starts[last], name.find_first_of(" .", starts[last]) - starts[last]);
+        if (word == "Jr" || word == "Sr" || word == "II" || word == "III") {
+            --last;
+            continue;
+        }
+        break;
+    }
+    if (last > 0) out += firstCharacter(name, starts[last]);
+    return out;
+}
+
+engine::Color FbPics::tileColorFor(const std::string& name) {
+    // FNV-1a: stable across runs and platforms, unlike std::hash.
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return kTileColors[h % std::size(kTileColors)];
+}
+
+std::shared_ptr<engine::Group> FbPics::makePortraitTile(const std::string& displayName, double width,
+                                                       double height) {
+    auto& display = m_engine.display();
+    auto tile = display.newGroup(nullptr);
+    tile->name = "fb pic placeholder";
+    const engine::Color base = tileColorFor(displayName);
+    auto bg = display.newRect(tile.get(), 0, 0, width, height);
+    bg->setFillColor(base);
+    bg->name = "portrait tile";
+    // The silhouette: head and shoulders barely lighter than the tile, so the initials
+    // over it stay the thing one reads.
+    const double s = std::min(width, height);
+    const engine::Color soft = kit::shade(base, 1.1);
+    auto shoulders = display.newRoundedRect(tile.get(), 0, height / 2 - s * 0.16, s * 0.78, s * 0.32, s * 0.15);
+    shoulders->setFillColor(soft);
+    auto head = display.newRoundedRect(tile.get(), 0, -s * 0.07, s * 0.44, s * 0.44, s * 0.22);
+    head->setFillColor(soft);
+    const std::string initials = initialsOf(displayName);
+    if (!initials.empty()) {
+        const double size = s * 0.3;
+        auto text = display.newText(tile.get(), initials, 0, -s * 0.07, std::string(), size, 0,
+                                    engine::TextAlign::center);
+        text->setFillColor(kit::Colors::white);
+        text->name = "portrait initials";
+    }
+    return tile;
+}
 
 FbPics::FbPics(engine::Engine& engine, std::string graphBaseURL) : m_engine(engine) {
     while (!graphBaseURL.empty() && graphBaseURL.back() == '/') graphBaseURL.pop_back();
@@ -65,7 +149,8 @@ std::shared_ptr<engine::Image> FbPics::loadScaled(const std::string& fileName, d
 
 std::shared_ptr<engine::Group> FbPics::getFacebookPicAsDisplayObject(const std::string& idOrUrl,
                                                                      std::optional<engine::Color> frameColor,
-                                                                     double width, double height) {
+                                                                     double width, double height,
+                                                                     const std::string& displayName) {
     auto& display = m_engine.display();
     auto group = display.newGroup(nullptr);
     group->name = "fb pic";
@@ -81,9 +166,8 @@ std::shared_ptr<engine::Group> FbPics::getFacebookPicAsDisplayObject(const std::
         image->x = 0;
         image->y = 0;
     } else {
-        auto placeholder = display.newRect(group.get(), 0, 0, width, height);
-        placeholder->setFillColor(kPlaceholderGray);
-        placeholder->name = "fb pic placeholder";
+        auto placeholder = makePortraitTile(displayName, width, height);
+        group->insert(placeholder);
         fbPicGroups[key] = group;
         fbTempPics[key] = placeholder;
 

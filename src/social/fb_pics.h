@@ -49,11 +49,23 @@ public:
     // The remembered URL of the id, else the graph address asking for 1.5 times the size.
     std::string getPicURL(const std::string& id, double width, double height) const;
     // A group centred on its own position showing the picture of a social id or URL; with a
-    // frame colour, a rounded outline on top.
+    // frame colour, a rounded outline on top. Until the picture is on disk it shows the
+    // portrait tile of displayName (see makePortraitTile).
     std::shared_ptr<engine::Group> getFacebookPicAsDisplayObject(const std::string& idOrUrl,
                                                                  std::optional<engine::Color> frameColor = std::nullopt,
                                                                  double width = kDefaultSize,
-                                                                 double height = kDefaultSize);
+                                                                 double height = kDefaultSize,
+                                                                 const std::string& displayName = "");
+
+    // The stand-in for a picture that is not on disk (always, offline): a tile in a colour
+    // taken from the name, a soft silhouette and the name's initials (none for a name
+    // without letters). The same name always gives the same tile. Centred on (0, 0).
+    std::shared_ptr<engine::Group> makePortraitTile(const std::string& displayName, double width, double height);
+    // The initials of a name: the first letter of its first and of its last word, upper case
+    // for ASCII letters ("Ada Lovelace" -> "AL", "Pelé" -> "P", "J. R. R. Tolkien" -> "JT").
+    static std::string initialsOf(const std::string& name);
+    // The tile colour of a name, from a fixed set of dark colours that white initials read on.
+    static engine::Color tileColorFor(const std::string& name);
 
     // Scheme and host of the graph endpoint from the configuration ("facebookGraphServer",
     // HOST[:PORT] or a full address).

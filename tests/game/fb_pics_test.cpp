@@ -1,6 +1,7 @@
 // Profile pictures: the picture address of a social id, the picture cache in the documents
 // directory, and every way a download can end (a picture, something else, an error, no
 // answer, an answer after its screen was left).
+#include <set>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,7 +61,7 @@ protected:
     }
     static engine::DisplayObject* placeholderIn(engine::Group& g) {
         for (const auto& c : g.children())
-            if (c->kind() == engine::ObjectKind::rect) return c.get();
+            if (c->name == "fb pic placeholder") return c.get();
         return nullptr;
     }
     ScreensWorld w;
@@ -109,7 +110,6 @@ TEST_F(FbPicsTest, ADownloadedPictureTakesThePlaceholdersPlaceBehindTheFrame) {
     w.engine().stage().overlay().insert(group);
     auto* placeholder = placeholderIn(*group);
     ASSERT_TRUE(placeholder);
-    EXPECT_EQ(static_cast<engine::Rect*>(placeholder)->fill, engine::Color(kit::Colors::gray));
     ASSERT_EQ(group->numChildren(), 2u);
     auto* frame = group->child(1).get();
     ASSERT_EQ(frame->kind(), engine::ObjectKind::roundedRect);
@@ -203,6 +203,42 @@ TEST_F(FbPicsTest, OnlyTheLaterOfTwoRequestsForOneAddressGetsThePicture) {
     ASSERT_TRUE(pictureIn(*second));
     EXPECT_DOUBLE_EQ(pictureIn(*second)->width(), 40) << "at the width recorded last";
     EXPECT_EQ(picFiles(), std::vector<std::string>{FbPics::fileNameForURL(url)});
+}
+
+TEST_F(FbPicsTest, APictureNotOnDiskShowsThePersonsPortraitTileUnderTheFrame) {
+    w.world.http().fail(url);
+    auto group = pics().getFacebookPicAsDisplayObject(url, kit::Colors::white, 120, 120, "Ada Lovelace");
+    auto* tile = placeholderIn(*group);
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(tile->kind(), engine::ObjectKind::group);
+    auto& parts = static_cast<engine::Group&>(*tile);
+    ASSERT_GE(parts.numChildren(), 1u);
+    const auto* bg = static_cast<const engine::Rect*>(parts.child(0).get());
+    EXPECT_NE(bg->fill, engine::Color(kit::Colors::gray)) << "no flat grey square";
+    EXPECT_EQ(bg->fill, FbPics::tileColorFor("Ada Lovelace"));
+    EXPECT_DOUBLE_EQ(bg->width(), 120);
+    bool initials = false;
+    for (const auto& c : parts.children())
+        if (c->kind() == engine::ObjectKind::text && static_cast<engine::Text&>(*c).text() == "AL") initials = true;
+    EXPECT_TRUE(initials);
+    EXPECT_EQ(group->indexOf(tile), 0) << "the frame stays on top";
+    w.advance(100);
+    EXPECT_TRUE(placeholderIn(*group)) << "a failed download keeps the tile";
+}
+
+TEST(PortraitTile, InitialsAndColoursFollowTheName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Ada Lovelace", "AL"}, {"Pelé", "P"},  {"J. R. R. Tolkien", "JT"}, {"Martin Luther King Jr.", "MK"},
+        {"élodie durand", "éD"}, {"  ", ""},    {"1234567", ""},            {"Nadia Comăneci", "NC"},
+    };
+    for (const auto& [name, initials] : cases) EXPECT_EQ(FbPics::initialsOf(name), initials) << name;
+    EXPECT_EQ(FbPics::tileColorFor("Ada Lovelace"), FbPics::tileColorFor("Ada Lovelace"));
+    std::set<std::string> colours;
+    for (const char* n : {"Ada Lovelace", "Pelé", "Alan Turing", "Marie Curie", "Isaac Newton", "Frida Kahlo"}) {
+        const auto c = FbPics::tileColorFor(n);
+        colours.insert(std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+    }
+    EXPECT_GE(colours.size(), 3u) << "names spread over the colours";
 }
 
 }  // namespace

@@ -194,6 +194,40 @@ TEST_F(PlayScreen, AWrongAnswerShakesTheQuestionAndAHeartFliesAway) {
     EXPECT_EQ(g.heartWidget->getLivesAmountDisplayed(), 9);
 }
 
+TEST_F(PlayScreen, AWrongAnswerIsMarkedAndTheSameAnswerNeverCostsASecondLife) {
+    SceneGame& g = enter();
+    const int wrongRow = w.lieRow() % 3 + 1;
+    w.answerWrongly();
+    EXPECT_EQ(lives(), 9);
+    EXPECT_TRUE(w.hasText("Wrong!")) << "a word, not only a colour";
+    EXPECT_FALSE(g.submitReady) << "the judged marks are not ready again";
+    EXPECT_DOUBLE_EQ(g.submitButton->alpha, SceneGame::kNotReadyAlpha);
+
+    // Submit again, and again after unmarking and re-marking the same row: no life lost.
+    w.advance(600);
+    w.submit();
+    EXPECT_TRUE(w.hasText("Not that one: mark a different lie"));
+    w.tapObject(*g.rows[wrongRow - 1].cross);  // off
+    w.tapObject(*g.rows[wrongRow - 1].cross);  // on again
+    EXPECT_FALSE(g.submitReady);
+    w.advance(600);
+    w.submit();
+    EXPECT_EQ(lives(), 9);
+    EXPECT_EQ(w.game().question.savedData.currentQuestion->numTimesGuessedWrong, 1);
+
+    w.advance(1000);
+    EXPECT_FALSE(w.hasText("Wrong!")) << "the mark fades after a second";
+    // Another answer is judged: the other truth crossed costs a life, the lie is correct.
+    const int otherWrong = 6 - w.lieRow() - wrongRow;
+    w.mark(otherWrong);
+    EXPECT_TRUE(g.submitReady);
+    w.submit();
+    EXPECT_EQ(lives(), 8);
+    w.advance(600);
+    w.answerCorrectly();
+    EXPECT_TRUE(showsImage("images/result_correct_384x384.png"));
+}
+
 TEST_F(PlayScreen, OneLifeWrongThenRightLeadsToTheLivesPopupOverTheNextQuestionThenTheTitle) {
     SceneGame& g = enter();
     w.game().heart_display.setLives(1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "engine/scene.h"
 #include "kit_world.h"
 
@@ -134,6 +137,34 @@ TEST(Toast, GrowSoundAndWrap) {
     EXPECT_GT(w.toast.currentText()->lines().size(), 1u);
     ASSERT_FALSE(w.te.audio().playedLog().empty());
     EXPECT_NE(w.te.audio().playedLog().back().find("error.mp3"), std::string::npos);
+}
+
+TEST(Toast, EveryToastStaysInsideTheScreen) {
+    KitWorld w;
+    struct Case {
+        const char* text;
+        std::optional<double> width;
+        double scale;
+    };
+    const std::vector<Case> cases = {
+        {"Please mark two truths and one lie", std::nullopt, 1},
+        {"No more celebrity quizzes. More coming!", std::nullopt, 1},
+        {"No more celebrity quizzes. More coming!", std::nullopt, 1.5},
+        {"A caller's wrap width wider than the screen is narrowed", 900, 1},
+        {"Saved", std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        kit::ToastOptions o;
+        o.width = c.width;
+        o.scale = c.scale;
+        w.toast.show(c.text, o);
+        const auto b = w.toast.current()->contentBounds();
+        EXPECT_GE(b.xMin, w.screen.screenLeft) << c.text;
+        EXPECT_LE(b.xMax, w.screen.screenRight) << c.text;
+        EXPECT_TRUE(w.te.hasText(c.text)) << c.text;
+    }
+    w.toast.show("Saved");
+    EXPECT_EQ(w.toast.currentText()->lines().size(), 1u) << "a short text stays on one line";
 }
 
 TEST(Toast, InvalidUtf8AndNulTextsDoNotCrash) {
