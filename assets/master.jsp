@@ -12,7 +12,7 @@
       ],
       "lies": [
         "He won the Nobel Prize for his theory of relativity.",
-        "He was born in Vienna, Austria.",
+        "He was a champion chess player in his youth.",
         "He served as the first President of Israel.",
         "He led the scientists who built the first atomic bomb at Los Alamos."
       ]
@@ -29,7 +29,7 @@
       ],
       "lies": [
         "She discovered X-rays.",
-        "She was born in Paris.",
+        "She won the Nobel Prize in Medicine.",
         "She won the Nobel Peace Prize.",
         "She discovered the element uranium."
       ]
@@ -45,7 +45,7 @@
         "He was President of the Royal Society."
       ],
       "lies": [
-        "He was born in London.",
+        "He was a close friend of Galileo.",
         "He discovered the planet Uranus.",
         "He served as Astronomer Royal at Greenwich.",
         "He invented the refracting telescope."
@@ -62,9 +62,9 @@
         "He was born on the same day as Abraham Lincoln."
       ],
       "lies": [
-        "He sailed around the world on HMS Endeavour.",
-        "He published On the Origin of Species in 1901.",
-        "He was born in Edinburgh, Scotland.",
+        "He never married.",
+        "He was a professor of botany at Oxford.",
+        "He discovered the structure of DNA.",
         "He coined the phrase \"survival of the fittest\"."
       ]
     },
@@ -95,8 +95,8 @@
         "He died in 1616."
       ],
       "lies": [
-        "He was born in London.",
         "He wrote the novel Don Quixote.",
+        "He travelled to Italy to study the theatre of Venice.",
         "He was knighted by Queen Elizabeth I.",
         "He wrote the play Doctor Faustus."
       ]
@@ -112,9 +112,9 @@
         "His Requiem was left unfinished when he died in 1791."
       ],
       "lies": [
-        "He was born in Vienna.",
+        "He lived to the age of eighty.",
         "He composed the Ninth Symphony with its Ode to Joy.",
-        "He wrote the opera Carmen."
+        "He was completely deaf in his last years."
       ]
     },
     {
@@ -128,8 +128,8 @@
         "He moved to Vienna, where he lived for most of his life."
       ],
       "lies": [
-        "He wrote more than forty symphonies.",
-        "He was born in Salzburg.",
+        "He married and had five children.",
+        "He was a pupil of Johann Sebastian Bach.",
         "He wrote the opera The Marriage of Figaro."
       ]
     },
@@ -163,7 +163,7 @@
       "lies": [
         "He was the first President of Kenya.",
         "He won the Nobel Peace Prize alone, in 1984.",
-        "He was released from prison in 1980."
+        "He spent his years in prison on the island of Zanzibar."
       ]
     },
     {
@@ -179,7 +179,7 @@
       "lies": [
         "He won the Nobel Peace Prize.",
         "He was the first Prime Minister of India.",
-        "He trained as a doctor in Edinburgh."
+        "He became India's first Prime Minister."
       ]
     },
     {
@@ -193,7 +193,7 @@
         "He received an honorary Academy Award in 1972."
       ],
       "lies": [
-        "He was born in New York City.",
+        "He never made a film with sound.",
         "He starred in The Jazz Singer, the first feature film with spoken dialogue.",
         "He founded the film studio Warner Bros."
       ]
@@ -209,7 +209,7 @@
         "Heartbreak Hotel was his first number-one hit in the United States."
       ],
       "lies": [
-        "He was born in Memphis, Tennessee.",
+        "He wrote most of his own songs.",
         "He wrote and first recorded Johnny B. Goode.",
         "He gave many concerts in Europe."
       ]
@@ -227,7 +227,7 @@
       "lies": [
         "She was born in Madrid, Spain.",
         "She founded the Cubist movement together with Georges Braque.",
-        "Her home, the Blue House, stands in Buenos Aires."
+        "She studied painting in Paris for ten years."
       ]
     },
     {
@@ -241,7 +241,7 @@
         "He made about 860 oil paintings."
       ],
       "lies": [
-        "He was born in Paris.",
+        "He sold hundreds of paintings in his lifetime.",
         "He sold hundreds of paintings during his lifetime.",
         "He painted The Scream."
       ]
@@ -257,9 +257,9 @@
         "He spent most of his adult life in France."
       ],
       "lies": [
-        "He was born in Barcelona.",
+        "He studied painting at the Royal Academy in London.",
         "He painted The Persistence of Memory, with its melting clocks.",
-        "He painted Guernica in 1957."
+        "He painted The Birth of Venus."
       ]
     },
     {
@@ -273,9 +273,9 @@
         "She flew a Lockheed Electra on her round-the-world attempt."
       ],
       "lies": [
-        "She was the first person to fly solo across the Atlantic.",
-        "She disappeared over the Atlantic Ocean.",
-        "She was born in Dayton, Ohio."
+        "She set a speed record in a jet aircraft.",
+        "She founded the airline Pan Am.",
+        "She flew fighter planes in the First World War."
       ]
     },
     {
@@ -289,9 +289,9 @@
         "He flew in space on Gemini 8 before Apollo 11."
       ],
       "lies": [
-        "He was the second person to walk on the Moon.",
+        "He later became a United States senator.",
         "He flew to the Moon twice.",
-        "He commanded the Apollo 13 mission."
+        "He was a test pilot for the Soviet space programme."
       ]
     },
     {
@@ -306,8 +306,8 @@
       ],
       "lies": [
         "He walked on the Moon.",
-        "His spacecraft was called Sputnik 1.",
-        "He orbited the Earth seventeen times."
+        "He landed his capsule on water.",
+        "He later walked on the Moon."
       ]
     },
     {
@@ -321,7 +321,7 @@
         "He lit the Olympic cauldron at the 1996 Atlanta Games."
       ],
       "lies": [
-        "He won an Olympic gold medal in Tokyo in 1964.",
+        "He retired undefeated.",
         "He was born in Philadelphia.",
         "He never lost a professional fight."
       ]
@@ -337,7 +337,7 @@
         "One of his Olympic gold medals was won in the long jump."
       ],
       "lies": [
-        "He won four gold medals at the 1948 London Olympics.",
+        "He set a world record in the high jump.",
         "He won the Olympic marathon in Berlin.",
         "He studied at Harvard University."
       ]
@@ -353,8 +353,8 @@
         "His real name was Edson Arantes do Nascimento."
       ],
       "lies": [
-        "He won the World Cup five times.",
-        "He played most of his career for Real Madrid.",
+        "He coached Brazil to the 1994 World Cup.",
+        "He never played outside Brazil.",
         "He was born in Argentina."
       ]
     },
@@ -370,7 +370,7 @@
       ],
       "lies": [
         "She is the longest-reigning British monarch of all time.",
-        "She became Queen at the age of 30.",
+        "She was the daughter of King George III.",
         "She was born in Hanover, Germany."
       ]
     },
@@ -387,7 +387,7 @@
       "lies": [
         "He won the Nobel Peace Prize.",
         "He was Prime Minister when the First World War began.",
-        "He was born in London."
+        "He never served in the army."
       ]
     },
     {
@@ -402,8 +402,8 @@
       ],
       "lies": [
         "He was born in Paris.",
-        "He died in exile on the island of Elba.",
-        "He won the Battle of Waterloo."
+        "He was a very short man, about 1.50 metres tall.",
+        "He sold Florida to the United States."
       ]
     },
     {
@@ -419,7 +419,7 @@
       "lies": [
         "He lived in the White House.",
         "He signed the Declaration of Independence.",
-        "He served three terms as President."
+        "He was a famous portrait painter before the war."
       ]
     },
     {
@@ -433,9 +433,9 @@
         "A U.S. federal holiday in January honours him."
       ],
       "lies": [
-        "He gave his \"I Have a Dream\" speech in Chicago.",
-        "He won the Nobel Peace Prize in 1975.",
-        "He was born in Memphis, Tennessee."
+        "He served two terms in the United States Senate.",
+        "He lived to see the election of Barack Obama.",
+        "He studied law at Yale University."
       ]
     },
     {
@@ -450,7 +450,7 @@
       ],
       "lies": [
         "She built the first electronic computer.",
-        "She was the daughter of the poet Percy Bysshe Shelley.",
+        "She ran a silk factory in Lyon for many years.",
         "She worked with Alan Turing at Bletchley Park."
       ]
     },
@@ -482,7 +482,7 @@
       ],
       "lies": [
         "He invented the telephone.",
-        "He was born in Detroit.",
+        "He was a professor of physics at Harvard.",
         "He won the Nobel Prize in Physics."
       ]
     },
@@ -498,7 +498,7 @@
       ],
       "lies": [
         "He discovered the planet Neptune.",
-        "He was born in Rome.",
+        "He invented the printing press.",
         "He invented the reflecting telescope."
       ]
     },
@@ -515,7 +515,7 @@
       "lies": [
         "She wrote Jane Eyre.",
         "She wrote Wuthering Heights.",
-        "She was born in London."
+        "She married a clergyman and had six children."
       ]
     },
     {
@@ -530,7 +530,7 @@
       ],
       "lies": [
         "He wrote Frankenstein.",
-        "He was born in Edinburgh.",
+        "He served as a member of Parliament.",
         "He wrote The Adventures of Sherlock Holmes."
       ]
     },
@@ -545,9 +545,9 @@
         "He was born in a year Halley's Comet appeared and died in the year it returned."
       ],
       "lies": [
-        "His real name was Mark Twining.",
+        "He wrote the novel Moby-Dick.",
         "He wrote Moby-Dick.",
-        "He was born in Boston."
+        "He served as a general in the Civil War."
       ]
     },
     {
@@ -562,7 +562,7 @@
       ],
       "lies": [
         "She created the detective Sherlock Holmes.",
-        "She was born in New York.",
+        "She trained as a surgeon before she began to write.",
         "Her play The Mousetrap closed after a single season."
       ]
     },
@@ -577,7 +577,7 @@
         "She played Eliza Doolittle in the film My Fair Lady."
       ],
       "lies": [
-        "She was born in London.",
+        "She was a champion figure skater as a girl.",
         "She won the Best Actress award for Breakfast at Tiffany's.",
         "She starred as Maria in The Sound of Music."
       ]
@@ -593,7 +593,7 @@
         "Snow White and the Seven Dwarfs was his studio's first feature-length film."
       ],
       "lies": [
-        "He was born in Los Angeles.",
+        "He drew every Mickey Mouse cartoon himself.",
         "He opened the first Disneyland in Florida.",
         "His first cartoon star was Donald Duck."
       ]
@@ -609,8 +609,8 @@
         "His recording of Hello, Dolly! reached number one in the U.S. in 1964."
       ],
       "lies": [
-        "He was a famous saxophone player.",
-        "He was born in Chicago.",
+        "He never recorded a song with words.",
+        "He was known by the nickname The Duke.",
         "He wrote the song Yesterday."
       ]
     },
@@ -625,9 +625,9 @@
         "He performed with Queen at the Live Aid concert in 1985."
       ],
       "lies": [
-        "He was the lead singer of the Rolling Stones.",
-        "He was born in Liverpool.",
-        "He wrote the song Stairway to Heaven."
+        "He never played the piano on stage.",
+        "He began his career as a drummer in a jazz band.",
+        "He recorded a duet album with Elton John."
       ]
     },
     {
@@ -641,8 +641,8 @@
         "His middle name, Winston, was given to him after Winston Churchill."
       ],
       "lies": [
-        "He was the drummer of the Beatles.",
-        "He was born in London.",
+        "He wrote the song Yesterday on his own.",
+        "He was knighted for his services to music.",
         "He released Imagine in 1965, while the Beatles were still together."
       ]
     },
@@ -657,7 +657,7 @@
         "His album Exodus came out in 1977."
       ],
       "lies": [
-        "He was born in Trinidad.",
+        "He was knighted by the Queen.",
         "He wrote and first recorded the song Red Red Wine.",
         "He was the lead singer of the band The Police."
       ]
@@ -673,8 +673,8 @@
         "Several of his sons became composers."
       ],
       "lies": [
-        "He was born in Vienna.",
-        "He composed The Four Seasons.",
+        "He had no children.",
+        "He spent most of his career in Vienna.",
         "He wrote the opera Don Giovanni."
       ]
     },
@@ -689,9 +689,9 @@
         "He wrote many mazurkas and polonaises."
       ],
       "lies": [
-        "He was born in Vienna.",
+        "He lived to old age in Warsaw.",
         "He wrote nine symphonies.",
-        "He composed the ballet The Nutcracker."
+        "He wrote nine operas."
       ]
     },
     {
@@ -705,7 +705,7 @@
         "His voyages were sponsored by Queen Isabella and King Ferdinand."
       ],
       "lies": [
-        "He was born in Lisbon.",
+        "He died rich and honoured in Spain as Viceroy of all the Americas.",
         "He sailed for the King of England.",
         "He landed in Florida in 1492."
       ]
@@ -722,8 +722,8 @@
       ],
       "lies": [
         "He was the first European to sail around Africa.",
-        "He was a merchant from Genoa.",
-        "He served the ruler Genghis Khan."
+        "He wrote his own book while sailing home.",
+        "He sailed to the Americas."
       ]
     },
     {
@@ -738,8 +738,8 @@
       ],
       "lies": [
         "He reached the South Pole after Robert Falcon Scott.",
-        "He was Swedish.",
-        "His ship on the South Pole expedition was the Endurance."
+        "He died of old age at home in Oslo.",
+        "He reached the South Pole a month after Scott."
       ]
     },
     {
@@ -754,7 +754,7 @@
       ],
       "lies": [
         "He was the first person to reach the South Pole.",
-        "He was born in Norway.",
+        "He died on his way home from the Endurance expedition.",
         "His ship on that expedition was called the Beagle."
       ]
     },
@@ -769,8 +769,8 @@
         "His portrait is on New Zealand's five-dollar note."
       ],
       "lies": [
-        "He was from Australia.",
-        "He reached the summit of Everest in 1963.",
+        "He was the first person to sail alone around the world.",
+        "He climbed Everest without a partner.",
         "He climbed Everest alone."
       ]
     },
@@ -802,7 +802,7 @@
       ],
       "lies": [
         "He invented the World Wide Web.",
-        "He was born in Manchester.",
+        "He won an Olympic medal in rowing.",
         "He worked on the Manhattan Project."
       ]
     },
@@ -817,9 +817,9 @@
         "He was born in Baltimore, Maryland, in 1895."
       ],
       "lies": [
-        "He played his whole career for the Boston Red Sox.",
-        "He hit 755 home runs in his career.",
-        "He was born in New York City."
+        "He threw with his right hand.",
+        "He later managed the New York Yankees to a title.",
+        "He played professional American football in the winter."
       ]
     },
     {
@@ -832,8 +832,8 @@
         "She won her first Grand Slam singles title at the 1999 U.S. Open."
       ],
       "lies": [
-        "She won 30 Grand Slam singles titles.",
-        "She won her first Grand Slam singles title at Wimbledon.",
+        "She never won an Olympic gold medal.",
+        "She turned professional at the age of twenty.",
         "She never won an Olympic medal."
       ]
     },
@@ -847,8 +847,8 @@
         "He set the 200 metres world record of 19.19 seconds."
       ],
       "lies": [
-        "He set the 100 metres world record of 9.38 seconds.",
-        "He is from Trinidad and Tobago.",
+        "He never won a relay medal.",
+        "He won the marathon at the 2016 Olympics.",
         "He won the Olympic marathon."
       ]
     },
@@ -863,9 +863,9 @@
         "He played college basketball for the University of North Carolina."
       ],
       "lies": [
-        "He won six NBA championships with the Los Angeles Lakers.",
-        "He wore the number 33 for most of his career.",
-        "He played college basketball for Duke University."
+        "He never won an Olympic gold medal.",
+        "He spent his last seasons playing in Europe.",
+        "He was the first pick of the 1984 NBA draft."
       ]
     },
     {
@@ -879,8 +879,8 @@
       ],
       "lies": [
         "He won the French Open ten times.",
-        "He is from Austria.",
-        "He won 30 Grand Slam singles titles."
+        "He never won the French Open.",
+        "He played left-handed."
       ]
     },
     {
@@ -893,9 +893,9 @@
         "He won all three of his titles driving for McLaren."
       ],
       "lies": [
-        "He won the Formula One world championship seven times.",
-        "He was from Argentina.",
-        "He won all of his titles driving for Ferrari."
+        "He started his career in rally driving.",
+        "He retired from racing to become a team owner.",
+        "He also won the Indianapolis 500."
       ]
     },
     {
@@ -908,8 +908,8 @@
         "She won three gold medals at the 1976 Olympics."
       ],
       "lies": [
-        "She scored the first perfect 10 at the 1984 Los Angeles Olympics.",
-        "She was born in Hungary.",
+        "She never competed at the Olympics again after 1976.",
+        "She later coached the Soviet gymnastics team.",
         "She competed for the Soviet Union."
       ]
     },
@@ -925,8 +925,8 @@
       ],
       "lies": [
         "He co-founded Microsoft.",
-        "He introduced the first iPhone in 2001.",
-        "He was born in Seattle."
+        "He graduated from Stanford University.",
+        "He founded Microsoft."
       ]
     },
     {
@@ -940,9 +940,9 @@
         "He never won a competitive Academy Award for Best Director."
       ],
       "lies": [
-        "He won the Academy Award for Best Director five times.",
+        "He directed the musical The Sound of Music.",
         "He directed the film Jaws.",
-        "He was born in New York."
+        "He began his career as a stage magician."
       ]
     },
     {
@@ -957,7 +957,7 @@
       ],
       "lies": [
         "He was the first Roman emperor.",
-        "The month of August is named after him.",
+        "He was killed in battle against the Gauls.",
         "He conquered Britain and made it a Roman province."
       ]
     },
@@ -972,9 +972,9 @@
         "She was the last monarch of the House of Tudor."
       ],
       "lies": [
-        "She was the daughter of Henry VIII and Catherine of Aragon.",
+        "She had three children.",
         "She reigned for more than 60 years.",
-        "She was the first queen of the United Kingdom."
+        "She lived to the age of ninety."
       ]
     },
     {
@@ -987,9 +987,9 @@
         "She made the little black dress popular."
       ],
       "lies": [
-        "She was born in Milan.",
-        "She founded the fashion house Dior.",
-        "She launched the perfume Chanel No. 5 in 1961."
+        "She grew up in a wealthy Parisian family.",
+        "She designed the uniforms of the French army.",
+        "She was trained as a lawyer."
       ]
     },
     {
@@ -1003,8 +1003,8 @@
         "He campaigned to expose fake spiritualist mediums."
       ],
       "lies": [
-        "He was born in Paris.",
-        "His birth name was Harold Houdin.",
+        "He drowned during a water escape on stage.",
+        "He never flew an aeroplane.",
         "He made the first powered flight across the English Channel."
       ]
     },
@@ -1018,9 +1018,9 @@
         "He and Wilbur ran a bicycle shop in Dayton, Ohio."
       ],
       "lies": [
-        "Their first flights took place in Dayton, Ohio.",
+        "He was the first to fly across the English Channel.",
         "The very first flight lasted more than an hour.",
-        "He made the first powered flights in 1893."
+        "He died in a plane crash."
       ]
     },
     {
@@ -1035,8 +1035,8 @@
       ],
       "lies": [
         "He was born in Berlin.",
-        "He wrote On the Origin of Species.",
-        "He moved to New York in 1938."
+        "He was a student of Carl Jung.",
+        "He won the Nobel Prize in Medicine."
       ]
     },
     {
@@ -1051,7 +1051,7 @@
       "lies": [
         "He painted The Starry Night.",
         "His famous water-lily garden was in Arles.",
-        "He was born in Madrid."
+        "He lost his sight completely by the age of forty."
       ]
     },
     {
@@ -1065,7 +1065,7 @@
       ],
       "lies": [
         "He painted the Mona Lisa.",
-        "He was born in Venice.",
+        "He spent most of his life in Paris.",
         "He sculpted The Thinker."
       ]
     },
@@ -1081,7 +1081,7 @@
       ],
       "lies": [
         "He co-founded Cubism with Pablo Picasso.",
-        "He was born in Mexico City.",
+        "He painted The Starry Night.",
         "He painted Guernica."
       ]
     },
@@ -1098,7 +1098,7 @@
       "lies": [
         "He wrote The Chronicles of Narnia.",
         "He was born in Edinburgh.",
-        "He was a professor at Harvard University."
+        "He fought in the Second World War as a tank commander."
       ]
     },
     {
@@ -1112,7 +1112,7 @@
       ],
       "lies": [
         "He discovered penicillin.",
-        "He was born in Switzerland.",
+        "He was a famous surgeon at a Paris hospital.",
         "He won the Nobel Prize in Medicine."
       ]
     },
@@ -1126,7 +1126,7 @@
         "He was an officer in the French Navy."
       ],
       "lies": [
-        "His research ship was called Nautilus.",
+        "He discovered the wreck of the Titanic.",
         "He was Canadian.",
         "He was the first person to reach the bottom of the Mariana Trench."
       ]
@@ -1141,9 +1141,9 @@
         "Her radio call sign was Chaika, which means seagull."
       ],
       "lies": [
-        "She was the first woman to walk in space.",
+        "She trained as a fighter pilot before flying.",
         "She flew into space in 1973.",
-        "Her spacecraft was Soyuz 1."
+        "She later flew to the Moon."
       ]
     },
     {
@@ -1156,7 +1156,7 @@
         "She served on the panels that investigated both Space Shuttle disasters."
       ],
       "lies": [
-        "She was the first woman in space.",
+        "She walked on the Moon.",
         "She flew to the Moon on Apollo 17.",
         "She earned her PhD at Harvard University."
       ]
@@ -1173,8 +1173,8 @@
       ],
       "lies": [
         "He completed the voyage and returned home to a hero's welcome.",
-        "He sailed for the King of England.",
-        "He was born in Italy."
+        "He returned home a hero after his voyage.",
+        "He discovered the Cape of Good Hope."
       ]
     },
     {
@@ -1188,7 +1188,7 @@
       ],
       "lies": [
         "He collected fairy tales together with his brother Wilhelm.",
-        "He was born in Oslo, Norway.",
+        "He wrote the story of Pinocchio.",
         "He wrote the first version of Cinderella."
       ]
     }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,12 @@ using Problems = std::vector<std::string>;
 constexpr const char* kPlaceholder = "xxxxx";
 // Statements are wrapped to about 235 content units at size 20; longer ones crowd the screen.
 constexpr std::size_t kMaxStatementLength = 90;
+// A lie may not be a small edit of one of its person's truths ("... with the Los Angeles
+// Lakers." beside "... with the Chicago Bulls."): shown side by side, the pair gives the lie
+// away. Similarity is 1 - (word edit distance / words in the longer statement), over
+// case-folded words of letters and digits; a lie at or above this against any truth of the
+// same person is refused.
+constexpr double kMaxLieSimilarity = 0.5;
 constexpr std::size_t kMinChoices = 6;
 constexpr std::size_t kMaxChoices = 12;
 
@@ -71,6 +78,40 @@ std::string joined(const Problems& problems) {
 }
 
 // ---------------------------------------------------------------- celebrity facts
+
+// The words of a statement: runs of letters (any non-ASCII byte counts as one) and digits,
+// ASCII letters folded to lower case.
+std::vector<std::string> wordsOf(const std::string& s) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c >= 0x80) {
+            word += static_cast<char>(std::tolower(c));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// 1 - word edit distance / words in the longer statement: 1 for the same words, 0 for
+// nothing in common.
+double similarity(const std::string& a, const std::string& b) {
+    const auto x = wordsOf(a), y = wordsOf(b);
+    if (x.empty() && y.empty()) return 1;
+    std::vector<std::size_t> prev(y.size() + 1), cur(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j) prev[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        cur[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return 1.0 - static_cast<double>(prev[y.size()]) / static_cast<double>(std::max(x.size(), y.size()));
+}
 
 // Checks one list of statements ("truths" or "lies") of a person; returns the valid texts.
 std::vector<std::string> checkStatements(const json& entry, const char* key, const std::string& who, Problems& out) {
@@ -157,8 +198,23 @@ Problems checkCelebContent(const std::string& text) {
         if (distinctTruths.size() < 2) out.push_back(who + ": needs at least two different truths");
         if (lies.empty()) out.push_back(who + ": needs at least one lie");
         if (distinctLies.size() != lies.size()) out.push_back(who + ": the same lie is listed twice");
-        for (const auto& lie : distinctLies)
-            if (distinctTruths.count(lie)) out.push_back(who + ": \"" + lie + "\" is listed as a truth and as a lie");
+        for (const auto& lie : distinctLies) {
+            if (distinctTruths.count(lie)) {
+                out.push_back(who + ": \"" + lie + "\" is listed as a truth and as a lie");
+                continue;
+            }
+            for (const auto& truth : distinctTruths) {
+                const double sim = similarity(lie, truth);
+                if (sim >= kMaxLieSimilarity) {
+                    std::ostringstream msg;
+                    msg.precision(2);
+                    msg << who << ": the lie \"" << lie << "\" is a near-copy of the truth \"" << truth
+                        << "\" (similarity " << sim << ", at most " << kMaxLieSimilarity << " below)";
+                    out.push_back(msg.str());
+                    break;
+                }
+            }
+        }
     }
     return out;
 }
@@ -482,11 +538,43 @@ TEST(ContentCheck, ReportsEachBrokenCelebrityRuleByPerson) {
          "person \"Pelé\"", "as a truth and as a lie"},
         {"no name", celebFile(R"({)" + url + R"(, "truths": ["A.", "B."], "lies": ["C."]})"), "person #1",
          "no name"},
+        {"a lie that is a small edit of a truth",
+         celebFile(R"({"name": "Michael Jordan", )" + url +
+                   R"(, "truths": ["He won six NBA championships with the Chicago Bulls.", "B."],
+                      "lies": ["He won six NBA championships with the Los Angeles Lakers."]})"),
+         "person \"Michael Jordan\"", "near-copy of the truth"},
+        {"a lie that changes only a year",
+         celebFile(R"({"name": "Steve Jobs", )" + url +
+                   R"(, "truths": ["He introduced the first iPhone in 2007.", "B."],
+                      "lies": ["He introduced the first iPhone in 2001."]})"),
+         "person \"Steve Jobs\"", "near-copy"},
         {"statements not texts",
          celebFile(R"({"name": "Pelé", )" + url + R"(, "truths": ["A.", 2], "lies": ["C."]})"), "person \"Pelé\"",
          "must be a text"},
     };
     for (const auto& c : cases) expectReported(checkCelebContent(c.file), c);
+}
+
+TEST(ContentCheck, LieSimilarityMeasuresWordEdits) {
+    struct Case {
+        const char* a;
+        const char* b;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"He was born in 1879.", "He was born in 1879.", 1.0},
+        {"He painted Guernica in 1937.", "He painted Guernica in 1957.", 0.8},  // one word of five
+        {"He was born in London.", "He wrote the opera Carmen.", 0.2},         // only "he"
+        {"She won.", "SHE WON!", 1.0},                                          // case and punctuation
+        {"", "", 1.0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(similarity(c.a, c.b), c.expected, 1e-9) << c.a << " / " << c.b;
+    // A lie about another matter passes beside the truths of the same person.
+    EXPECT_EQ(checkCelebContent(celebFile(
+                  R"({"name": "Michael Jordan", "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/J.jpg",
+                      "truths": ["He won six NBA championships with the Chicago Bulls.", "He played baseball too."],
+                      "lies": ["He was the first pick of the 1984 NBA draft."]})")),
+              Problems{});
 }
 
 TEST(ContentCheck, ReportsEachBrokenTemplateRuleByTemplate) {
