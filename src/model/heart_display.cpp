@@ -200,7 +200,8 @@ void HeartWidget::build() {
                                               fonts.font(fontNum), 16, 0, engine::TextAlign::left);
         m_countdown->anchorX = 0;
         if (m_options.useDarkCountdownColor) {
-            m_countdown->setFillColor(kit::Colors::lightgray);
+            // The palette's light grey, darkened to read on the lives popup's white panel.
+            m_countdown->setFillColor(kit::shade(kit::Colors::lightgray, 0.45));
             m_countdown->setEmbossColor(kit::Colors::none, kit::Colors::none);
         } else {
             engine::Color hi = kit::Colors::white;

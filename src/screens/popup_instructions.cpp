@@ -72,7 +72,8 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
     opts.text = look.buttonText;
     opts.fontSize = kButtonTextSize;
     opts.fontNum = skin.ttlFont;
-    opts.textColor = kit::Colors::pimsel_darkgreen;
+    // A darker shade of the palette's green: the plain one is too faint on the green button.
+    opts.textColor = kit::shade(kit::Colors::pimsel_darkgreen, 0.6);
     opts.group = popup->group.get();
     popup->button = buttons.newGraphical(
         "images/btn1_background_516x118.png",

@@ -20,6 +20,7 @@ constexpr const char* kButtonFile = "images/btn1_background_516x118.png";
 constexpr double kButtonWidth = 150;
 constexpr double kButtonHeight = 150 * 118.0 / 516;
 constexpr double kButtonTextSize = 26;
+constexpr double kHeartRowY = 84;  // the heart's centre below the panel's top
 
 }  // namespace
 
@@ -35,6 +36,8 @@ void OolPopup::close() {
 
 void OolPopup::onPopped(std::optional<bool>) {
     m_open = false;
+    if (engine && refreshTimer) engine->timers().cancel(refreshTimer);
+    refreshTimer = 0;
     if (heartWidget) heartWidget->destroy();
 }
 
@@ -96,7 +99,17 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
     {
         const auto b = popup->heartWidget->contentBounds();
         popup->heartWidget->x += cx - (b.xMin + b.xMax) / 2;
-        popup->heartWidget->y += (top + 82) - (b.yMin + b.yMax) / 2;
+        popup->heartWidget->y += (top + kHeartRowY) - (b.yMin + b.yMax) / 2;
+    }
+    // The countdown's label, just above it and aligned with it.
+    if (const auto& countdown = popup->heartWidget->countdownText()) {
+        const auto cb = countdown->contentBounds();
+        popup->countdownLabel = display.newText(popup->group.get(), "Next life in", cb.xMin, 0,
+                                                m_fonts.font(m_globals.defaultFont), kLabelSize, 0,
+                                                engine::TextAlign::left);
+        popup->countdownLabel->anchorX = 0;
+        popup->countdownLabel->setFillColor(kit::Colors::prettydarkgray);
+        popup->countdownLabel->y = cb.yMin - popup->countdownLabel->height() / 2 + 2;
     }
 
     auto makeButton = [&](const std::string& text, const engine::Color& color, double y,
@@ -116,8 +129,20 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
     };
     popup->askFriendsButton = makeButton("Ask Friends", kit::Colors::quibbly_blue, top + 128,
                                          [this, weak] { askFriends(weak); });
-    popup->moreLivesButton = makeButton("More Lives Now", kit::Colors::pimsel_darkgreen, top + 172,
+    popup->moreLivesButton = makeButton("More Lives Now", kit::shade(kit::Colors::pimsel_darkgreen, 0.7), top + 172,
                                         [this, weak] { moreLivesNow(weak); });
+    // With the lives full there is nothing to buy: a note takes the button's place.
+    popup->fullNote = display.newText(popup->group.get(), "Your lives are full", cx, top + 172,
+                                      m_fonts.font(m_globals.defaultFont), 16, 0, engine::TextAlign::center);
+    popup->fullNote->setFillColor(kit::Colors::prettydarkgray);
+    popup->engine = &m_engine;
+    refresh(*popup);
+    popup->refreshTimer = m_engine.timers().performWithDelay(
+        1000,
+        [this, weak](const engine::TimerEvent&) {
+            if (auto p = weak.lock(); p && p->isOpen()) refresh(*p);
+        },
+        0);
 
     const auto& closeSkin = m_globals.closeDialogButton;
     kit::ButtonOptions c;
@@ -173,6 +198,13 @@ void PopupOol::askFriends(const std::weak_ptr<OolPopup>& weak) {
     } else {
         m_fbUtils.LoginThenRunFunction(openPicker);
     }
+}
+
+void PopupOol::refresh(OolPopup& popup) {
+    const bool full = m_hearts.getLives() >= m_hearts.getMaxLives();
+    if (popup.countdownLabel) popup.countdownLabel->setText(full ? "Lives are" : "Next life in");
+    if (popup.moreLivesButton) popup.moreLivesButton->isVisible = !full;
+    if (popup.fullNote) popup.fullNote->isVisible = full;
 }
 
 void PopupOol::moreLivesNow(const std::weak_ptr<OolPopup>& weak) {

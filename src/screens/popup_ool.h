@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/display.h"
+#include "engine/timers.h"
 #include "kit/buttons.h"
 #include "kit/popups.h"
 #include "model/heart_display.h"
@@ -61,7 +62,14 @@ public:
     kit::ButtonPtr askFriendsButton;
     kit::ButtonPtr moreLivesButton;
     kit::ButtonPtr closeButton;
+    // Names the countdown beside the heart: "Next life in", or "Lives are" beside "Full".
+    std::shared_ptr<engine::Text> countdownLabel;
+    // Over the place of "More Lives Now" while the lives are full.
+    std::shared_ptr<engine::Text> fullNote;
     std::function<void()> closeContinuation;
+    // Follows the lives once a second while open (the label, and the offer of more lives).
+    engine::TimerId refreshTimer = 0;
+    engine::Engine* engine = nullptr;
 
 private:
     kit::Popups& m_popups;
@@ -76,6 +84,7 @@ public:
     static constexpr double kDimAlpha = 0.67;
     static constexpr double kTitleSize = 38;
     static constexpr double kHeartScale = 1.5;
+    static constexpr double kLabelSize = 14;
 
     PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
              const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
@@ -91,6 +100,7 @@ public:
 private:
     void askFriends(const std::weak_ptr<OolPopup>& popup);
     void moreLivesNow(const std::weak_ptr<OolPopup>& popup);
+    void refresh(OolPopup& popup);
 
     engine::Engine& m_engine;
     kit::Popups& m_popups;

@@ -221,7 +221,8 @@ void SceneTitle::onShare() {
     o.shareMsgPrefix = "";
     o.framelessButtons = true;
     o.fontSize = 40;
-    o.backButtonColor = kit::Colors::gray;
+    // Grey, dark enough to read at the menu's 0.6 opacity on its white panel.
+    o.backButtonColor = kit::shade(kit::Colors::gray, 0.15);
     o.dimAlpha = 0.5;
     g.popup_share.newPopup(o);
 }

@@ -49,10 +49,36 @@ TEST_F(LivesPopup, TheHeartIsOneAndAHalfTimesBiggerWithADarkCountdown) {
     EXPECT_DOUBLE_EQ(p->heartWidget->xScale, 1.5);
     ASSERT_TRUE(p->heartWidget->countdownText());
     EXPECT_TRUE(p->heartWidget->countdownText()->effectivelyVisible());
-    EXPECT_EQ(p->heartWidget->countdownText()->color, engine::Color(kit::Colors::lightgray));
+    EXPECT_EQ(p->heartWidget->countdownText()->color, kit::shade(kit::Colors::lightgray, 0.45));
     w->advance(2100);
     const std::string t = p->heartWidget->countdownText()->text();
     EXPECT_TRUE(std::regex_match(t, std::regex("(19|20):[0-5][0-9]"))) << t;
+}
+
+TEST_F(LivesPopup, TheCountdownIsLabelledAndFullLivesAreSaidNotSold) {
+    boot();
+    auto p = open(9);
+    EXPECT_TRUE(w->hasText("Next life in"));
+    EXPECT_TRUE(p->moreLivesButton->effectivelyVisible());
+    EXPECT_FALSE(w->hasText("Your lives are full"));
+    const auto label = p->countdownLabel->contentBounds();
+    const auto countdown = p->heartWidget->countdownText()->contentBounds();
+    EXPECT_LE(label.yMax, countdown.yMin + 3) << "the label sits just above the countdown";
+    EXPECT_GE(label.yMin, p->title->contentBounds().yMax - 2) << "and below the title";
+
+    // The last life comes back while the popup is open: the offer turns into the note.
+    game().heart_display.setLives(game().heart_display.getMaxLives());
+    w->advance(1000);
+    EXPECT_TRUE(w->hasText("Lives are"));
+    EXPECT_TRUE(w->hasText("Your lives are full"));
+    EXPECT_FALSE(p->moreLivesButton->effectivelyVisible()) << "nothing to buy with full lives";
+    w->world.tap("Your lives are full");
+    EXPECT_EQ(game().heart_display.getLives(), game().heart_display.getMaxLives());
+
+    // Above the maximum (a bonus life) there is nothing to buy either.
+    p->close();
+    auto q = open(game().heart_display.getMaxLives() + 1);
+    EXPECT_FALSE(q->moreLivesButton->effectivelyVisible());
 }
 
 TEST_F(LivesPopup, CloseRunsTheContinuationTheBackKeyDoesNotAndBothEndTheHeart) {

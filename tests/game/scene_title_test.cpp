@@ -149,7 +149,7 @@ TEST(TitleScreen, ShareElsewhereOpensTheMenuWithTheTitleScreensLook) {
         ASSERT_FALSE(menu->shareButtons.empty());
         EXPECT_TRUE(menu->shareButtons[0]->frameless);
         EXPECT_DOUBLE_EQ(menu->shareButtons[0]->fontSize, 40);
-        EXPECT_EQ(menu->backButton->textColor, engine::Color(kit::Colors::gray));
+        EXPECT_EQ(menu->backButton->textColor, kit::shade(kit::Colors::gray, 0.15));
         EXPECT_EQ(menu->shareButtons[0]->label(), device == "ios" ? "Email" : "Share Now");
         // Frameless entries sit 15 apart.
         if (menu->shareButtons.size() > 1) {
