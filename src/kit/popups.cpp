@@ -30,7 +30,70 @@ Popups::Popups(engine::Engine& engine, Buttons& buttons, Utils& utils, StringExt
       m_screen(screen) {}
 
 void Popups::push(PopupPtr popup) {
-    if (popup) m_stack.push_back(std::move(popup));
+    if (!popup) return;
+    // A short fade-in. It starts above 0 so that the popup takes touches from its first
+    // frame: nothing a player taps while it opens goes to the screen beneath.
+    if (auto v = popup->view()) {
+        engine::TweenParams in;
+        in.alpha = kOpenFromAlpha;
+        in.time = kOpenMs;
+        m_engine.transitions().from(v, in);
+    }
+    m_stack.push_back(std::move(popup));
+}
+
+void Popups::showClosing(const engine::DisplayObject& view, const engine::DisplayObject* outsideDim) {
+    // The popup itself is gone at once (its buttons and texts with it); what fades is an
+    // echo of its dimming and of its box, which takes no touches, so the screen beneath is
+    // usable from the moment the popup closes.
+    engine::DisplayFactory& display = m_engine.display();
+    engine::Group& overlay = m_engine.stage().overlay();
+    double dimAlpha = outsideDim ? outsideDim->alpha : 0;
+    bool haveBox = false;
+    engine::Bounds box{};
+    if (view.kind() == engine::ObjectKind::group) {
+        for (const auto& c : static_cast<const engine::Group&>(view).children()) {
+            if (!c->isVisible || c->alpha <= 0) continue;
+            if (c->takesAllTouches) {
+                dimAlpha = std::max(dimAlpha, c->alpha);
+                continue;
+            }
+            const auto b = c->contentBounds();
+            if (b.width() <= 0 || b.height() <= 0) continue;
+            if (!haveBox) {
+                box = b;
+                haveBox = true;
+            } else {
+                box.xMin = std::min(box.xMin, b.xMin);
+                box.yMin = std::min(box.yMin, b.yMin);
+                box.xMax = std::max(box.xMax, b.xMax);
+                box.yMax = std::max(box.yMax, b.yMax);
+            }
+        }
+    }
+    auto echo = display.newGroup(&overlay);
+    echo->name = "popup closing";
+    echo->alpha = view.alpha;
+    if (dimAlpha > 0) {
+        auto dim = display.newRect(echo.get(), m_screen.centerX, m_screen.centerY, m_screen.screenWidth,
+                                   m_screen.screenHeight);
+        dim->setFillColor(Colors::black);
+        dim->alpha = dimAlpha;
+    }
+    if (haveBox) {
+        auto panel = display.newRoundedRect(echo.get(), (box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2,
+                                            box.width(), box.height(), 10);
+        panel->setFillColor(m_skin.dialogFillColor.value);
+        panel->alpha = 0.9;
+    }
+    engine::TweenParams out;
+    out.alpha = 0;
+    out.time = kCloseMs;
+    std::weak_ptr<engine::Group> weak = echo;
+    out.onComplete = [weak] {
+        if (auto e = weak.lock()) e->removeSelf();
+    };
+    m_engine.transitions().to(echo, out);
 }
 
 void Popups::pop(std::optional<bool> usedHardwareBackButton) {
@@ -40,7 +103,10 @@ void Popups::pop(std::optional<bool> usedHardwareBackButton) {
         return;
     }
     PopupPtr top = m_stack.back();
-    if (auto v = top->view()) v->removeSelf();
+    if (auto v = top->view()) {
+        if (!v->isRemoved() && v->parent()) showClosing(*v, top->outsideDim().get());
+        v->removeSelf();
+    }
     m_stack.pop_back();
     top->onPopped(usedHardwareBackButton);
 }

@@ -44,6 +44,8 @@ public:
     virtual void onPopped(std::optional<bool> usedHardwareBackButton) { (void)usedHardwareBackButton; }
     // What pop removes from the display (with everything in it).
     virtual std::shared_ptr<engine::DisplayObject> view() const = 0;
+    // A dimming layer kept outside the view (the message dialog's), or null.
+    virtual std::shared_ptr<engine::DisplayObject> outsideDim() const { return nullptr; }
 };
 using PopupPtr = std::shared_ptr<Popup>;
 
@@ -102,6 +104,7 @@ public:
     void close() override;
     void onPopped(std::optional<bool> usedHardwareBackButton) override;
     std::shared_ptr<engine::DisplayObject> view() const override { return group; }
+    std::shared_ptr<engine::DisplayObject> outsideDim() const override { return dim; }
 
     MessageDialogOptions options;
     // Parts, as built (absent parts stay null).
@@ -126,6 +129,12 @@ private:
 
 class Popups {
 public:
+    // Opening fades a popup in over kOpenMs from kOpenFromAlpha; closing fades an echo of
+    // its dimming and box out over kCloseMs (the popup itself is gone at once).
+    static constexpr int64_t kOpenMs = 150;
+    static constexpr double kOpenFromAlpha = 0.05;
+    static constexpr int64_t kCloseMs = 150;
+
     Popups(engine::Engine& engine, Buttons& buttons, Utils& utils, StringExtensions& strings, Fonts& fonts,
            const Skin& skin, const Screen& screen);
 
@@ -154,6 +163,7 @@ public:
     const Screen& screen() const { return m_screen; }
 
 private:
+    void showClosing(const engine::DisplayObject& view, const engine::DisplayObject* outsideDim);
     engine::Engine& m_engine;
     Buttons& m_buttons;
     Utils& m_utils;

@@ -1,5 +1,7 @@
 #include "shell/game.h"
 
+#include <algorithm>
+
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -144,7 +146,15 @@ void Game::start() {
     if (m_started) return;
     m_started = true;
     engine.native().hideStatusBar();
-    settings.callServer([this] { composer.gotoScene(kTitleScene); });
+    showSplash();
+    settings.callServer([this] {
+        composer.gotoScene(kTitleScene);
+        // The title screen now covers the splash; it goes once the title is surely drawn.
+        engine.timers().after(kSplashLingerMs, [this] {
+            if (m_splash) m_splash->removeSelf();
+            m_splash.reset();
+        });
+    });
     if (device_profile.platform.ios || device_profile.platform.android) gamenetwork_utils.initGC("main");
     store_utils.startup(true);
     m_systemListener = engine.input().addSystemListener([this](const engine::SystemEvent& ev) {
@@ -158,6 +168,24 @@ void Game::start() {
             lengthOfLastSuspensionInSec = engine.epochSeconds() - whenAppWasLastSuspendedInSec;
         }
     });
+}
+
+void Game::showSplash() {
+    // While the check-in runs (up to its time-out) the player sees the title's background
+    // and logo, not a black screen. Beneath every scene's view, so the title covers it.
+    auto& display = engine.display();
+    m_splash = display.newGroup(nullptr);
+    m_splash->name = "splash";
+    engine.stage().scenes().insert(0, m_splash);
+    auto bg = display.newImage(m_splash.get(), "images/background_720x1280.jpg", screen.screenWidth,
+                               screen.screenHeight);
+    bg->x = screen.screenLeft + screen.screenWidth / 2;
+    bg->y = screen.screenTop + screen.screenHeight / 2;
+    // Where and as large as the title screen draws it.
+    const double logoSize = std::min(190.0, screen.screenHeight * 0.37);
+    auto logo = display.newImage(m_splash.get(), "images/logo_545x548.png", logoSize, logoSize * 548 / 545);
+    logo->x = screen.centerX;
+    logo->y = screen.screenTop + screen.screenHeight * 0.235;
 }
 
 nlohmann::json Game::stateJson() const {

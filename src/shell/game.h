@@ -195,6 +195,9 @@ public:
     static constexpr const char* kTitleScene = "scene_title";
 
 private:
+    void showSplash();
+    static constexpr int64_t kSplashLingerMs = 1000;
+    std::shared_ptr<engine::Group> m_splash;  // the start-up screen until the title shows
     int m_systemListener = 0;
     bool m_started = false;
 };

@@ -99,10 +99,16 @@ TEST(StartUp, DeferredStepsRunInLoadOrderOnTheFirstTick) {
 TEST(StartUp, TheCheckInWaitsForItsOutcomeBeforeTheTitle) {
     TestWorld world;  // a server that never answers
     world.boot();
-    world.advance(3480);
+    world.advance(100);
+    // Meanwhile the title's background and logo, not a black screen.
+    EXPECT_TRUE(world.testEngine().findImage("images/background_720x1280.jpg"));
+    EXPECT_TRUE(world.testEngine().findImage("images/logo_545x548.png"));
+    world.advance(3380);
     EXPECT_EQ(world.engine().scenes().currentSceneName(), "");
     world.advance(40);
     EXPECT_EQ(world.engine().scenes().currentSceneName(), "scene_title");
+    world.advance(1100);
+    for (const auto& c : world.engine().stage().scenes().children()) EXPECT_NE(c->name, "splash") << "gone";
 }
 
 TEST(StartUp, ThisStartIsCountedBeforeTheCheckInAndUploadedTwoSecondsAfterAFastReply) {

@@ -37,6 +37,12 @@ private:
 
 class PopupsTest : public ::testing::Test {
 protected:
+    // After a pop only the fading echoes are left on the overlay, and they go within 150 ms.
+    void expectOnlyClosingEchoes() {
+        for (const auto& c : w.eng().stage().overlay().children()) EXPECT_EQ(c->name, "popup closing");
+        w.advance(kit::Popups::kCloseMs + 20);
+        EXPECT_EQ(w.eng().stage().overlay().numChildren(), 0u);
+    }
     kittest::KitWorld w;
     std::vector<Popped> popped;
     std::shared_ptr<TestPopup> add(const std::string& type) {
@@ -84,7 +90,7 @@ TEST_F(PopupsTest, PopOffAllPopsEveryPopupNewestFirstWithTheFlag) {
     EXPECT_EQ(popped[0].topWhilePopped, "b");
     for (const auto& p : popped) EXPECT_EQ(p.flag, true);
     EXPECT_EQ(w.popups.numPopupsShowing(), 0);
-    EXPECT_EQ(w.eng().stage().overlay().numChildren(), 0u);
+    expectOnlyClosingEchoes();
 }
 
 TEST_F(PopupsTest, PopOnAnEmptyStackOnlySaysSo) {
@@ -163,7 +169,38 @@ TEST_F(PopupsTest, TheBackKeyRemovesTheDialogWithoutItsActions) {
     w.popups.pop(true);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(d->dim->isRemoved());
-    EXPECT_EQ(w.eng().stage().overlay().numChildren(), 0u);
+    expectOnlyClosingEchoes();
+}
+
+TEST_F(PopupsTest, APopupFadesInTakingTouchesAtOnceAndItsCloseEchoTakesNone) {
+    int ok = 0;
+    kit::MessageDialogOptions o;
+    o.text = "Ready?";
+    o.okCallBackFn = [&] { ++ok; };
+    auto d = w.popups.newDialog(o);
+    EXPECT_LT(d->group->alpha, 0.5) << "opening";
+    ASSERT_TRUE(tap("Ok")) << "a tap in the first frame reaches the dialog";
+    EXPECT_EQ(ok, 1);
+
+    auto e = w.popups.newDialog(o);
+    w.advance(kit::Popups::kOpenMs + 20);
+    EXPECT_DOUBLE_EQ(e->group->alpha, 1) << "open after 150 ms";
+    int beneath = 0;
+    auto under = w.eng().display().newRect(&w.eng().stage().overlay(), 160, 240, 320, 480);
+    under->addTouchListener([&](engine::TouchEvent& ev) {
+        if (ev.phase == engine::TouchEvent::Phase::began) ++beneath;
+        return true;
+    });
+    under->toBack();
+    w.popups.pop();
+    // The echo is on screen but takes no touches: the screen beneath gets the next tap.
+    bool echo = false;
+    for (const auto& c : w.eng().stage().overlay().children()) echo = echo || c->name == "popup closing";
+    EXPECT_TRUE(echo);
+    w.te.tapAt(160, 240);
+    EXPECT_EQ(beneath, 1);
+    w.advance(kit::Popups::kCloseMs + 20);
+    for (const auto& c : w.eng().stage().overlay().children()) EXPECT_NE(c->name, "popup closing");
 }
 
 TEST_F(PopupsTest, DontPopKeepsTheDialogOpen) {
