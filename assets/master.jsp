@@ -1191,6 +1191,666 @@
         "He wrote the story of Pinocchio.",
         "He wrote the first version of Cinderella."
       ]
+    },
+    {
+      "name": "Leo Tolstoy",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Leo_Tolstoy.jpg",
+      "truths": [
+        "He wrote War and Peace.",
+        "He wrote the novel Anna Karenina.",
+        "He was born in 1828 on the family estate of Yasnaya Polyana.",
+        "He served as an artillery officer in the Crimean War."
+      ],
+      "lies": [
+        "He wrote Crime and Punishment.",
+        "He won the Nobel Prize in Literature.",
+        "He spent his last years in exile in Paris."
+      ]
+    },
+    {
+      "name": "Fyodor Dostoevsky",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Fyodor_Dostoevsky.jpg",
+      "truths": [
+        "He wrote Crime and Punishment.",
+        "He wrote The Brothers Karamazov.",
+        "He was sent to a prison camp in Siberia.",
+        "He faced a mock execution in 1849."
+      ],
+      "lies": [
+        "He wrote the novel War and Peace.",
+        "He worked for many years as a ship's doctor.",
+        "He spent most of his life in London."
+      ]
+    },
+    {
+      "name": "Jules Verne",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Jules_Verne.jpg",
+      "truths": [
+        "He wrote Twenty Thousand Leagues Under the Seas.",
+        "He wrote Around the World in Eighty Days.",
+        "He was born in Nantes, France, in 1828.",
+        "He wrote Journey to the Centre of the Earth."
+      ],
+      "lies": [
+        "The War of the Worlds is one of his novels.",
+        "He studied medicine in Vienna.",
+        "He was a captain in the French navy."
+      ]
+    },
+    {
+      "name": "H. G. Wells",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/H._G._Wells.jpg",
+      "truths": [
+        "He wrote The War of the Worlds.",
+        "He wrote The Time Machine.",
+        "He wrote The Invisible Man.",
+        "He was born in Bromley, Kent, in 1866."
+      ],
+      "lies": [
+        "He wrote Frankenstein.",
+        "He was an American journalist.",
+        "He wrote Twenty Thousand Leagues Under the Seas."
+      ]
+    },
+    {
+      "name": "Mary Shelley",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Mary_Shelley.jpg",
+      "truths": [
+        "She wrote Frankenstein.",
+        "She was the daughter of the writer Mary Wollstonecraft.",
+        "She married the poet Percy Bysshe Shelley.",
+        "She began Frankenstein during a stay near Lake Geneva in 1816."
+      ],
+      "lies": [
+        "She wrote Dracula.",
+        "She was the sister of Lord Byron.",
+        "She wrote Wuthering Heights."
+      ]
+    },
+    {
+      "name": "Charlotte Brontë",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Charlotte_Brontë.jpg",
+      "truths": [
+        "She wrote Jane Eyre.",
+        "She first published under the pen name Currer Bell.",
+        "Her sisters Emily and Anne were also novelists.",
+        "She grew up in Haworth, Yorkshire."
+      ],
+      "lies": [
+        "She wrote Pride and Prejudice.",
+        "She lived most of her life in London.",
+        "She wrote Wuthering Heights."
+      ]
+    },
+    {
+      "name": "Oscar Wilde",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Oscar_Wilde.jpg",
+      "truths": [
+        "He wrote The Picture of Dorian Gray.",
+        "He wrote the play The Importance of Being Earnest.",
+        "He was born in Dublin in 1854.",
+        "He died in Paris in 1900."
+      ],
+      "lies": [
+        "He wrote Dracula.",
+        "He was a professor at Cambridge.",
+        "He wrote A Christmas Carol."
+      ]
+    },
+    {
+      "name": "Ernest Hemingway",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Ernest_Hemingway.jpg",
+      "truths": [
+        "He wrote The Old Man and the Sea.",
+        "He won the Nobel Prize in Literature in 1954.",
+        "He drove an ambulance in Italy in the First World War.",
+        "He wrote A Farewell to Arms."
+      ],
+      "lies": [
+        "He wrote The Great Gatsby.",
+        "He was born in London.",
+        "He never visited Spain."
+      ]
+    },
+    {
+      "name": "Edgar Allan Poe",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Edgar_Allan_Poe.jpg",
+      "truths": [
+        "He wrote the poem The Raven.",
+        "He wrote the story The Tell-Tale Heart.",
+        "He was born in Boston in 1809.",
+        "He is often credited with inventing the detective story."
+      ],
+      "lies": [
+        "He wrote Moby-Dick.",
+        "He lived to the age of eighty.",
+        "He wrote the Sherlock Holmes stories."
+      ]
+    },
+    {
+      "name": "Arthur Conan Doyle",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Arthur_Conan_Doyle.jpg",
+      "truths": [
+        "He created the detective Sherlock Holmes.",
+        "He trained as a doctor in Edinburgh.",
+        "He wrote The Hound of the Baskervilles.",
+        "He was born in Edinburgh in 1859."
+      ],
+      "lies": [
+        "Hercule Poirot was his most famous detective.",
+        "He was a police inspector in London.",
+        "He wrote Treasure Island."
+      ]
+    },
+    {
+      "name": "Virginia Woolf",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Virginia_Woolf.jpg",
+      "truths": [
+        "She wrote Mrs Dalloway.",
+        "She wrote To the Lighthouse.",
+        "She was a member of the Bloomsbury Group.",
+        "She and her husband Leonard founded the Hogarth Press."
+      ],
+      "lies": [
+        "She wrote Jane Eyre.",
+        "She was born in New York.",
+        "She won the Nobel Prize in Literature."
+      ]
+    },
+    {
+      "name": "Dante Alighieri",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Dante_Alighieri.jpg",
+      "truths": [
+        "He wrote the Divine Comedy.",
+        "He was born in Florence.",
+        "He was exiled from Florence in 1302.",
+        "He died in Ravenna in 1321."
+      ],
+      "lies": [
+        "He wrote The Decameron.",
+        "He was a Pope.",
+        "He wrote only in Latin."
+      ]
+    },
+    {
+      "name": "Miguel de Cervantes",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Miguel_de_Cervantes.jpg",
+      "truths": [
+        "He wrote Don Quixote.",
+        "He lost the use of his left hand at the Battle of Lepanto.",
+        "He was held captive in Algiers for five years.",
+        "He died in Madrid in 1616."
+      ],
+      "lies": [
+        "He wrote Romeo and Juliet.",
+        "He was a king of Spain.",
+        "He wrote The Divine Comedy."
+      ]
+    },
+    {
+      "name": "Rembrandt",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Rembrandt.jpg",
+      "truths": [
+        "He painted The Night Watch.",
+        "He was born in Leiden in 1606.",
+        "He painted many self-portraits over his life.",
+        "He lived and worked in Amsterdam."
+      ],
+      "lies": [
+        "He painted Girl with a Pearl Earring.",
+        "He died a wealthy man.",
+        "He was a court painter to the King of Spain."
+      ]
+    },
+    {
+      "name": "Johannes Vermeer",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Johannes_Vermeer.jpg",
+      "truths": [
+        "He painted Girl with a Pearl Earring.",
+        "He lived and worked in Delft.",
+        "He painted The Milkmaid.",
+        "Only about 35 paintings are firmly credited to him."
+      ],
+      "lies": [
+        "He painted The Night Watch.",
+        "He was a court painter in Madrid.",
+        "He painted hundreds of pictures a year."
+      ]
+    },
+    {
+      "name": "Raphael",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Raphael.jpg",
+      "truths": [
+        "He painted The School of Athens in the Vatican.",
+        "He was born in Urbino in 1483.",
+        "He died in Rome at the age of 37.",
+        "He painted the Sistine Madonna."
+      ],
+      "lies": [
+        "The ceiling of the Sistine Chapel is his work.",
+        "He lived to the age of ninety.",
+        "He trained in Paris under French masters."
+      ]
+    },
+    {
+      "name": "Sandro Botticelli",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Sandro_Botticelli.jpg",
+      "truths": [
+        "He painted The Birth of Venus.",
+        "He painted Primavera.",
+        "He worked in Florence.",
+        "He painted frescoes on the walls of the Sistine Chapel."
+      ],
+      "lies": [
+        "He painted the Mona Lisa.",
+        "He was born in Venice.",
+        "He only ever carved marble statues."
+      ]
+    },
+    {
+      "name": "Edvard Munch",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Edvard_Munch.jpg",
+      "truths": [
+        "He painted The Scream.",
+        "He was Norwegian.",
+        "He made several versions of The Scream.",
+        "He died in 1944."
+      ],
+      "lies": [
+        "He painted The Starry Night.",
+        "He lived all his life in Paris.",
+        "He was famous as a sculptor."
+      ]
+    },
+    {
+      "name": "Gustav Klimt",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Gustav_Klimt.jpg",
+      "truths": [
+        "He painted The Kiss.",
+        "He was born near Vienna in 1862.",
+        "He was a founder of the Vienna Secession.",
+        "He used gold leaf in many of his paintings."
+      ],
+      "lies": [
+        "He painted The Scream.",
+        "He was French.",
+        "He painted Guernica."
+      ]
+    },
+    {
+      "name": "Andy Warhol",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Andy_Warhol.jpg",
+      "truths": [
+        "He made prints of Campbell's Soup Cans.",
+        "He was a leading figure of Pop Art.",
+        "His studio in New York was called The Factory.",
+        "He was born in Pittsburgh in 1928."
+      ],
+      "lies": [
+        "He painted The Persistence of Memory.",
+        "He spent most of his career in Rome.",
+        "He was a famous jazz trumpeter."
+      ]
+    },
+    {
+      "name": "Georgia O'Keeffe",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Georgia_O'Keeffe.jpg",
+      "truths": [
+        "She was famous for her paintings of large flowers.",
+        "She lived and painted in New Mexico.",
+        "She was married to the photographer Alfred Stieglitz.",
+        "She was born in Wisconsin in 1887."
+      ],
+      "lies": [
+        "She painted The Kiss.",
+        "She spent most of her career in Paris.",
+        "She painted the ceiling of a chapel in Rome."
+      ]
+    },
+    {
+      "name": "Antoni Gaudí",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Antoni_Gaudí.jpg",
+      "truths": [
+        "He designed the Sagrada Família in Barcelona.",
+        "He designed Park Güell.",
+        "He was born in Catalonia in 1852.",
+        "He died after being hit by a tram in 1926."
+      ],
+      "lies": [
+        "He designed the Eiffel Tower.",
+        "The Guggenheim Museum in Bilbao is his work.",
+        "He spent most of his life in Madrid."
+      ]
+    },
+    {
+      "name": "Gustave Eiffel",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Gustave_Eiffel.jpg",
+      "truths": [
+        "His company built the Eiffel Tower.",
+        "His company built the iron frame inside the Statue of Liberty.",
+        "He was born in Dijon in 1832.",
+        "The Eiffel Tower opened for the World's Fair of 1889."
+      ],
+      "lies": [
+        "He designed the Sagrada Família.",
+        "He designed the Golden Gate Bridge.",
+        "He was a painter of the Impressionist school."
+      ]
+    },
+    {
+      "name": "Johannes Gutenberg",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Johannes_Gutenberg.jpg",
+      "truths": [
+        "He introduced printing with movable metal type in Europe.",
+        "He printed the Gutenberg Bible.",
+        "He worked in Mainz, Germany.",
+        "He was a goldsmith by training."
+      ],
+      "lies": [
+        "He invented the telescope.",
+        "He was born in London.",
+        "He printed the first newspaper in America."
+      ]
+    },
+    {
+      "name": "Archimedes",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Archimedes.jpg",
+      "truths": [
+        "He lived in Syracuse, Sicily.",
+        "He is said to have shouted Eureka in his bath.",
+        "He found close bounds for the value of pi.",
+        "He was killed when Roman soldiers took Syracuse."
+      ],
+      "lies": [
+        "He was born in Athens.",
+        "He invented the printing press.",
+        "He was a Roman emperor."
+      ]
+    },
+    {
+      "name": "Aristotle",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Aristotle.jpg",
+      "truths": [
+        "He was a pupil of Plato.",
+        "He taught the young Alexander the Great.",
+        "He founded a school in Athens called the Lyceum.",
+        "He was born in Stagira in northern Greece."
+      ],
+      "lies": [
+        "He was the teacher of Socrates.",
+        "He wrote The Republic.",
+        "He was a Roman senator."
+      ]
+    },
+    {
+      "name": "Alexander the Great",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Alexander_the_Great.jpg",
+      "truths": [
+        "He was king of Macedon.",
+        "He was taught by Aristotle.",
+        "He founded the city of Alexandria in Egypt.",
+        "He died in Babylon at the age of 32."
+      ],
+      "lies": [
+        "He conquered China.",
+        "He was a Roman emperor.",
+        "He lived to the age of seventy."
+      ]
+    },
+    {
+      "name": "Cleopatra",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Cleopatra.jpg",
+      "truths": [
+        "She was the last active ruler of Ptolemaic Egypt.",
+        "She had a son with Julius Caesar.",
+        "She allied with Mark Antony.",
+        "She was of Greek Macedonian descent."
+      ],
+      "lies": [
+        "She built the Great Pyramid of Giza.",
+        "She was born in Rome.",
+        "She ruled Egypt for over fifty years."
+      ]
+    },
+    {
+      "name": "Joan of Arc",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Joan_of_Arc.jpg",
+      "truths": [
+        "She led French troops at the Siege of Orléans.",
+        "She was burned at the stake in Rouen in 1431.",
+        "She was declared a saint in 1920.",
+        "She was born in Domrémy, France."
+      ],
+      "lies": [
+        "She was a queen of France.",
+        "She lived to old age in a convent.",
+        "She fought against the Spanish."
+      ]
+    },
+    {
+      "name": "Genghis Khan",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Genghis_Khan.jpg",
+      "truths": [
+        "He founded the Mongol Empire.",
+        "His birth name was Temüjin.",
+        "He united the Mongol tribes in 1206.",
+        "He died in 1227."
+      ],
+      "lies": [
+        "He built the Great Wall of China.",
+        "He was a Chinese emperor of the Ming dynasty.",
+        "He was born in Persia."
+      ]
+    },
+    {
+      "name": "Charlemagne",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Charlemagne.jpg",
+      "truths": [
+        "He was crowned Emperor by the Pope in 800.",
+        "He was King of the Franks.",
+        "His capital was at Aachen.",
+        "His name means Charles the Great."
+      ],
+      "lies": [
+        "He was the first king of England.",
+        "He was a Viking chief.",
+        "He lived in the 1200s."
+      ]
+    },
+    {
+      "name": "Henry VIII",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Henry_VIII.jpg",
+      "truths": [
+        "He married six times.",
+        "He broke with the Pope and led the Church of England.",
+        "He was the father of Elizabeth I.",
+        "He was a king of the House of Tudor."
+      ],
+      "lies": [
+        "Queen Victoria was his daughter.",
+        "He was beheaded in the Tower of London.",
+        "He was King of Scotland."
+      ]
+    },
+    {
+      "name": "Catherine the Great",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Catherine_the_Great.jpg",
+      "truths": [
+        "She was Empress of Russia from 1762 to 1796.",
+        "She was born in Stettin, Prussia.",
+        "She came to power after her husband Peter III was overthrown.",
+        "She wrote letters to the philosopher Voltaire."
+      ],
+      "lies": [
+        "She was Russian by birth.",
+        "She was the wife of Peter the Great.",
+        "She ruled Russia for over sixty years."
+      ]
+    },
+    {
+      "name": "Louis XIV",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Louis_XIV.jpg",
+      "truths": [
+        "He was known as the Sun King.",
+        "He reigned for 72 years.",
+        "He moved the royal court to Versailles.",
+        "He became king at the age of four."
+      ],
+      "lies": [
+        "He was beheaded during the French Revolution.",
+        "He built the Eiffel Tower.",
+        "He was King of Spain."
+      ]
+    },
+    {
+      "name": "Marie Antoinette",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Marie_Antoinette.jpg",
+      "truths": [
+        "She was born an Archduchess of Austria.",
+        "She married the future Louis XVI of France.",
+        "She was executed by guillotine in 1793.",
+        "She was a daughter of Empress Maria Theresa."
+      ],
+      "lies": [
+        "She escaped to England after the Revolution.",
+        "She was born in Paris.",
+        "She was Queen of Spain."
+      ]
+    },
+    {
+      "name": "Peter the Great",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Peter_the_Great.jpg",
+      "truths": [
+        "He founded the city of Saint Petersburg.",
+        "He was Tsar of Russia.",
+        "He travelled in Western Europe incognito.",
+        "He was about two metres tall."
+      ],
+      "lies": [
+        "He was the last of the Russian Tsars.",
+        "He was born in Paris.",
+        "He sold Alaska to the United States."
+      ]
+    },
+    {
+      "name": "Simón Bolívar",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Simón_Bolívar.jpg",
+      "truths": [
+        "He led several South American countries to independence from Spain.",
+        "Bolivia is named after him.",
+        "He was born in Caracas in 1783.",
+        "He was the first President of Gran Colombia."
+      ],
+      "lies": [
+        "He spent his whole life in Spain.",
+        "He led Mexico to independence.",
+        "He was a Portuguese explorer."
+      ]
+    },
+    {
+      "name": "Lionel Messi",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Lionel_Messi.jpg",
+      "truths": [
+        "He won the World Cup with Argentina in 2022.",
+        "He played for FC Barcelona for more than 15 years.",
+        "He won his first Ballon d'Or in 2009.",
+        "He joined Inter Miami in 2023."
+      ],
+      "lies": [
+        "He has played for Real Madrid.",
+        "He began his professional career in England.",
+        "He played for Manchester United."
+      ]
+    },
+    {
+      "name": "Michael Phelps",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Michael_Phelps.jpg",
+      "truths": [
+        "He won 23 Olympic gold medals.",
+        "He won eight gold medals at the 2008 Beijing Olympics.",
+        "He competed in swimming.",
+        "He took part in five Olympic Games."
+      ],
+      "lies": [
+        "He won a gold medal in the marathon.",
+        "He competed for Australia.",
+        "His first Olympic gold came in 1996."
+      ]
+    },
+    {
+      "name": "Simone Biles",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Simone_Biles.jpg",
+      "truths": [
+        "She is an American gymnast.",
+        "Several gymnastics moves are named after her.",
+        "She won four gold medals at the 2016 Rio Olympics.",
+        "She won the Olympic all-around title in 2016 and 2024."
+      ],
+      "lies": [
+        "She competed for Canada.",
+        "She won the Olympic marathon.",
+        "She retired before the 2016 Olympics."
+      ]
+    },
+    {
+      "name": "Tom Hanks",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Tom_Hanks.jpg",
+      "truths": [
+        "He won the Best Actor Oscar for Philadelphia.",
+        "He won the Best Actor Oscar for Forrest Gump.",
+        "He voiced Woody in Toy Story.",
+        "He starred in Saving Private Ryan."
+      ],
+      "lies": [
+        "He played James Bond.",
+        "He directed Jaws.",
+        "He played the lead in Titanic."
+      ]
+    },
+    {
+      "name": "Meryl Streep",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Meryl_Streep.jpg",
+      "truths": [
+        "She has won three Academy Awards.",
+        "She starred in The Devil Wears Prada.",
+        "She played Margaret Thatcher in The Iron Lady.",
+        "She starred in Mamma Mia!"
+      ],
+      "lies": [
+        "She played Holly Golightly in Breakfast at Tiffany's.",
+        "She has never been nominated for an Oscar.",
+        "She had a role in the first Star Wars film."
+      ]
+    },
+    {
+      "name": "Paul McCartney",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Paul_McCartney.jpg",
+      "truths": [
+        "He was a member of the Beatles.",
+        "He formed the band Wings after the Beatles.",
+        "He wrote the song Yesterday.",
+        "He played bass guitar in the Beatles."
+      ],
+      "lies": [
+        "He was the Beatles' drummer.",
+        "He also played in the Rolling Stones.",
+        "Imagine is one of his songs."
+      ]
+    },
+    {
+      "name": "Steven Spielberg",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Steven_Spielberg.jpg",
+      "truths": [
+        "He directed Jaws.",
+        "He directed E.T. the Extra-Terrestrial.",
+        "He won the Best Director Oscar for Schindler's List.",
+        "He co-founded the studio DreamWorks."
+      ],
+      "lies": [
+        "He directed The Godfather.",
+        "He directed 2001: A Space Odyssey.",
+        "He has never won an Oscar."
+      ]
     }
   ]
 }

@@ -43,9 +43,12 @@ constexpr std::size_t kMaxStatementLength = 90;
 // A lie may not be a small edit of one of its person's truths ("... with the Los Angeles
 // Lakers." beside "... with the Chicago Bulls."): shown side by side, the pair gives the lie
 // away. Similarity is 1 - (word edit distance / words in the longer statement), over
-// case-folded words of letters and digits; a lie at or above this against any truth of the
-// same person is refused.
+// case-folded words of letters and digits. A lie is refused beside a truth of the same
+// person when its similarity is at least kMaxLieSimilarity and it keeps at least
+// kMinSharedWords of the truth's words in order; short statements of one shape ("She wrote
+// Dracula." beside "She wrote Frankenstein.") share too little to give anything away.
 constexpr double kMaxLieSimilarity = 0.5;
+constexpr std::size_t kMinSharedWords = 4;
 constexpr std::size_t kMinChoices = 6;
 constexpr std::size_t kMaxChoices = 12;
 
@@ -95,6 +98,18 @@ std::vector<std::string> wordsOf(const std::string& s) {
     }
     if (!word.empty()) words.push_back(word);
     return words;
+}
+
+// How many words of a appear in b in the same order (longest common subsequence).
+std::size_t sharedWords(const std::string& a, const std::string& b) {
+    const auto x = wordsOf(a), y = wordsOf(b);
+    std::vector<std::size_t> prev(y.size() + 1, 0), cur(y.size() + 1, 0);
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        for (std::size_t j = 1; j <= y.size(); ++j)
+            cur[j] = x[i - 1] == y[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
+        std::swap(prev, cur);
+    }
+    return prev[y.size()];
 }
 
 // 1 - word edit distance / words in the longer statement: 1 for the same words, 0 for
@@ -205,7 +220,7 @@ Problems checkCelebContent(const std::string& text) {
             }
             for (const auto& truth : distinctTruths) {
                 const double sim = similarity(lie, truth);
-                if (sim >= kMaxLieSimilarity) {
+                if (sim >= kMaxLieSimilarity && sharedWords(lie, truth) >= kMinSharedWords) {
                     std::ostringstream msg;
                     msg.precision(2);
                     msg << who << ": the lie \"" << lie << "\" is a near-copy of the truth \"" << truth
@@ -569,6 +584,13 @@ TEST(ContentCheck, LieSimilarityMeasuresWordEdits) {
         {"", "", 1.0},
     };
     for (const auto& c : cases) EXPECT_NEAR(similarity(c.a, c.b), c.expected, 1e-9) << c.a << " / " << c.b;
+    EXPECT_EQ(sharedWords("He painted Guernica in 1957.", "He painted Guernica in 1937."), 4u);
+    EXPECT_EQ(sharedWords("She wrote Dracula.", "She wrote Frankenstein."), 2u);
+    // Same shape, too short to give the lie away: accepted.
+    EXPECT_EQ(checkCelebContent(celebFile(
+                  R"({"name": "Mary Shelley", "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/M.jpg",
+                      "truths": ["She wrote Frankenstein.", "She married Percy Shelley."], "lies": ["She wrote Dracula."]})")),
+              Problems{});
     // A lie about another matter passes beside the truths of the same person.
     EXPECT_EQ(checkCelebContent(celebFile(
                   R"({"name": "Michael Jordan", "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/J.jpg",
