@@ -1851,6 +1851,891 @@
         "He directed 2001: A Space Odyssey.",
         "He has never won an Oscar."
       ]
+    },
+    {
+      "name": "Johannes Kepler",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Johannes_Kepler.jpg",
+      "truths": [
+        "He described the laws of planetary motion.",
+        "He worked as an assistant to the astronomer Tycho Brahe.",
+        "He showed that the planets move in ellipses.",
+        "He was born in Germany in 1571."
+      ],
+      "lies": [
+        "He invented the telescope.",
+        "He proved that the Sun goes around the Earth.",
+        "He was a Catholic cardinal."
+      ]
+    },
+    {
+      "name": "Nicolaus Copernicus",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Nicolaus_Copernicus.jpg",
+      "truths": [
+        "He placed the Sun, not the Earth, at the centre of the universe.",
+        "He was born in Toruń in 1473.",
+        "His book On the Revolutions was published in the year he died.",
+        "He also studied medicine and law."
+      ],
+      "lies": [
+        "He was burned at the stake for his ideas.",
+        "He discovered the moons of Jupiter.",
+        "He was Italian."
+      ]
+    },
+    {
+      "name": "Michael Faraday",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Michael_Faraday.jpg",
+      "truths": [
+        "He discovered electromagnetic induction.",
+        "He began work as a bookbinder's apprentice.",
+        "He gave Christmas lectures at the Royal Institution.",
+        "The unit of capacitance, the farad, is named after him."
+      ],
+      "lies": [
+        "He invented the telephone.",
+        "He studied at Cambridge University.",
+        "He won the Nobel Prize in Physics."
+      ]
+    },
+    {
+      "name": "James Clerk Maxwell",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/James_Clerk_Maxwell.jpg",
+      "truths": [
+        "He formulated the equations of electromagnetism.",
+        "He was born in Edinburgh in 1831.",
+        "He showed that light is an electromagnetic wave.",
+        "He produced an early colour photograph in 1861."
+      ],
+      "lies": [
+        "He invented the light bulb.",
+        "He won the Nobel Prize in Physics.",
+        "Dublin was the city of his birth."
+      ]
+    },
+    {
+      "name": "Gregor Mendel",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Gregor_Mendel.jpg",
+      "truths": [
+        "He studied inheritance by breeding pea plants.",
+        "He was an Augustinian friar.",
+        "He worked in Brno, in today's Czech Republic.",
+        "His work was widely recognised only after his death."
+      ],
+      "lies": [
+        "He discovered the structure of DNA.",
+        "He was a professor at Oxford.",
+        "He bred racehorses for the Emperor of Austria."
+      ]
+    },
+    {
+      "name": "Rosalind Franklin",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Rosalind_Franklin.jpg",
+      "truths": [
+        "Her X-ray photographs helped reveal the structure of DNA.",
+        "She was born in London in 1920.",
+        "Her famous image of DNA is known as Photo 51.",
+        "She also studied the structure of viruses."
+      ],
+      "lies": [
+        "She won the Nobel Prize for the structure of DNA.",
+        "She discovered penicillin.",
+        "She was the first woman in space."
+      ]
+    },
+    {
+      "name": "Alexander Fleming",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Alexander_Fleming.jpg",
+      "truths": [
+        "He discovered penicillin in 1928.",
+        "He was born in Scotland.",
+        "He shared the 1945 Nobel Prize in Physiology or Medicine.",
+        "He worked at St Mary's Hospital in London."
+      ],
+      "lies": [
+        "He invented the vaccine against smallpox.",
+        "Canada was the country of his birth.",
+        "He discovered X-rays."
+      ]
+    },
+    {
+      "name": "Edward Jenner",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Edward_Jenner.jpg",
+      "truths": [
+        "He developed the smallpox vaccine.",
+        "He tested his vaccine using cowpox in 1796.",
+        "He was an English country doctor.",
+        "He lived in Berkeley, Gloucestershire."
+      ],
+      "lies": [
+        "He discovered penicillin.",
+        "He was a surgeon in Napoleon's army.",
+        "He developed a vaccine against polio."
+      ]
+    },
+    {
+      "name": "Dmitri Mendeleev",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Dmitri_Mendeleev.jpg",
+      "truths": [
+        "He created the periodic table of the elements.",
+        "He was Russian.",
+        "He left gaps in his table for elements yet to be found.",
+        "The element mendelevium is named after him."
+      ],
+      "lies": [
+        "He discovered radium.",
+        "He won the Nobel Prize in Chemistry twice.",
+        "He was born in Paris."
+      ]
+    },
+    {
+      "name": "Alexander Graham Bell",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Alexander_Graham_Bell.jpg",
+      "truths": [
+        "He patented the first practical telephone in 1876.",
+        "He was born in Edinburgh in 1847.",
+        "He taught deaf students.",
+        "He was one of the founders of the National Geographic Society."
+      ],
+      "lies": [
+        "He invented the light bulb.",
+        "New York was the city of his birth.",
+        "He invented the radio."
+      ]
+    },
+    {
+      "name": "Guglielmo Marconi",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Guglielmo_Marconi.jpg",
+      "truths": [
+        "He pioneered long-distance radio transmission.",
+        "He was born in Bologna, Italy.",
+        "He shared the 1909 Nobel Prize in Physics.",
+        "He sent a radio signal across the Atlantic in 1901."
+      ],
+      "lies": [
+        "He invented the telephone.",
+        "He was German.",
+        "He invented television."
+      ]
+    },
+    {
+      "name": "Henry Ford",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Henry_Ford.jpg",
+      "truths": [
+        "He founded the Ford Motor Company.",
+        "He made the Model T car.",
+        "He made the moving assembly line famous in car making.",
+        "He was born in Michigan in 1863."
+      ],
+      "lies": [
+        "He invented the first motor car.",
+        "He founded General Motors.",
+        "Germany was the country of his birth."
+      ]
+    },
+    {
+      "name": "Karl Benz",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Karl_Benz.jpg",
+      "truths": [
+        "He built one of the first practical motor cars in 1885.",
+        "He was born in Germany in 1844.",
+        "His wife Bertha made the first long car journey in 1888.",
+        "His name lives on in Mercedes-Benz."
+      ],
+      "lies": [
+        "He founded the Ford Motor Company.",
+        "He was French.",
+        "He built the first aeroplane."
+      ]
+    },
+    {
+      "name": "Louis Braille",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Louis_Braille.jpg",
+      "truths": [
+        "He invented a reading system for blind people.",
+        "He lost his sight after an accident as a child.",
+        "He was born in France in 1809.",
+        "His system uses raised dots."
+      ],
+      "lies": [
+        "He invented sign language.",
+        "He was Swiss.",
+        "He became blind in old age."
+      ]
+    },
+    {
+      "name": "Mother Teresa",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Mother_Teresa.jpg",
+      "truths": [
+        "She founded the Missionaries of Charity.",
+        "She worked for decades in Kolkata, India.",
+        "She won the Nobel Peace Prize in 1979.",
+        "She was born in Skopje in 1910."
+      ],
+      "lies": [
+        "She was a queen of Albania.",
+        "She founded the Red Cross.",
+        "She lived in Rome all her life."
+      ]
+    },
+    {
+      "name": "Harriet Tubman",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Harriet_Tubman.jpg",
+      "truths": [
+        "She escaped from slavery in 1849.",
+        "She led many enslaved people to freedom on the Underground Railroad.",
+        "She served as a scout and spy for the Union Army.",
+        "She was born in Maryland."
+      ],
+      "lies": [
+        "She was the first woman elected to Congress.",
+        "She was Canadian by birth.",
+        "She wrote Uncle Tom's Cabin."
+      ]
+    },
+    {
+      "name": "Rosa Parks",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Rosa_Parks.jpg",
+      "truths": [
+        "She refused to give up her bus seat in Montgomery, Alabama, in 1955.",
+        "Her arrest led to the Montgomery bus boycott.",
+        "She was awarded the Congressional Gold Medal.",
+        "She later lived and worked in Detroit."
+      ],
+      "lies": [
+        "She was the first woman on the Supreme Court.",
+        "She gave the I Have a Dream speech.",
+        "She was arrested in New York City."
+      ]
+    },
+    {
+      "name": "Frederick Douglass",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Frederick_Douglass.jpg",
+      "truths": [
+        "He escaped from slavery in 1838.",
+        "He wrote a famous autobiography about his life in slavery.",
+        "He published the newspaper The North Star.",
+        "He was born in Maryland."
+      ],
+      "lies": [
+        "He was President of the United States.",
+        "He was English by birth.",
+        "He wrote Uncle Tom's Cabin."
+      ]
+    },
+    {
+      "name": "Susan B. Anthony",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Susan_B._Anthony.jpg",
+      "truths": [
+        "She campaigned for women's right to vote.",
+        "She was arrested for voting in 1872.",
+        "Her portrait appeared on a U.S. dollar coin.",
+        "She was born in Massachusetts in 1820."
+      ],
+      "lies": [
+        "She served in the U.S. Senate.",
+        "She founded the American Red Cross.",
+        "She lived to see women win the vote in 1920."
+      ]
+    },
+    {
+      "name": "Eleanor Roosevelt",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Eleanor_Roosevelt.jpg",
+      "truths": [
+        "She was First Lady of the United States from 1933 to 1945.",
+        "She chaired the committee that drafted the Universal Declaration of Human Rights.",
+        "She was married to Franklin D. Roosevelt.",
+        "She wrote a daily newspaper column called My Day."
+      ],
+      "lies": [
+        "She served as a U.S. senator for New York.",
+        "She was born in London.",
+        "She was the first woman to fly across the Atlantic."
+      ]
+    },
+    {
+      "name": "Franklin D. Roosevelt",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Franklin_D._Roosevelt.jpg",
+      "truths": [
+        "He was elected President four times.",
+        "He led the United States through most of the Second World War.",
+        "His programmes against the Great Depression were called the New Deal.",
+        "He used a wheelchair after an illness in 1921."
+      ],
+      "lies": [
+        "He was the first President to be impeached.",
+        "He signed the Declaration of Independence.",
+        "He served only one term."
+      ]
+    },
+    {
+      "name": "John F. Kennedy",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/John_F._Kennedy.jpg",
+      "truths": [
+        "He was the 35th President of the United States.",
+        "He was assassinated in Dallas in 1963.",
+        "He was the youngest person ever elected U.S. President.",
+        "He served in the Navy during the Second World War."
+      ],
+      "lies": [
+        "He was the first President to live in the White House.",
+        "He served two full terms as President.",
+        "He was born in Texas."
+      ]
+    },
+    {
+      "name": "Theodore Roosevelt",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Theodore_Roosevelt.jpg",
+      "truths": [
+        "He won the Nobel Peace Prize in 1906.",
+        "He became President after William McKinley was assassinated.",
+        "The teddy bear is named after him.",
+        "He led the Rough Riders in the Spanish-American War."
+      ],
+      "lies": [
+        "He was President during the Civil War.",
+        "He was the first President of the United States.",
+        "He was born in Texas."
+      ]
+    },
+    {
+      "name": "Thomas Jefferson",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Thomas_Jefferson.jpg",
+      "truths": [
+        "He was the main author of the Declaration of Independence.",
+        "He was the third President of the United States.",
+        "He founded the University of Virginia.",
+        "He made the Louisiana Purchase in 1803."
+      ],
+      "lies": [
+        "He led the Continental Army.",
+        "He was born in Boston.",
+        "He served as the first Chief Justice."
+      ]
+    },
+    {
+      "name": "Benjamin Franklin",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Benjamin_Franklin.jpg",
+      "truths": [
+        "He flew a kite in a storm to study electricity.",
+        "He invented bifocal glasses.",
+        "He signed the Declaration of Independence.",
+        "He was born in Boston in 1706."
+      ],
+      "lies": [
+        "He was President of the United States.",
+        "He invented the steam engine.",
+        "London was the city of his birth."
+      ]
+    },
+    {
+      "name": "Elizabeth II",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Elizabeth_II.jpg",
+      "truths": [
+        "She reigned for more than 70 years.",
+        "She was crowned in Westminster Abbey in 1953.",
+        "She served as a mechanic in the Second World War.",
+        "Her reign was the longest of any British monarch."
+      ],
+      "lies": [
+        "She was the daughter of Queen Victoria.",
+        "She abdicated in favour of her son.",
+        "She was an Olympic champion in show jumping."
+      ]
+    },
+    {
+      "name": "Diana, Princess of Wales",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Diana,_Princess_of_Wales.jpg",
+      "truths": [
+        "She married Prince Charles in 1981.",
+        "She campaigned against land mines.",
+        "She was the mother of Prince William and Prince Harry.",
+        "She died in a car crash in Paris in 1997."
+      ],
+      "lies": [
+        "She was born a princess of Denmark.",
+        "She became Queen in 1990.",
+        "She was a famous Olympic swimmer."
+      ]
+    },
+    {
+      "name": "Mikhail Gorbachev",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Mikhail_Gorbachev.jpg",
+      "truths": [
+        "He was the last leader of the Soviet Union.",
+        "He won the Nobel Peace Prize in 1990.",
+        "His reforms were called glasnost and perestroika.",
+        "He signed nuclear arms treaties with Ronald Reagan."
+      ],
+      "lies": [
+        "He was President of Poland.",
+        "He built the Berlin Wall.",
+        "He led the Soviet Union during the Second World War."
+      ]
+    },
+    {
+      "name": "Giuseppe Verdi",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Giuseppe_Verdi.jpg",
+      "truths": [
+        "He composed the opera Aida.",
+        "He composed the opera La Traviata.",
+        "He was born in Italy in 1813.",
+        "He composed a famous Requiem."
+      ],
+      "lies": [
+        "He composed The Magic Flute.",
+        "Vienna was the city of his birth.",
+        "He composed the ballet Swan Lake."
+      ]
+    },
+    {
+      "name": "Pyotr Ilyich Tchaikovsky",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Pyotr_Ilyich_Tchaikovsky.jpg",
+      "truths": [
+        "He composed the ballet Swan Lake.",
+        "He composed The Nutcracker.",
+        "He composed the 1812 Overture.",
+        "He was Russian."
+      ],
+      "lies": [
+        "Carmen is one of his operas.",
+        "He was born in Vienna.",
+        "He composed The Four Seasons."
+      ]
+    },
+    {
+      "name": "Antonio Vivaldi",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Antonio_Vivaldi.jpg",
+      "truths": [
+        "He composed The Four Seasons.",
+        "He was born in Venice in 1678.",
+        "He was a Catholic priest.",
+        "He was nicknamed the Red Priest because of his hair."
+      ],
+      "lies": [
+        "He composed the Brandenburg Concertos.",
+        "Vienna was the city of his birth.",
+        "La Traviata is one of his operas."
+      ]
+    },
+    {
+      "name": "George Frideric Handel",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/George_Frideric_Handel.jpg",
+      "truths": [
+        "He composed the oratorio Messiah.",
+        "He composed Music for the Royal Fireworks.",
+        "He was born in Germany and settled in London.",
+        "He composed Water Music."
+      ],
+      "lies": [
+        "The Four Seasons is one of his works.",
+        "He was Italian.",
+        "Carmen is one of his operas."
+      ]
+    },
+    {
+      "name": "Georges Bizet",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Georges_Bizet.jpg",
+      "truths": [
+        "He composed the opera Carmen.",
+        "He was French.",
+        "He died in 1875, soon after the first night of Carmen.",
+        "He won the Prix de Rome as a young composer."
+      ],
+      "lies": [
+        "He composed The Nutcracker.",
+        "He lived to old age.",
+        "He composed the Messiah."
+      ]
+    },
+    {
+      "name": "Giacomo Puccini",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Giacomo_Puccini.jpg",
+      "truths": [
+        "He composed the opera La Bohème.",
+        "He composed Madama Butterfly.",
+        "He composed Tosca.",
+        "His opera Turandot was left unfinished at his death."
+      ],
+      "lies": [
+        "Carmen is one of his operas.",
+        "He was German.",
+        "He composed Swan Lake."
+      ]
+    },
+    {
+      "name": "Richard Wagner",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Richard_Wagner.jpg",
+      "truths": [
+        "He composed the Ring cycle of four operas.",
+        "He built the festival theatre at Bayreuth.",
+        "He composed the opera Tristan und Isolde.",
+        "He was born in Leipzig in 1813."
+      ],
+      "lies": [
+        "La Traviata is one of his operas.",
+        "Paris was the city of his birth.",
+        "The Four Seasons is one of his works."
+      ]
+    },
+    {
+      "name": "Igor Stravinsky",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Igor_Stravinsky.jpg",
+      "truths": [
+        "He composed the ballet The Rite of Spring.",
+        "He composed The Firebird.",
+        "He was born in Russia.",
+        "He became a citizen of the United States."
+      ],
+      "lies": [
+        "Swan Lake is one of his ballets.",
+        "He was Italian.",
+        "He composed Carmen."
+      ]
+    },
+    {
+      "name": "Ella Fitzgerald",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Ella_Fitzgerald.jpg",
+      "truths": [
+        "She was known as the First Lady of Song.",
+        "She won many Grammy Awards.",
+        "She was famous for scat singing.",
+        "She was born in Newport News, Virginia."
+      ],
+      "lies": [
+        "She played the trumpet.",
+        "London was the city of her birth.",
+        "She was a famous opera singer."
+      ]
+    },
+    {
+      "name": "Frank Sinatra",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Frank_Sinatra.jpg",
+      "truths": [
+        "He sang My Way.",
+        "He won an Oscar for From Here to Eternity.",
+        "He was born in Hoboken, New Jersey.",
+        "He was nicknamed Ol' Blue Eyes."
+      ],
+      "lies": [
+        "He was a member of the Beatles.",
+        "Italy was the country of his birth.",
+        "He never acted in films."
+      ]
+    },
+    {
+      "name": "Michael Jackson",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Michael_Jackson.jpg",
+      "truths": [
+        "His album Thriller is one of the best-selling albums of all time.",
+        "He began singing with his brothers in the Jackson 5.",
+        "He made the moonwalk dance famous.",
+        "He was born in Gary, Indiana."
+      ],
+      "lies": [
+        "He was a member of the Beatles.",
+        "London was the city of his birth.",
+        "He was a famous jazz pianist."
+      ]
+    },
+    {
+      "name": "David Bowie",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/David_Bowie.jpg",
+      "truths": [
+        "He created the stage character Ziggy Stardust.",
+        "He was born in London in 1947.",
+        "His birth name was David Jones.",
+        "He recorded the song Space Oddity."
+      ],
+      "lies": [
+        "He was the lead singer of Queen.",
+        "New York was the city of his birth.",
+        "He never acted in films."
+      ]
+    },
+    {
+      "name": "Whitney Houston",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Whitney_Houston.jpg",
+      "truths": [
+        "She sang I Will Always Love You.",
+        "She starred in the film The Bodyguard.",
+        "She was born in Newark, New Jersey.",
+        "Her mother Cissy Houston was also a singer."
+      ],
+      "lies": [
+        "She was a member of the Supremes.",
+        "London was the city of her birth.",
+        "She played the violin in an orchestra."
+      ]
+    },
+    {
+      "name": "Marilyn Monroe",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Marilyn_Monroe.jpg",
+      "truths": [
+        "She starred in Some Like It Hot.",
+        "Her birth name was Norma Jeane Mortenson.",
+        "She was born in Los Angeles in 1926.",
+        "She sang Happy Birthday to President Kennedy in 1962."
+      ],
+      "lies": [
+        "She won an Academy Award for Best Actress.",
+        "Paris was the city of her birth.",
+        "She starred in Breakfast at Tiffany's."
+      ]
+    },
+    {
+      "name": "Bruce Lee",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Bruce_Lee.jpg",
+      "truths": [
+        "He was a martial artist and actor.",
+        "He starred in Enter the Dragon.",
+        "He was born in San Francisco in 1940.",
+        "He founded the martial art Jeet Kune Do."
+      ],
+      "lies": [
+        "Rocky was one of his films.",
+        "Tokyo was the city of his birth.",
+        "He won an Olympic gold medal in judo."
+      ]
+    },
+    {
+      "name": "Akira Kurosawa",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Akira_Kurosawa.jpg",
+      "truths": [
+        "He directed Seven Samurai.",
+        "He directed Rashomon.",
+        "He was born in Tokyo in 1910.",
+        "He received an honorary Academy Award in 1990."
+      ],
+      "lies": [
+        "He directed Star Wars.",
+        "Beijing was the city of his birth.",
+        "He directed the film Psycho."
+      ]
+    },
+    {
+      "name": "Stanley Kubrick",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Stanley_Kubrick.jpg",
+      "truths": [
+        "He directed 2001: A Space Odyssey.",
+        "He directed The Shining.",
+        "He was born in New York City.",
+        "He lived and worked in England for most of his later life."
+      ],
+      "lies": [
+        "He directed Jaws.",
+        "He won the Oscar for Best Director three times.",
+        "He directed Psycho."
+      ]
+    },
+    {
+      "name": "Grace Kelly",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Grace_Kelly.jpg",
+      "truths": [
+        "She starred in Rear Window.",
+        "She won an Oscar for The Country Girl.",
+        "She married Prince Rainier III of Monaco.",
+        "She was born in Philadelphia."
+      ],
+      "lies": [
+        "She starred in Breakfast at Tiffany's.",
+        "She became Queen of England.",
+        "London was the city of her birth."
+      ]
+    },
+    {
+      "name": "Charles Lindbergh",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Charles_Lindbergh.jpg",
+      "truths": [
+        "He made the first solo non-stop flight across the Atlantic in 1927.",
+        "His plane was called the Spirit of St. Louis.",
+        "He flew from New York to Paris.",
+        "He won a Pulitzer Prize for his book The Spirit of St. Louis."
+      ],
+      "lies": [
+        "He was the first man to break the sound barrier.",
+        "He was the first person to fly around the world alone.",
+        "England was the country of his birth."
+      ]
+    },
+    {
+      "name": "James Cook",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/James_Cook.jpg",
+      "truths": [
+        "He mapped the coast of New Zealand.",
+        "He sailed on the ship Endeavour.",
+        "He was killed in Hawaii in 1779.",
+        "He was born in Yorkshire in 1728."
+      ],
+      "lies": [
+        "He discovered the South Pole.",
+        "He was Portuguese.",
+        "He sailed with Christopher Columbus."
+      ]
+    },
+    {
+      "name": "Vasco da Gama",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Vasco_da_Gama.jpg",
+      "truths": [
+        "He was the first European to reach India by sea.",
+        "He was Portuguese.",
+        "He sailed around the Cape of Good Hope.",
+        "He reached Calicut in 1498."
+      ],
+      "lies": [
+        "He discovered America.",
+        "England's king paid for his voyages.",
+        "His crew were the first to sail around the world."
+      ]
+    },
+    {
+      "name": "David Livingstone",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/David_Livingstone.jpg",
+      "truths": [
+        "He was a Scottish explorer and missionary in Africa.",
+        "He named the Victoria Falls after Queen Victoria.",
+        "He was found by Henry Morton Stanley in 1871.",
+        "He died in Africa in 1873."
+      ],
+      "lies": [
+        "He was the first person to reach the North Pole.",
+        "London was the city of his birth.",
+        "He discovered the source of the Amazon."
+      ]
+    },
+    {
+      "name": "Tenzing Norgay",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Tenzing_Norgay.jpg",
+      "truths": [
+        "He reached the summit of Everest with Edmund Hillary in 1953.",
+        "He was a Sherpa mountaineer.",
+        "He lived in Darjeeling, India.",
+        "He had tried to climb Everest several times before 1953."
+      ],
+      "lies": [
+        "He climbed Everest alone.",
+        "He was Swiss.",
+        "He was the first to reach the South Pole."
+      ]
+    },
+    {
+      "name": "Robert Falcon Scott",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Robert_Falcon_Scott.jpg",
+      "truths": [
+        "He led the Terra Nova expedition to the South Pole.",
+        "He reached the South Pole in January 1912.",
+        "He found that Amundsen had got there first.",
+        "He died on the return journey from the Pole."
+      ],
+      "lies": [
+        "Nobody reached the Pole before him.",
+        "He was Norwegian.",
+        "He survived and returned home a hero."
+      ]
+    },
+    {
+      "name": "Jim Thorpe",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Jim_Thorpe.jpg",
+      "truths": [
+        "He won Olympic gold in the pentathlon and decathlon in 1912.",
+        "He also played professional American football and baseball.",
+        "He was Native American.",
+        "His Olympic medals were taken away and later restored."
+      ],
+      "lies": [
+        "He won a gold medal in swimming.",
+        "He competed for Canada.",
+        "He never played professional sport."
+      ]
+    },
+    {
+      "name": "Jackie Robinson",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Jackie_Robinson.jpg",
+      "truths": [
+        "He broke baseball's colour line in 1947.",
+        "He played for the Brooklyn Dodgers.",
+        "His number 42 is retired by every major-league team.",
+        "He was named Rookie of the Year in 1947."
+      ],
+      "lies": [
+        "The New York Yankees were his team.",
+        "He was a famous boxer.",
+        "He won an Olympic gold medal in the 100 metres."
+      ]
+    },
+    {
+      "name": "Diego Maradona",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Diego_Maradona.jpg",
+      "truths": [
+        "He captained Argentina to win the 1986 World Cup.",
+        "He scored the Hand of God goal against England.",
+        "He played for Napoli in Italy.",
+        "He also played for Barcelona."
+      ],
+      "lies": [
+        "He won three World Cups.",
+        "He played for Brazil.",
+        "He was a goalkeeper."
+      ]
+    },
+    {
+      "name": "Johan Cruyff",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Johan_Cruyff.jpg",
+      "truths": [
+        "He was a Dutch footballer.",
+        "He played for Ajax and Barcelona.",
+        "He won the Ballon d'Or three times.",
+        "He later coached Barcelona."
+      ],
+      "lies": [
+        "He won the World Cup with the Netherlands.",
+        "He was Belgian.",
+        "He played for Real Madrid."
+      ]
+    },
+    {
+      "name": "Kobe Bryant",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Kobe_Bryant.jpg",
+      "truths": [
+        "He played his whole NBA career for the Los Angeles Lakers.",
+        "He won five NBA championships.",
+        "He scored 81 points in one game in 2006.",
+        "He won an Oscar for the short film Dear Basketball."
+      ],
+      "lies": [
+        "He played for the Chicago Bulls.",
+        "He played college basketball for Duke.",
+        "He never won an Olympic gold medal."
+      ]
+    },
+    {
+      "name": "Arthur Ashe",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Arthur_Ashe.jpg",
+      "truths": [
+        "He was the first Black man to win Wimbledon.",
+        "He won the first U.S. Open of the open era, in 1968.",
+        "He won the Australian Open in 1970.",
+        "The main stadium of the U.S. Open is named after him."
+      ],
+      "lies": [
+        "He won the French Open singles title five times.",
+        "He was British.",
+        "He never played for the United States in the Davis Cup."
+      ]
+    },
+    {
+      "name": "Emil Zátopek",
+      "picurl": "https://commons.wikimedia.org/wiki/Special:FilePath/Emil_Zátopek.jpg",
+      "truths": [
+        "He won the 5000 m, 10,000 m and marathon at the 1952 Olympics.",
+        "He was Czechoslovak.",
+        "He was nicknamed the Czech Locomotive.",
+        "His wife Dana Zátopková won Olympic gold in the javelin."
+      ],
+      "lies": [
+        "He won gold in the 100 metres.",
+        "He was Hungarian.",
+        "He was a famous swimmer."
+      ]
     }
   ]
 }

@@ -467,7 +467,11 @@ TEST(ShippedContent, CelebritiesFollowTheContentRules) {
 TEST(ShippedContent, CelebritiesAreManyAndWellStocked) {
     const json doc = json::parse(readFile(assetsDir() / "master.jsp"), nullptr, false);
     ASSERT_TRUE(doc.is_object() && doc.contains("celebs") && doc["celebs"].is_array());
-    EXPECT_GE(doc["celebs"].size(), 60u) << "the game ships at least 60 celebrities";
+    // Enough that a player does not run out in an evening.
+    EXPECT_GE(doc["celebs"].size(), 150u) << "the game ships at least 150 celebrities";
+    std::size_t lies = 0;
+    for (const auto& person : doc["celebs"]) lies += person.value("lies", json::array()).size();
+    EXPECT_GE(lies, 450u) << "the game ships at least 450 celebrity lies";
     for (const auto& person : doc["celebs"]) {
         const std::string name = person.value("name", std::string("(no name)"));
         EXPECT_GE(person.value("truths", json::array()).size(), 4u) << "person \"" << name << "\": needs 4 truths";
