@@ -63,6 +63,14 @@ public:
     // Submit unless the focus is on another button.
     bool onKey(const engine::KeyEvent& ev);
 
+    // Replaces the displayed question's objects by those of q, as the next-question step
+    // does, without its side effects (lifetime value, popups, ads): the layout check plays
+    // every question of the content through it.
+    StepResult layOut(const Question& q) {
+        removeQuestionObjects();
+        return displayQuestion(q);
+    }
+
     // The readiness rule and Submit (also reachable for tests).
     void onToggle();
     void onSubmit();

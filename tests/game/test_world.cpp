@@ -35,6 +35,8 @@ void TestWorld::makeEngine(int64_t epoch) {
     eo.epoch = epoch;
     eo.seed = m_options.seed;
     eo.backgroundThread = m_options.backgroundThread;
+    eo.windowWidth = m_options.windowWidth;
+    eo.windowHeight = m_options.windowHeight;
     m_engine = std::make_unique<engine::TestEngine>(eo);
 }
 

@@ -39,6 +39,8 @@ struct TestWorldOptions {
     bool messageDoubles = false;     // mail, text messages and share sheet
     // Background jobs on the engine's worker thread, as in the game (see TestEngineOptions).
     bool backgroundThread = false;
+    // The window in pixels: 640 x 1136 gives the 320 x 568 screen of the tall phones.
+    int windowWidth = 640, windowHeight = 960;
 };
 
 // Options for a world, or a bare engine, on a simulated device (designated initialisers
