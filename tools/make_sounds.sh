@@ -38,6 +38,24 @@ finish_wav() {
     src=$1 dest=$2 level=$3
     sox -R "$TMP/$src.wav" -b 16 "$OUT/$dest" norm "$level"
 }
+# Brings the loudest 50 ms of a voice to LEVEL dB RMS (a limiter keeps the peaks under
+# full scale) and encodes it as a mono MP3: sounds heard one after another (a click, the
+# correct-answer sound, the wrong-answer clang) then sound equally loud, which peak
+# normalising alone does not give for a long ringing decay.
+finish_mp3_loud() {
+    src=$1 dest=$2 level=$3
+    sox -R "$TMP/$src.wav" -b 16 "$TMP/$src.pk.wav" norm -1
+    rmspk=$(sox "$TMP/$src.pk.wav" -n stats 2>&1 | awk '/RMS Pk dB/ {print $4}')
+    gain=$(awk "BEGIN{print $level - ($rmspk)}")
+    # The limiter only when raising (sox reads a negative level after -l as an option).
+    case "$gain" in
+        -*) sox -R "$TMP/$src.pk.wav" -b 16 "$TMP/$src.norm.wav" gain "$gain" ;;
+        *) sox -R "$TMP/$src.pk.wav" -b 16 "$TMP/$src.norm.wav" gain -l "$gain" ;;
+    esac
+    lame --quiet -m m -b 128 -q 2 --noreplaygain "$TMP/$src.norm.wav" "$OUT/$dest"
+}
+# The level of the loudest 50 ms of the click, the correct and the wrong sound and the bonus.
+LOUD=-12
 # Peak-normalise to LEVEL dBFS and encode as a mono MP3.
 finish_mp3() {
     src=$1 dest=$2 level=$3
@@ -74,7 +92,7 @@ voice err_1 synth 0.18 triangle 523.25 fade q 0.005 0.18 0.06 pad 0 0.24
 voice err_2 synth 0.24 triangle 392 fade q 0.005 0.24 0.16 pad 0.18 0
 mix err err_1 err_2
 sox -R "$TMP/err.wav" "$TMP/err2.wav" lowpass 2500
-finish_mp3 err2 error.mp3 -4
+finish_mp3_loud err2 error.mp3 $LOUD
 
 # --- clang: the wrong-answer sound, a struck metal bar (about 1.5 s). -------
 # Inharmonic partials of a free bar (1 : 2.76 : 5.40 : 8.93), each decaying
@@ -88,7 +106,7 @@ voice cl_n synth 0.03 pinknoise fade l 0 0.03 0.029 sinc 1500-7000 vol 0.4 pad 0
 mix cl cl_1 cl_2 cl_3 cl_4 cl_n
 sox -R "$TMP/cl.wav" "$TMP/cl_r.wav" gain -6 pad 0 0.4 reverb 25 50 60
 sox -R "$TMP/cl_r.wav" "$TMP/cl2.wav" trim 0 1.6 fade t 0 1.6 0.25
-finish_mp3 cl2 clang.mp3 -1
+finish_mp3_loud cl2 clang.mp3 $LOUD
 
 # --- funnysound3: the correct-answer sound, a bright rising arpeggio -------
 # (C, E, G, high C plucked, then a short sparkle; about 1.2 s).
@@ -101,7 +119,21 @@ voice fs_6 synth 0.35 sine 3136 fade l 0.002 0.35 0.34 vol 0.15 pad 0.4 0.45
 mix fs fs_1 fs_2 fs_3 fs_4 fs_5 fs_6
 sox -R "$TMP/fs.wav" "$TMP/fs_r.wav" gain -6 lowpass 6500 pad 0 0.4 reverb 20 50 40
 sox -R "$TMP/fs_r.wav" "$TMP/fs2.wav" trim 0 1.3 fade t 0 1.3 0.3
-finish_mp3 fs2 funnysound3.mp3 -1
+finish_mp3_loud fs2 funnysound3.mp3 $LOUD
+
+# --- streak_bonus: three right answers in a row, more than a plain correct answer:
+# the same rising figure twice as fast, up to a held high chord with a shimmer (about 1.6 s).
+voice sb_1 synth 0.3 pluck C5 fade l 0 0.3 0.28 pad 0 1.3
+voice sb_2 synth 0.3 pluck E5 fade l 0 0.3 0.28 pad 0.06 1.24
+voice sb_3 synth 0.3 pluck G5 fade l 0 0.3 0.28 pad 0.12 1.18
+voice sb_4 synth 0.3 pluck C6 fade l 0 0.3 0.28 pad 0.18 1.12
+voice sb_5 synth 1.2 pluck E6 fade l 0 1.2 1.1 pad 0.26 0.14
+voice sb_6 synth 1.2 pluck G6 fade l 0 1.2 1.1 vol 0.7 pad 0.26 0.14
+voice sb_7 synth 1.0 sine 2637 tremolo 9 60 fade l 0.01 1.0 0.95 vol 0.2 pad 0.3 0.3
+mix sb sb_1 sb_2 sb_3 sb_4 sb_5 sb_6 sb_7
+sox -R "$TMP/sb.wav" "$TMP/sb_r.wav" gain -6 lowpass 7000 pad 0 0.3 reverb 25 50 50
+sox -R "$TMP/sb_r.wav" "$TMP/sb2.wav" trim 0 1.7 fade t 0 1.7 0.35
+finish_mp3_loud sb2 streak_bonus.mp3 $LOUD
 
 for f in "$OUT"/*; do
     printf '%-32s %s s\n' "$(basename "$f")" "$(soxi -D "$f")"

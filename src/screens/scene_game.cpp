@@ -38,6 +38,13 @@ kit::ToastOptions redToast(int64_t ms) {
     return t;
 }
 
+// The play screen's own refusals also say so in sound.
+kit::ToastOptions refusalToast(kit::Sounds& sounds) {
+    kit::ToastOptions t = redToast(2000);
+    t.sound = sounds.get("error");
+    return t;
+}
+
 }  // namespace
 
 void SceneGame::create(engine::Group& view, const nlohmann::json&) {
@@ -428,9 +435,9 @@ void SceneGame::onSubmit() {
     if (!submitReady) {
         // The answer just judged wrong is not judged again: it would only cost another life.
         if (marked(crossRow) && m_wrongPositions.count(crossRow)) {
-            m_game.toast.show("Not that one: mark a different lie", redToast(2000));
+            m_game.toast.show("Not that one: mark a different lie", refusalToast(m_game.sounds));
         } else {
-            m_game.toast.show("Please mark two truths and one lie", redToast(2000));
+            m_game.toast.show("Please mark two truths and one lie", refusalToast(m_game.sounds));
         }
         return;
     }
@@ -524,13 +531,15 @@ void SceneGame::judge(int position) {
                 g.engine.timers().after(kBonusLifeAfterMs, [this, widget] {
                     auto w = widget.lock();
                     m_game.heart_display.addLives(1, w.get(), true);
+                    // A pop as the heart swells with the bonus life.
+                    m_game.sounds.play(m_game.sounds.get("click2"));
                 });
                 streak = 0;
                 delay = kBonusDelayMs;
                 bonus = true;
             }
         }
-        g.sounds.play(g.sounds.get("funnysound3"));
+        g.sounds.play(g.sounds.get(bonus ? "streak_bonus" : "funnysound3"));
         showResult(bonus, delay);
         g.question.answered(q, true);
         const uint64_t visit = m_visit;

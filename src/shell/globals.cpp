@@ -83,6 +83,8 @@ void Globals::makeAppSpecificSounds(kit::Sounds& sounds) {
     sounds.add("click2", sounds.loadSound("sounds/click2.mp3"));
     sounds.add("clang", sounds.loadSound("sounds/clang.mp3"));
     sounds.add("funnysound3", sounds.loadSound("sounds/funnysound3.mp3"));
+    // The streak bonus has a sound of its own, louder in spirit than a plain correct answer.
+    sounds.add("streak_bonus", sounds.loadSound("sounds/streak_bonus.mp3"));
     sounds.add("gentle_sweet_click_fast", sounds.loadEventSound("sounds/gentle_sweet_click_1.mp3"));
     sounds.add("click2_fast", sounds.loadEventSound("sounds/click2.mp3"));
 }

@@ -452,7 +452,7 @@ struct SoundFile {
 const std::vector<SoundFile> kSounds = {
     {"_button_click.wav", 1.0},   {"_button_click_low_volume.wav", 1.0}, {"click2.mp3", 1.0},
     {"error.mp3", 1.0},           {"gentle_sweet_click_1.mp3", 1.0},     {"clang.mp3", 2.0},
-    {"funnysound3.mp3", 2.0},
+    {"funnysound3.mp3", 2.0},     {"streak_bonus.mp3", 2.0},
 };
 
 // ---------------------------------------------------------------- shipped content

@@ -38,6 +38,10 @@ protected:
     }
     int64_t lives() { return w.game().heart_display.getLives(); }
     bool showsImage(const std::string& file) { return w.world.testEngine().findImage(file) != nullptr; }
+    std::string lastSound() {
+        const auto& log = w.world.testEngine().audio().playedLog();
+        return log.empty() ? std::string() : log.back();
+    }
     ScreensWorld w;
 };
 
@@ -123,11 +127,13 @@ TEST_F(PlayScreen, ThreeFirstTryAnswersGiveTheBonusLifeAt1200msAndA2000msPause) 
     EXPECT_TRUE(showsImage("images/result_streakbonus_384x384.png"));
     EXPECT_FALSE(showsImage("images/result_correct_384x384.png"));
     EXPECT_FALSE(w.game().question.savedData.currentQuestion);
+    EXPECT_NE(lastSound().find("streak_bonus.mp3"), std::string::npos) << "the bonus has its own sound";
 
     w.advance(judged + 1199 - w.engine().nowMs());
     EXPECT_EQ(lives(), 10);
     w.advance(1);
     EXPECT_EQ(lives(), 11) << "one life 1200 ms after the third answer";
+    EXPECT_NE(lastSound().find("click2.mp3"), std::string::npos) << "a pop as the heart swells";
 
     w.advance(judged + 1999 - w.engine().nowMs());
     EXPECT_FALSE(w.game().question.savedData.currentQuestion) << "still pausing at 1999 ms";
@@ -144,6 +150,7 @@ TEST_F(PlayScreen, ThreeFirstTryAnswersGiveTheBonusLifeAt1200msAndA2000msPause) 
     const int64_t fourth = submitAndJudge();
     EXPECT_EQ(g.streak, 1);
     EXPECT_TRUE(showsImage("images/result_correct_384x384.png"));
+    EXPECT_NE(lastSound().find("funnysound3.mp3"), std::string::npos);
     w.advance(fourth + 999 - w.engine().nowMs());
     EXPECT_FALSE(w.game().question.savedData.currentQuestion);
     w.advance(1);
@@ -207,6 +214,7 @@ TEST_F(PlayScreen, AWrongAnswerIsMarkedAndTheSameAnswerNeverCostsASecondLife) {
     w.advance(600);
     w.submit();
     EXPECT_TRUE(w.hasText("Not that one: mark a different lie"));
+    EXPECT_NE(lastSound().find("error.mp3"), std::string::npos);
     w.tapObject(*g.rows[wrongRow - 1].cross);  // off
     w.tapObject(*g.rows[wrongRow - 1].cross);  // on again
     EXPECT_FALSE(g.submitReady);

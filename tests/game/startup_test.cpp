@@ -215,8 +215,8 @@ TEST(StartUp, TheSkinGivesTheKitThisGamesLook) {
     EXPECT_EQ(g.closeDialogButton.file, "images/x_selected_orange_110.png");
     EXPECT_EQ(std::string(g.rowTextColor[0].name), "quibbly_blue");
     auto& sounds = world.game().sounds;
-    for (const char* name : {"error", "gentle_sweet_click", "click2", "clang", "funnysound3", "gentle_sweet_click_fast",
-                             "click2_fast"})
+    for (const char* name : {"error", "gentle_sweet_click", "click2", "clang", "funnysound3", "streak_bonus",
+                             "gentle_sweet_click_fast", "click2_fast"})
         EXPECT_TRUE(sounds.get(name)) << name;
     EXPECT_TRUE(sounds.bg_music.empty());
 }
