@@ -79,10 +79,20 @@ def main():
         # lives popup opens over the next question.
         answer_row(cmd, answer)
         cmd(cmd="advance", ms=1500)
-        while cmd(cmd="state")["state"]["lives"] > 0:
+        # A judged wrong answer is not ready again, so each question takes its two wrong
+        # answers and then the right one.
+        def lives():
+            return cmd(cmd="state")["state"]["lives"]
+        while lives() > 0:
             q = cmd(cmd="state")["state"]["currentQuestion"]
-            answer_row(cmd, q["answer"] % 3 + 1)
-            cmd(cmd="advance", ms=300)
+            for wrong in (q["answer"] % 3 + 1, (q["answer"] + 1) % 3 + 1):
+                if lives() == 0:
+                    break
+                answer_row(cmd, wrong)
+                cmd(cmd="advance", ms=600)
+            if lives() > 0:
+                answer_row(cmd, q["answer"])
+                cmd(cmd="advance", ms=1500)
         answer_row(cmd, cmd(cmd="state")["state"]["currentQuestion"]["answer"])
         cmd(cmd="advance", ms=3000)
         cmd(cmd="screenshot", path=os.path.join(HERE, "out_of_lives.png"))

@@ -490,8 +490,12 @@ void SceneGame::showWrongMark() {
     plate->alpha = 0.92;
     plate->strokeWidth = 3;
     plate->setStrokeColor(kit::Colors::darkred);
-    auto cross = display.newImage(mark.get(), "images/x_selected_110.png", size * 0.5, size * 0.5);
-    cross->y = -size * 0.12;
+    // The cross is drawn, not the toggles' picture, so it is never taken for a toggle.
+    for (double angle : {45.0, -45.0}) {
+        auto bar = display.newRoundedRect(mark.get(), 0, -size * 0.12, size * 0.5, size * 0.1, size * 0.05);
+        bar->setFillColor(kit::Colors::darkred);
+        bar->rotation = angle;
+    }
     const double wordSize = std::max(14.0, size * 0.22);
     auto word = display.newText(mark.get(), "Wrong!", 0, 0, g.fonts.font(g.globals.ttlFont), wordSize, 0,
                                 engine::TextAlign::center);
