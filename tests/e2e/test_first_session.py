@@ -182,12 +182,32 @@ def first_session(binary, documents, port):
     g.advance(800)
     check(g.state()["lie"]["numberCelebLiesIdentified"] == 5, "five lies identified")
 
-    # Lives down to 0 on one question; it stays on screen.
+    # The wrong answer just judged is not ready again: submitting it once more costs nothing.
     g.advance(500)
     q3 = g.question()
-    while g.lives() > 0:
-        g.answer(q3["answer"] % 3 + 1)
-        g.advance(200)
+    g.answer(q3["answer"] % 3 + 1)
+    g.advance(600)
+    before = g.lives()
+    g.answer(q3["answer"] % 3 + 1)
+    g.advance(100)
+    check(g.lives() == before, "the same wrong answer never costs a second life")
+    check("Not that one: mark a different lie" in g.texts(), "the player is told to mark another lie")
+
+    # Lives down to 0: each question gives its two wrong answers, then the right one moves on;
+    # the question on which the last life goes stays on screen.
+    g.advance(2500)
+    for _ in range(20):
+        q3 = g.question()
+        for wrong in (q3["answer"] % 3 + 1, (q3["answer"] + 1) % 3 + 1):
+            if g.lives() == 0:
+                break
+            g.answer(wrong)
+            g.advance(600)
+        if g.lives() == 0:
+            break
+        g.answer(q3["answer"])
+        g.advance(1100)
+    check(g.lives() == 0, "no lives left")
     check(g.question()["lie"]["id"] == q3["lie"]["id"], "the question stays at 0 lives")
     check(g.scene()["popups"] == [], "running out does not interrupt the question")
     # A correct answer: the lives popup over the next question.
