@@ -9,4 +9,5 @@ case "$kind" in
   *) echo "usage: scripts/build.sh release|asan" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja $flags >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+# QUIBBLY_JOBS caps the parallel compile jobs on a shared machine (default: every core).
+cmake --build "$dir" -j"${QUIBBLY_JOBS:-$(nproc)}"
