@@ -24,7 +24,7 @@
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "model/lie.h"
 #include "shell/game.h"

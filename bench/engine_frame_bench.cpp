@@ -12,7 +12,7 @@
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "engine/fake_http.h"
+#include "support/fake_http.h"
 
 using namespace engine;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/table_view.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 using namespace engine;
 

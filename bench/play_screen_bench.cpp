@@ -26,7 +26,7 @@
 #include <time.h>
 
 #include "engine/engine.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "screens/scene_game.h"

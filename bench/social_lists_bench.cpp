@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "screens/scene_leaderboard.h"
 #include "shell/game.h"

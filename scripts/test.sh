@@ -4,6 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
+echo "== includes against the floors"
+scripts/check_includes.sh
 for kind in release asan; do
   echo "== $kind build"
   scripts/build.sh "$kind"

@@ -12,7 +12,7 @@
 #include "kit/sounds.h"
 #include "kit/utils.h"
 #include "server/settings.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

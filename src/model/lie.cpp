@@ -10,10 +10,7 @@
 #include "kit/saver.h"
 #include "kit/table_extensions.h"
 #include "model/person.h"
-#include "server/settings.h"
-#include "services/gamenetwork_utils.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
+#include "model/progress.h"
 
 namespace quibbly {
 
@@ -331,15 +328,8 @@ LieSavedData lieSavedDataFrom(const Json& j) {
     return d;
 }
 
-LieCatalogue::LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStore& person, Settings& settings,
-                           GamenetworkUtils& gamenetwork_utils, const Globals& globals, const DeviceProfile& device)
-    : m_engine(engine),
-      m_saver(saver),
-      m_person(person),
-      m_settings(settings),
-      m_gamenetwork(gamenetwork_utils),
-      m_globals(globals),
-      m_device(device) {
+LieCatalogue::LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStore& person, ProgressListener& progress)
+    : m_engine(engine), m_saver(saver), m_person(person), m_progress(progress) {
     savedData = lieSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
     m_identified.rebuild();
 }
@@ -521,16 +511,7 @@ void LieCatalogue::markAsIdentified(const Lie& lie) {
     save();
     removeFromList(lie);
 
-    const int64_t n = static_cast<int64_t>(savedData.identifiedLies.size());
-    std::string board = m_settings.getString(m_device.platform.android ? "gc_android_leaderboard_id"
-                                                                       : "gc_ios_leaderboard_id");
-    m_gamenetwork.sendHighScore(board, n);
-    auto percent = [n](int64_t goal) { return std::ceil(static_cast<double>(n) * 100.0 / static_cast<double>(goal)); };
-    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_CORRECT_10, percent(10));
-    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_CORRECT_50, percent(50));
-    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_CORRECT_100, percent(100));
-    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_CORRECT_200, percent(200));
-    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_CORRECT_500, percent(500));
+    m_progress.lieIdentified(static_cast<int64_t>(savedData.identifiedLies.size()));
 }
 
 }  // namespace quibbly

@@ -27,11 +27,8 @@ namespace quibbly {
 
 using Json = nlohmann::json;
 
-class DeviceProfile;
-class GamenetworkUtils;
-class Globals;
 class PersonStore;
-class Settings;
+class ProgressListener;
 
 struct Lie {
     std::string lieText;
@@ -88,8 +85,7 @@ class LieCatalogue {
 public:
     static constexpr const char* kFileName = "lie.txt";
 
-    LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStore& person, Settings& settings,
-                 GamenetworkUtils& gamenetwork_utils, const Globals& globals, const DeviceProfile& device);
+    LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStore& person, ProgressListener& progress);
 
     LieSavedData savedData;
     std::vector<Lie> celebLiesNotYetIdentified;
@@ -128,10 +124,7 @@ private:
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     PersonStore& m_person;
-    Settings& m_settings;
-    GamenetworkUtils& m_gamenetwork;
-    const Globals& m_globals;
-    const DeviceProfile& m_device;
+    ProgressListener& m_progress;
     IdentifiedIndex m_identified{savedData.identifiedLies};
     // identifiedLies as last saved, as JSON text without the brackets; how many ids it holds
     // and the last of them.

@@ -13,7 +13,7 @@
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
 #include "model/lie.h"
-#include "social/fb_utils.h"
+#include "server/player_identity.h"
 
 namespace quibbly {
 
@@ -346,12 +346,12 @@ Json toJson(const Person& p) {
 }
 
 PersonStore::PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
-                         FbUtils& fb_utils, LieCatalogue& lie)
+                         const PlayerIdentity& identity, LieCatalogue& lie)
     : m_engine(engine),
       m_saver(saver),
       m_toast(toast),
       m_requests(requests),
-      m_fbUtils(fb_utils),
+      m_identity(identity),
       m_lie(lie),
       m_request(engine),
       m_cache(engine, saver, kCacheFile) {
@@ -723,7 +723,7 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
 void PersonStore::loadFriends(std::function<void()> callback) {
     m_pending.set(std::move(callback));
     m_toast.show("Loading friends' quizzes...");
-    std::string params = m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer();
+    std::string params = m_identity.generateFbParams() + "&" + m_requests.getParametersForServer();
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_FRIEND));
     m_request.sendPrepared(
         m_requests.commandGET("Games_QuibblyGetFacts", params), kFriendsTimeoutMs,

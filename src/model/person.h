@@ -34,7 +34,7 @@ namespace quibbly {
 
 using Json = nlohmann::json;
 
-class FbUtils;
+class PlayerIdentity;
 
 inline constexpr int TYPE_CELEB = 1;
 inline constexpr int TYPE_FRIEND = 2;
@@ -65,7 +65,7 @@ public:
     static constexpr int64_t kFriendsTimeoutMs = 10000;
 
     PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
-                FbUtils& fb_utils, LieCatalogue& lie);
+                const PlayerIdentity& identity, LieCatalogue& lie);
 
     PersonMap celebs;
     PersonMap friends;
@@ -148,7 +148,7 @@ private:
     kit::Saver& m_saver;
     kit::Toast& m_toast;
     ServerRequests& m_requests;
-    FbUtils& m_fbUtils;
+    const PlayerIdentity& m_identity;
     LieCatalogue& m_lie;
     TimedRequest m_request;
     PendingContinuation m_pending;

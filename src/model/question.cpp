@@ -9,7 +9,7 @@
 #include "model/person.h"
 #include "platform/analytics.h"
 #include "server/requests.h"
-#include "social/fb_utils.h"
+#include "server/player_identity.h"
 
 namespace quibbly {
 
@@ -53,7 +53,7 @@ Json toJson(const QuestionSavedData& d) {
 }
 
 QuestionStore::QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, PersonStore& person,
-                             LieCatalogue& lie, ServerRequests& requests, FbUtils& fb_utils, Analytics& analytics,
+                             LieCatalogue& lie, ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics,
                              GameAnalytics& gameAnalytics)
     : m_engine(engine),
       m_saver(saver),
@@ -61,7 +61,7 @@ QuestionStore::QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toa
       m_person(person),
       m_lie(lie),
       m_requests(requests),
-      m_fbUtils(fb_utils),
+      m_identity(identity),
       m_analytics(analytics),
       m_gameAnalytics(gameAnalytics) {
     auto loaded = m_saver.Load(kFileName);
@@ -121,12 +121,12 @@ void QuestionStore::answered(const Question& question, bool correct) {
         m_gameAnalytics.designEvent("Answered:Incorrect");
         save();
     }
-    if (m_fbUtils.IsLoggedIn()) reportResult(question, correct);
+    if (m_identity.IsLoggedIn()) reportResult(question, correct);
 }
 
 void QuestionStore::reportResult(const Question& question, bool correct) {
     std::string playees = question.type == TYPE_CELEB ? "CELEBS" : kit::StringExtensions::urlEncode(std::string_view(question.personId));
-    std::string params = m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer() +
+    std::string params = m_identity.generateFbParams() + "&" + m_requests.getParametersForServer() +
                          "&playees=" + playees + (correct ? "&corrects=1" : "&corrects=0");
     std::weak_ptr<bool> alive = m_alive;
     m_requests.send(m_requests.commandPOST("Games_QuibblyReportResults", params),

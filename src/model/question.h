@@ -27,7 +27,7 @@ namespace quibbly {
 using Json = nlohmann::json;
 
 class Analytics;
-class FbUtils;
+class PlayerIdentity;
 class GameAnalytics;
 class PersonStore;
 class ServerRequests;
@@ -55,7 +55,7 @@ public:
     static constexpr const char* kFileName = "question.txt";
 
     QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, PersonStore& person, LieCatalogue& lie,
-                  ServerRequests& requests, FbUtils& fb_utils, Analytics& analytics, GameAnalytics& gameAnalytics);
+                  ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics, GameAnalytics& gameAnalytics);
 
     QuestionSavedData savedData;
 
@@ -78,7 +78,7 @@ private:
     PersonStore& m_person;
     LieCatalogue& m_lie;
     ServerRequests& m_requests;
-    FbUtils& m_fbUtils;
+    const PlayerIdentity& m_identity;
     Analytics& m_analytics;
     GameAnalytics& m_gameAnalytics;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

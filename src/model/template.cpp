@@ -9,8 +9,7 @@
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
 #include "platform/analytics.h"
-#include "services/gamenetwork_utils.h"
-#include "shell/globals.h"
+#include "model/progress.h"
 
 namespace quibbly {
 
@@ -40,16 +39,14 @@ Json toJson(const Template& t) {
 }
 
 TemplateStore::TemplateStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
-                             Analytics& analytics, GameAnalytics& gameAnalytics, GamenetworkUtils& gamenetwork_utils,
-                             const Globals& globals)
+                             Analytics& analytics, GameAnalytics& gameAnalytics, ProgressListener& progress)
     : m_engine(engine),
       m_saver(saver),
       m_toast(toast),
       m_requests(requests),
       m_analytics(analytics),
       m_gameAnalytics(gameAnalytics),
-      m_gamenetwork(gamenetwork_utils),
-      m_globals(globals),
+      m_progress(progress),
       m_request(engine),
       m_cache(engine, saver, kCacheFile) {
     auto loaded = m_saver.Load(kFileName);
@@ -79,8 +76,7 @@ void TemplateStore::markAsCompleted(const Json& id) {
     m_gameAnalytics.designEvent("TemplateCompleted");
     savedData["templatesCompleted"].push_back(id);
     save();
-    double n = static_cast<double>(templatesCompleted().size());
-    m_gamenetwork.sendAchievementProgress(m_globals.ACH_ID_MAKE_QUIZZES, std::ceil(n * 100.0 / 5.0));
+    m_progress.templateCompleted(static_cast<int64_t>(templatesCompleted().size()));
 }
 
 void TemplateStore::markAllAsUncompleted() {

@@ -30,8 +30,7 @@ using Json = nlohmann::json;
 
 class Analytics;
 class GameAnalytics;
-class GamenetworkUtils;
-class Globals;
+class ProgressListener;
 
 struct Template {
     static constexpr int TYPE_MULTIPLE_CHOICE = 1;
@@ -57,8 +56,7 @@ public:
     static constexpr int64_t kTimeoutMs = 5000;
 
     TemplateStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
-                  Analytics& analytics, GameAnalytics& gameAnalytics, GamenetworkUtils& gamenetwork_utils,
-                  const Globals& globals);
+                  Analytics& analytics, GameAnalytics& gameAnalytics, ProgressListener& progress);
 
     std::vector<Template> templates;
     // "template.txt": { templatesCompleted: [...] }
@@ -88,8 +86,7 @@ private:
     ServerRequests& m_requests;
     Analytics& m_analytics;
     GameAnalytics& m_gameAnalytics;
-    GamenetworkUtils& m_gamenetwork;
-    const Globals& m_globals;
+    ProgressListener& m_progress;
     TimedRequest m_request;
     PendingContinuation m_pending;
     ContentCache m_cache;

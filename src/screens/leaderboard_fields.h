@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/buttons.h"
+#include "server/reply_fields.h"
 
 namespace engine {
 class Group;
@@ -38,9 +39,6 @@ constexpr int64_t kMaxCount = 1000000000;
 // Keeps at most keepEntries of the entries (a board may hold thousands; a screen shows 50).
 BoardFields boardFields(const nlohmann::json& board, size_t keepEntries = std::numeric_limits<size_t>::max());
 EntryFields entryFields(const nlohmann::json& entry);
-// A text field as text: text stays, a whole number is written without decimals, anything
-// else gives fallback.
-std::string textField(const nlohmann::json& record, const char* key, const std::string& fallback = "");
 // "<p>%  <c>/<t>" with p = 100 c / t rounded up; "0%  0/0" when nobody answered.
 std::string scoreText(int64_t correct, int64_t incorrect);
 // The name up to its first space.

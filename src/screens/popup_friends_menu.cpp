@@ -11,7 +11,7 @@
 #include "model/person.h"
 #include "model/template.h"
 #include "platform/analytics.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "social/fb_friends.h"
 #include "social/fb_utils.h"
 

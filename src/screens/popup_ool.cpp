@@ -8,8 +8,8 @@
 #include "server/settings.h"
 #include "social/fb_apprequests_popup.h"
 #include "social/fb_askfriends_popup.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "social/fb_utils.h"
 
 namespace quibbly {

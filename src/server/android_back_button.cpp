@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "kit/popups.h"
 #include "platform/analytics.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

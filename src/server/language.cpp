@@ -4,7 +4,7 @@
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "server/requests.h"
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 namespace quibbly {
 

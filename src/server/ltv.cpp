@@ -6,8 +6,8 @@
 #include "platform/analytics.h"
 #include "server/requests.h"
 #include "server/settings.h"
-#include "shell/globals.h"
-#include "social/fb_utils.h"
+#include "app/globals.h"
+#include "server/player_identity.h"
 
 namespace quibbly {
 
@@ -29,13 +29,13 @@ LtvData ltvDataFrom(const Json& j) {
     return d;
 }
 
-Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, FbUtils& fb_utils,
+Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
          GameAnalytics& gameAnalytics)
     : m_engine(engine),
       m_saver(saver),
       m_requests(requests),
       m_settings(settings),
-      m_fbUtils(fb_utils),
+      m_identity(identity),
       m_gameAnalytics(gameAnalytics) {
     data = ltvDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
     startup();
@@ -96,7 +96,7 @@ std::string Ltv::generateParamsString() const {
 
 bool Ltv::uploadLastestDataToServer() {
     if (m_settings.getInternetLatency() > kMaxLatencyMs) return false;
-    std::string params = std::string("&game=") + APP_ID + generateParamsString() + m_fbUtils.generateFbParams() + "&" +
+    std::string params = std::string("&game=") + APP_ID + generateParamsString() + m_identity.generateFbParams() + "&" +
                          m_requests.getParametersForServer();
     engine::Engine* engine = &m_engine;
     m_requests.send(m_requests.commandPOST("Games_ReportLTV", params), [engine](const engine::HttpResponse& resp) {

@@ -23,7 +23,7 @@ namespace quibbly {
 
 using Json = nlohmann::json;
 
-class FbUtils;
+class PlayerIdentity;
 class GameAnalytics;
 class ServerRequests;
 class Settings;
@@ -45,7 +45,7 @@ public:
     static constexpr int64_t kMaxLatencyMs = 10000;
     static constexpr int64_t kStartupUploadDelayMs = 2000;
 
-    Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, FbUtils& fb_utils,
+    Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
         GameAnalytics& gameAnalytics);
     ~Ltv() { *m_alive = false; }
 
@@ -73,7 +73,7 @@ private:
     kit::Saver& m_saver;
     ServerRequests& m_requests;
     Settings& m_settings;
-    FbUtils& m_fbUtils;
+    const PlayerIdentity& m_identity;
     GameAnalytics& m_gameAnalytics;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

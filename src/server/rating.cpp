@@ -6,7 +6,7 @@
 #include "platform/mail.h"
 #include "server/requests.h"
 #include "server/settings.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

@@ -6,9 +6,8 @@
 #include "kit/string_extensions.h"
 #include "server/bsi.h"
 #include "server/settings.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
-#include "social/fb_utils.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
 
 namespace quibbly {
 
@@ -91,8 +90,8 @@ void addStandardHeaders(engine::HttpRequest& request) {
 }
 
 ServerRequests::ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi,
-                               Settings& settings, FbUtils& fb_utils)
-    : m_engine(engine), m_device(device), m_log(log), m_bsi(bsi), m_settings(settings), m_fbUtils(fb_utils) {
+                               Settings& settings)
+    : m_engine(engine), m_device(device), m_log(log), m_bsi(bsi), m_settings(settings) {
     commandHost = engine::getString(engine.config(), "commandServer", "127.0.0.1:9");
     contentHost = engine::getString(engine.config(), "contentServer", "127.0.0.1:9");
 }

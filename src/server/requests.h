@@ -32,7 +32,6 @@ using Json = nlohmann::json;
 
 class Bsi;
 class DeviceProfile;
-class FbUtils;
 class Settings;
 
 // A request that a player waits for: exactly one of reply and time-out acts.
@@ -86,8 +85,7 @@ private:
 
 class ServerRequests {
 public:
-    ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi, Settings& settings,
-                   FbUtils& fb_utils);
+    ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi, Settings& settings);
 
     // Scheme, command-server host and path: "/es/s/Ctrl" for "GET", "/es/s/CP" for "POST".
     std::string getURL(const std::string& method);
@@ -126,7 +124,6 @@ private:
     kit::Log& m_log;
     Bsi& m_bsi;
     Settings& m_settings;
-    FbUtils& m_fbUtils;
 };
 
 // The two headers of every request.

@@ -12,8 +12,8 @@
 #include "platform/analytics.h"
 #include "server/ltv.h"
 #include "server/requests.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

@@ -12,7 +12,7 @@
 #include "server/requests.h"
 #include "server/settings.h"
 #include "services/offers.h"
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 namespace quibbly {
 

@@ -4,8 +4,8 @@
 #include "engine/json_util.h"
 #include "kit/log.h"
 #include "server/settings.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

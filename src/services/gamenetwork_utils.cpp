@@ -1,19 +1,22 @@
 #include "services/gamenetwork_utils.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "platform/game_network.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
+#include "server/settings.h"
 
 namespace quibbly {
 
 GamenetworkUtils::GamenetworkUtils(engine::Engine& engine, kit::Saver& saver, const DeviceProfile& device,
-                                   const Globals& globals, GameNetwork& network)
-    : m_engine(engine), m_saver(saver), m_device(device), m_globals(globals), m_network(network) {
+                                   const Globals& globals, const Settings& settings, GameNetwork& network)
+    : m_engine(engine), m_saver(saver), m_device(device), m_globals(globals), m_settings(settings), m_network(network) {
     auto loaded = m_saver.Load(kFileName);
     if (!loaded || !loaded->is_object()) {
         m_firstRun = true;
@@ -135,6 +138,22 @@ void GamenetworkUtils::sendAchievementProgress(const std::string& achievementId,
     if (it != m_progressSent.end() && it->second >= percent) return;
     m_progressSent[achievementId] = percent;
     m_network.unlockAchievement(achievementId, percent, true);
+}
+
+void GamenetworkUtils::lieIdentified(int64_t n) {
+    std::string board = m_settings.getString(m_device.platform.android ? "gc_android_leaderboard_id"
+                                                                       : "gc_ios_leaderboard_id");
+    sendHighScore(board, n);
+    auto percent = [n](int64_t goal) { return std::ceil(static_cast<double>(n) * 100.0 / static_cast<double>(goal)); };
+    sendAchievementProgress(m_globals.ACH_ID_CORRECT_10, percent(10));
+    sendAchievementProgress(m_globals.ACH_ID_CORRECT_50, percent(50));
+    sendAchievementProgress(m_globals.ACH_ID_CORRECT_100, percent(100));
+    sendAchievementProgress(m_globals.ACH_ID_CORRECT_200, percent(200));
+    sendAchievementProgress(m_globals.ACH_ID_CORRECT_500, percent(500));
+}
+
+void GamenetworkUtils::templateCompleted(int64_t n) {
+    sendAchievementProgress(m_globals.ACH_ID_MAKE_QUIZZES, std::ceil(static_cast<double>(n) * 100.0 / 5.0));
 }
 
 }  // namespace quibbly

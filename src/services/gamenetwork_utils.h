@@ -2,7 +2,9 @@
 // `gamenetwork_utils`: signs the player in to the platform's game network (Game Center on
 // iOS, Google Play Games on Android), reports the score and achievement progress, and opens
 // the network's own screens. It decides when a call is made and filters out calls that
-// cannot or need not be made; the calls themselves go to the GameNetwork service.
+// cannot or need not be made; the calls themselves go to the GameNetwork service. It listens
+// to the player's progress (lies identified, quizzes completed) and reports it as the score
+// and the achievements.
 //
 // "gn.txt" keeps loggedInBefore. The memories of values sent live for the run only.
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "engine/timers.h"
+#include "model/progress.h"
 
 namespace engine {
 class Engine;
@@ -25,8 +28,9 @@ namespace quibbly {
 class DeviceProfile;
 class GameNetwork;
 class Globals;
+class Settings;
 
-class GamenetworkUtils {
+class GamenetworkUtils : public ProgressListener {
 public:
     static constexpr const char* kFileName = "gn.txt";
     static constexpr int64_t kRetryIntervalMs = 10000;
@@ -34,7 +38,7 @@ public:
     static constexpr int64_t kOpenScreenDelayMs = 1000;
 
     GamenetworkUtils(engine::Engine& engine, kit::Saver& saver, const DeviceProfile& device, const Globals& globals,
-                     GameNetwork& network);
+                     const Settings& settings, GameNetwork& network);
     ~GamenetworkUtils();
 
     void initGC(const std::string& caller);
@@ -45,6 +49,12 @@ public:
     void sendHighScore(const std::string& leaderboardId, int64_t score);
     void sendLowScore(const std::string& leaderboardId, int64_t score);
     void sendAchievementProgress(const std::string& achievementId, double percent);
+
+    // The score on the platform's leaderboard ("gc_android_leaderboard_id" on Android, else
+    // "gc_ios_leaderboard_id") and the five correct-answer achievements.
+    void lieIdentified(int64_t identifiedInAll) override;
+    // The quiz-making achievement: five completed quizzes make 100%.
+    void templateCompleted(int64_t completedInAll) override;
 
     bool loggedIntoGN = false;
     bool loggedInBefore = false;
@@ -60,6 +70,7 @@ private:
     kit::Saver& m_saver;
     const DeviceProfile& m_device;
     const Globals& m_globals;
+    const Settings& m_settings;
     GameNetwork& m_network;
     bool m_firstRun = false;
     std::string m_screenAfter;

@@ -4,7 +4,7 @@
 #include "kit/log.h"
 #include "server/bsi.h"
 #include "server/ltv.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

@@ -5,7 +5,7 @@
 #include "kit/saver.h"
 #include "platform/analytics.h"
 #include "server/settings.h"
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 namespace quibbly {
 

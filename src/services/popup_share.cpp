@@ -13,8 +13,8 @@
 #include "platform/sms.h"
 #include "server/settings.h"
 #include "services/sharing.h"
-#include "shell/device_profile.h"
-#include "shell/globals.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "platform/analytics.h"
 #include "platform/share_sheet.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

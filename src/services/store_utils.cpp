@@ -7,7 +7,7 @@
 #include "kit/toast.h"
 #include "platform/analytics.h"
 #include "server/ltv.h"
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 namespace quibbly {
 

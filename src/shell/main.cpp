@@ -21,7 +21,7 @@
 #include "engine/engine.h"
 #include "shell/embedded_world.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "shell/platform_services.h"
 
 namespace {

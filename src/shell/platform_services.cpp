@@ -1,7 +1,7 @@
 #include "shell/platform_services.h"
 
 #include "engine/engine.h"
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 namespace quibbly {
 

@@ -1,7 +1,7 @@
 #include "shell/skin.h"
 
 #include "kit/colors.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

@@ -10,9 +10,9 @@
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
 #include "platform/analytics.h"
-#include "screens/leaderboard_fields.h"
+#include "server/reply_fields.h"
 #include "server/requests.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "social/fb_utils.h"
 #include "social/social_popup_parts.h"
 

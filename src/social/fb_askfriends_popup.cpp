@@ -9,8 +9,8 @@
 #include "kit/screen.h"
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
-#include "screens/leaderboard_fields.h"
-#include "shell/globals.h"
+#include "server/reply_fields.h"
+#include "app/globals.h"
 #include "social/fb_friends.h"
 #include "social/social_popup_parts.h"
 

@@ -6,7 +6,7 @@
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "server/requests.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "social/fb_utils.h"
 
 namespace quibbly {

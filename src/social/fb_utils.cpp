@@ -16,7 +16,7 @@
 #include "services/appsflyer_utils.h"
 #include "services/gamenetwork_utils.h"
 #include "services/sharing.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "social/fb_friends.h"
 #include "social/fb_pics.h"
 

@@ -23,6 +23,7 @@
 
 #include "engine/types.h"
 #include "platform/social_network.h"
+#include "server/player_identity.h"
 
 namespace engine {
 class DisplayObject;
@@ -60,7 +61,7 @@ enum FbCommand : int {
     DELETE = 5,
 };
 
-class FbUtils {
+class FbUtils : public PlayerIdentity {
 public:
     static constexpr const char* kFileName = "fb.txt";
     static constexpr const char* kUploadFile = "fb_upload.jpg";
@@ -86,7 +87,7 @@ public:
     Json savedData;
 
     // True when an access token and a user id are saved and a login succeeded before.
-    bool IsLoggedIn() const;
+    bool IsLoggedIn() const override;
     // The saved user id, or nothing.
     std::optional<std::string> GetUserId() const;
     std::string GetAppId() const;
@@ -95,7 +96,7 @@ public:
     int64_t getNumRequestsSentEver() const;
     // "&faid=<app id>" then "&fid=", "&fn=", "&fun=", "&floc=", "&fgen=", "&ftok=" for what the
     // session holds.
-    std::string generateFbParams() const;
+    std::string generateFbParams() const override;
 
     // The plug-in's install notice.
     void PublishInstall();

@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/screen.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace quibbly {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/background.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/clock.h"
-#include "engine/fake_http.h"
+#include "support/fake_http.h"
 
 namespace {
 

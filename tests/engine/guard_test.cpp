@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace {
 

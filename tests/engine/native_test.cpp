@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/headless/png_file.h"
 #include "engine/image_header.h"
 #include "engine/sdl/render_stats.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

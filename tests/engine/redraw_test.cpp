@@ -1,7 +1,7 @@
 // The render phase draws only when the stage looks different from the last drawn frame.
 #include <gtest/gtest.h>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "engine/fake_http.h"
+#include "support/fake_http.h"
 #include "engine/headless/png_file.h"
 #include "engine/sdl/render_stats.h"
 

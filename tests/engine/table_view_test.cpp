@@ -10,7 +10,7 @@
 
 #include "engine/headless/png_file.h"
 #include "engine/table_view.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace engine {
 namespace {

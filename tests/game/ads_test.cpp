@@ -9,7 +9,7 @@
 
 #include "engine/random.h"
 #include "engine/scene.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "test_world.h"
 
 using nlohmann::json;

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "kit/saver.h"
 
 namespace {

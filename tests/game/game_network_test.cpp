@@ -2,7 +2,7 @@
 // achievements and leaderboard views (engine-drawn sheets closed with Done or the back key).
 #include <gtest/gtest.h>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "platform/game_network.h"
 
 namespace quibbly {

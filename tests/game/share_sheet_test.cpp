@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/json_util.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "platform/mail.h"
 #include "platform/share_sheet.h"
 #include "platform/sms.h"

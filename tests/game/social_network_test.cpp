@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "platform/social_network.h"
 
 namespace quibbly {

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fake_http.h"
-#include "engine/test_engine.h"
+#include "support/fake_http.h"
+#include "support/test_engine.h"
 #include "platform/ad_networks.h"
 #include "platform/advertising_id.h"
 #include "platform/analytics.h"

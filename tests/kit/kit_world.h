@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "kit/buttons.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "engine/json_util.h"
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -1,4 +1,4 @@
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 #include <cctype>
 

@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio.h"
-#include "clock.h"
-#include "driver.h"
-#include "engine.h"
-#include "fake_http.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "support/fake_http.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "test_engine.h"
+#include "support/test_engine.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "backends.h"
-#include "device.h"
-#include "files.h"
-#include "json_util.h"
+#include "engine/backends.h"
+#include "engine/device.h"
+#include "engine/files.h"
+#include "engine/json_util.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "http.h"
+#include "engine/http.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "fake_http.h"
-#include "guard.h"
+#include "support/fake_http.h"
+#include "engine/guard.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "clock.h"
+#include "engine/clock.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "shell/globals.h"
+#include "app/globals.h"
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/sounds.h"
-#include "shell/device_profile.h"
+#include "app/device_profile.h"
 
 namespace quibbly {
 
