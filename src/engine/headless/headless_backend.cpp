@@ -32,13 +32,15 @@ public:
     void render(Stage& stage, const ContentArea& area) override { drawAt(stage, area); }
 
     bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
+        const uint64_t pendingBefore = m_stageRenderer ? m_stageRenderer->stats().picturesPending : 0;
         if (!drawAt(stage, area)) {
             error = "no offscreen surface: " + m_error;
             return false;
         }
         // A screenshot shows the frame as it will look: pictures still being decoded are
-        // waited for.
-        if (m_pictures.decoding()) {
+        // waited for. A decode can also finish during the draw, after an earlier object went
+        // without it: any picture left out of this draw means one more.
+        if (m_pictures.decoding() || m_stageRenderer->stats().picturesPending != pendingBefore) {
             m_pictures.finishDecodes();
             drawAt(stage, area);
         }
