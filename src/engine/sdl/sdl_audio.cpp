@@ -174,6 +174,7 @@ public:
         // Whatever plays there now ends as stopped, reported to its own callback.
         markStopped(channel);
         mix().HaltChannel(mixChannel);
+        m_paused[channel] = false;
         uint64_t id = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -199,13 +200,23 @@ public:
         forChannels(channel, [&](int c) {
             markStopped(c);
             mix().HaltChannel(c - 1);
+            m_paused[c] = false;
         });
     }
+    // SDL_mixer marks a channel paused with the tick count, so a pause in SDL's first
+    // millisecond reads as not paused: the pause is kept here as well.
     void pause(int channel) override {
-        forChannels(channel, [&](int c) { mix().Pause(c - 1); });
+        forChannels(channel, [&](int c) {
+            if (!mix().Playing(c - 1)) return;
+            mix().Pause(c - 1);
+            m_paused[c] = true;
+        });
     }
     void resume(int channel) override {
-        forChannels(channel, [&](int c) { mix().Resume(c - 1); });
+        forChannels(channel, [&](int c) {
+            mix().Resume(c - 1);
+            m_paused[c] = false;
+        });
     }
     void fadeOut(int channel, int ms) override {
         forChannels(channel, [&](int c) {
@@ -228,7 +239,7 @@ public:
     }
     bool isChannelPlaying(int channel) const override {
         if (channel < 1 || channel > kChannels) return false;
-        return mix().Playing(channel - 1) && !mix().Paused(channel - 1);
+        return mix().Playing(channel - 1) && !m_paused[channel] && !mix().Paused(channel - 1);
     }
     void reserveChannels(int n) override {
         m_reserved = std::clamp(n, 0, kChannels);
@@ -300,6 +311,7 @@ private:
     std::mutex m_mutex;  // guards the fields below, shared with the audio thread
     uint64_t m_nextPlayId = 0;
     uint64_t m_current[kChannels + 1] = {};  // play id now on each channel, 0 when none
+    bool m_paused[kChannels + 1] = {};       // paused by a call and not resumed, stopped or replaced
     bool m_stopped[kChannels + 1] = {};      // the current play was stopped or faded by a call
     std::deque<Finished> m_finished;
 };
