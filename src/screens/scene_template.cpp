@@ -293,9 +293,11 @@ void SceneTemplate::onSave() {
                 saved.time = 1000;
                 gg.toast.show("Saved", saved);
                 // A screen left meanwhile shows its next template when it is entered again.
-                if (m_showing) gg.utils.timerStash["next template"] = gg.engine.timers().after(kNextTemplateDelayMs, [this] {
-                    if (m_showing) nextTemplateStep();
-                });
+                if (m_showing) {
+                    gg.utils.timerStash["next template"] = gg.engine.timers().after(kNextTemplateDelayMs, [this] {
+                        if (m_showing) nextTemplateStep();
+                    });
+                }
             } else {
                 gg.toast.show("Error saving facts.", toastFor(kit::Colors::red, 2000));
             }
