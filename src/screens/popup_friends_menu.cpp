@@ -12,7 +12,7 @@
 #include "model/template.h"
 #include "platform/analytics.h"
 #include "app/globals.h"
-#include "social/fb_friends.h"
+#include "social/fb_askfriends_popup.h"
 #include "social/fb_utils.h"
 
 namespace quibbly {
@@ -50,8 +50,8 @@ void FriendsMenuPopup::refreshUI() {
 PopupFriendsMenu::PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons,
                                    kit::Utils& utils, kit::Fonts& fonts, const Globals& globals,
                                    const kit::Screen& screen, TemplateStore& template_, LieCatalogue& lie,
-                                   PersonStore& person, FbUtils& fb_utils, FbFriends& fb_friends,
-                                   Analytics& analytics)
+                                   PersonStore& person, FbUtils& fb_utils,
+                                   FbAskfriendsPopup& fb_askfriends_popup, Analytics& analytics)
     : m_engine(engine),
       m_popups(popups),
       m_buttons(buttons),
@@ -63,7 +63,7 @@ PopupFriendsMenu::PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, 
       m_lie(lie),
       m_person(person),
       m_fbUtils(fb_utils),
-      m_friends(fb_friends),
+      m_askFriends(fb_askfriends_popup),
       m_analytics(analytics) {}
 
 std::shared_ptr<FriendsMenuPopup> PopupFriendsMenu::show(engine::Group* parent) {
@@ -221,38 +221,23 @@ void PopupFriendsMenu::answerQuestions() {
 void PopupFriendsMenu::inviteFriends(const std::weak_ptr<FriendsMenuPopup>& popup) {
     m_analytics.logEvent("popup_friends_menu: clicked invite friends");
     m_analytics.logEvent("Invite Friends - clicked Invite Friends");
-    // FIXME: the friend picker (fb_askfriends_popup, button "Invite Via Facebook") comes in
-    // here once it is part of the game. Until then the invitation goes to what the picker
-    // would offer with every name checked: the friends who play first, then the others, at
-    // most 50, from the cached friends list.
-    m_friends.possiblyFetchAndSaveFriends([this, popup] {
-        std::vector<std::string> ids;
-        auto add = [&](const Json& f) {
-            if (ids.size() >= 50 || !f.is_object() || !f.contains("id")) return;
-            const Json& id = f["id"];
-            std::string text = id.is_string() ? id.get<std::string>() : id.is_number() ? id.dump() : "";
-            if (!text.empty() && std::find(ids.begin(), ids.end(), text) == ids.end()) ids.push_back(text);
-        };
-        for (const auto& f : m_friends.getFriendsWhoHaveInstalled()) add(f);
-        const Json& all = m_friends.savedData["allFriends"];
-        if (all.is_array())
-            for (const auto& f : all) add(f);
-        std::string to;
-        for (const auto& id : ids) to += (to.empty() ? "" : ",") + id;
-        m_analytics.logEvent("Invite Friends - clicked Invite via Facebook");
-        openInvitation(popup, to);
-    });
-}
-
-void PopupFriendsMenu::openInvitation(const std::weak_ptr<FriendsMenuPopup>& popup, const std::string& to) {
-    m_fbUtils.RequestsDialog({{"message", "How well do you know me? Play Quibbly with me!"},
-                              {"title", "Quibbly Invitation"},
-                              {"to", to}},
-                             [popup](int) {
-                                 // The count is not needed: the saved total says whether the
-                                 // player has invited anyone.
-                                 if (auto p = popup.lock()) p->refreshUI();
-                             });
+    const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", kButtonWidth},
+                                          {"fixedHeight", kButtonHeight},  {"fontSize", kButtonTextSize},
+                                          {"fontNum", m_globals.ttlFont},  {"textColor", "blue"}};
+    m_askFriends.askFriends(
+        nullptr,
+        [this, popup] {
+            m_analytics.logEvent("Invite Friends - clicked Invite via Facebook");
+            m_fbUtils.RequestsDialog({{"message", "How well do you know me? Play Quibbly with me!"},
+                                      {"title", "Quibbly Invitation"},
+                                      {"to", m_askFriends.generateToParameter()}},
+                                     [popup](int) {
+                                         // The count is not needed: the saved total says whether
+                                         // the player has invited anyone.
+                                         if (auto p = popup.lock()) p->refreshUI();
+                                     });
+        },
+        FbAskfriendsPopup::Options{kButtonFile, buttonOptions});
 }
 
 void PopupFriendsMenu::playFriends() {

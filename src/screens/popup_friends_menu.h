@@ -37,7 +37,7 @@ class FbUtils;
 class Globals;
 class LieCatalogue;
 class PersonStore;
-class FbFriends;
+class FbAskfriendsPopup;
 class TemplateStore;
 class PopupFriendsMenu;
 
@@ -81,8 +81,8 @@ public:
 
     PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils,
                      kit::Fonts& fonts, const Globals& globals, const kit::Screen& screen, TemplateStore& template_,
-                     LieCatalogue& lie, PersonStore& person, FbUtils& fb_utils, FbFriends& fb_friends,
-                     Analytics& analytics);
+                     LieCatalogue& lie, PersonStore& person, FbUtils& fb_utils,
+                     FbAskfriendsPopup& fb_askfriends_popup, Analytics& analytics);
 
     // Builds the popup, pushes it, inserts it into parent (the overlay layer when absent),
     // restyles its steps and returns it.
@@ -97,7 +97,6 @@ private:
     friend class FriendsMenuPopup;
     void refresh(FriendsMenuPopup& popup);
     void setStep(FriendsMenuPopup& popup, size_t step, bool usable, bool pulse);
-    void openInvitation(const std::weak_ptr<FriendsMenuPopup>& popup, const std::string& to);
     engine::Engine& m_engine;
     kit::Popups& m_popups;
     kit::Buttons& m_buttons;
@@ -109,7 +108,7 @@ private:
     LieCatalogue& m_lie;
     PersonStore& m_person;
     FbUtils& m_fbUtils;
-    FbFriends& m_friends;
+    FbAskfriendsPopup& m_askFriends;  // declared after this module; used only after start-up
     Analytics& m_analytics;
 };
 

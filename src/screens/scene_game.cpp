@@ -165,9 +165,21 @@ void SceneGame::noneLeft() {
         o.okCallBackFn = [this] {
             auto& gg = m_game;
             gg.analytics.logEvent("Asked if wanted to invite more friends: Clicked Yes");
-            // FIXME: the friend picker (fb_askfriends_popup, "Invite Via Facebook") opens here
-            // once that module exists, leading to fb_utils.RequestsDialog ("Quibbly Invitation").
-            gg.engine.print("scene_game: the friend picker is not part of this build");
+            const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 172},
+                                                  {"fixedHeight", 118.0 / 3},         {"fillColor", "blue"},
+                                                  {"fontNum", gg.globals.ttlFont},    {"fontSize", 26},
+                                                  {"textColor", "blue"}};
+            // The dialog's callbacks outlive a visit: they reach the game, not the screen.
+            Game* game = &m_game;
+            gg.fb_askfriends_popup.askFriends(
+                nullptr,
+                [game] {
+                    game->analytics.logEvent("Asked if wanted invite more friends: clicked Invite via Facebook");
+                    game->fb_utils.RequestsDialog({{"message", "Make quizzes about yourself on Quibbly!"},
+                                                   {"title", "Quibbly Invitation"},
+                                                   {"to", game->fb_askfriends_popup.generateToParameter()}});
+                },
+                FbAskfriendsPopup::Options{"images/btn1_background_516x118.png", buttonOptions});
         };
         o.cancelCallBackFn = [this] {
             m_game.analytics.logEvent("Asked if wanted to invite more friends: Clicked Later");

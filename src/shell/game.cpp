@@ -101,7 +101,7 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
       popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen),
       popup_friends_menu(engine_, popups, buttons, utils, fonts, globals, screen, template_, lie, person, fb_utils,
-                         fb_friends, analytics),
+                         fb_askfriends_popup, analytics),
       leaderboard(engine_, requests, toast, fb_utils),
       fb_askfriends_popup(engine_, popups, buttons, toast, fonts, string_extensions, globals, screen, fb_friends),
       fb_apprequests_popup(engine_, requests, fb_utils, toast, popups, buttons, fonts, string_extensions, globals, screen,

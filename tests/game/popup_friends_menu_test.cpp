@@ -174,9 +174,16 @@ TEST_F(FriendsMenu, AnInvitationGoesToTheFriendsAndOpensTheLastStep) {
     auto m = open();
     ASSERT_TRUE(m);
     ASSERT_TRUE(w.tap("Invite Friends"));
-    w.advance(100);
+    w.advance(300);
     EXPECT_EQ(w.events("Invite Friends - clicked Invite Friends"), 1u);
+    // The friend picker, every name checked.
+    ASSERT_EQ(w.topPopup(), std::optional<std::string>("fb_askfriends_popup"));
+    EXPECT_TRUE(w.hasText("Eve"));
+    EXPECT_EQ(w.events("Invite Friends - clicked Invite via Facebook"), 0u);
+    ASSERT_TRUE(w.tap("Invite Via Facebook"));
+    w.advance(100);
     EXPECT_EQ(w.events("Invite Friends - clicked Invite via Facebook"), 1u);
+    EXPECT_EQ(w.topPopup(), std::optional<std::string>("popup_friends_menu"));
     // The requests dialog logs in first, then opens.
     auto* social = w.world.social;
     ASSERT_TRUE(social->playLogin("tok"));
@@ -197,10 +204,14 @@ TEST_F(FriendsMenu, AnInvitationGoesToTheFriendsAndOpensTheLastStep) {
 }
 
 TEST_F(FriendsMenu, AnInvitationThatEndsAfterTheMenuClosedTouchesNothing) {
+    w.world.writeSave("friends.txt", json{{"allFriends", json::array({json{{"id", "6"}, {"name", "Sam"}}})},
+                                          {"lastTimeSaved", 1767225600}});
     start(0, 0, {1});
     auto m = open();
     ASSERT_TRUE(m);
     ASSERT_TRUE(w.tap("Invite Friends"));
+    w.advance(300);
+    ASSERT_TRUE(w.tap("Invite Via Facebook"));
     w.advance(100);
     ASSERT_TRUE(w.world.social->playLogin("tok"));
     w.advance(50);
@@ -330,13 +341,27 @@ TEST_F(FriendsQuizzes, SwitchingModesReplacesTheCurrentQuestion) {
     EXPECT_EQ(w.game().question.savedData.currentQuestion->type, TYPE_FRIEND);
 }
 
-TEST_F(FriendsQuizzes, NoQuizzesLeftAsksWhetherToInviteMoreFriends) {
+TEST_F(FriendsQuizzes, NoQuizzesLeftOffersAnInvitationThroughThePicker) {
+    w.world.writeSave("friends.txt", json{{"allFriends", json::array({json{{"id", "8"}, {"name", "Kim"}}})},
+                                          {"lastTimeSaved", 1767225600}});
     playFriends(R"({"status":0,"friends":[],"friend_facts":[]})");
     EXPECT_EQ(w.scene(), "scene_title");
     ASSERT_TRUE(w.hasText("You have no friends who have quizzes left for you to play. Invite more friends now?"));
     ASSERT_TRUE(w.tap("Yes"));
-    w.advance(100);
+    w.advance(300);
     EXPECT_EQ(w.events("Asked if wanted to invite more friends: Clicked Yes"), 1u);
+    // The friend picker over the title screen, then the invitation to make quizzes.
+    ASSERT_EQ(w.topPopup(), std::optional<std::string>("fb_askfriends_popup"));
+    ASSERT_TRUE(w.tap("Invite Via Facebook"));
+    w.advance(100);
+    EXPECT_EQ(w.events("Asked if wanted invite more friends: clicked Invite via Facebook"), 1u);
+    ASSERT_TRUE(w.world.social->playLogin("tok"));
+    w.advance(50);
+    ASSERT_EQ(w.world.social->dialogs.size(), 1u);
+    const auto& p = w.world.social->dialogs[0].params;
+    EXPECT_EQ(p["message"], "Make quizzes about yourself on Quibbly!");
+    EXPECT_EQ(p["title"], "Quibbly Invitation");
+    EXPECT_EQ(p["to"], "8");
 }
 
 TEST_F(FriendsQuizzes, AFailedLoadStillLeadsOnAndKeepsTheFriendsThatWereThere) {
