@@ -129,7 +129,7 @@ class Game:
 
     # The play screen.
     def rows(self):
-        toggles = [i for i in self.images() if i["file"] in TOGGLES and i["alpha"] > 0.01 and i["width"] > 36]
+        toggles = [i for i in self.images() if i["file"] in TOGGLES and i["alpha"] > 0.01]
         ys = sorted({round(i["y"]) for i in toggles})
         check(len(ys) == 3, "three rows of toggles on screen, found %d" % len(ys))
         out = []
