@@ -15,30 +15,14 @@ Runs the game binary (argv[1]) and checks:
 Standard library only; the only network traffic is a refused connection to 127.0.0.1.
 Exit code 0 when every check passes.
 """
-import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 
-
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-def refused_port():
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import Failure, Game, check, refused_port  # noqa: E402
 
 
 def no_display_env():
@@ -60,47 +44,24 @@ def one_line_refusal(result, needle, what):
     check(result.stdout == "", "%s: standard output should be empty, got %r" % (what, result.stdout))
 
 
-class Driver:
-    def __init__(self, binary, documents, port, extra=()):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--driver", "--documents", documents, "--epoch", "1767225600", "--seed", "7",
-             "--command-server", "127.0.0.1:%d" % port, "--content-server", "127.0.0.1:%d" % port] + list(extra),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+def driver(binary, documents, port, cwd=None):
+    """The game under the driver at a fixed epoch and seed, its servers refusing connections."""
+    return Game(binary, documents, "--epoch", "1767225600", "--seed", "7",
+                "--command-server", "127.0.0.1:%d" % port, "--content-server", "127.0.0.1:%d" % port, cwd=cwd)
 
-    def cmd(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        if not line:
-            raise Failure("the game ended while answering %r" % request)
-        return json.loads(line)
 
-    def ok(self, **request):
-        reply = self.cmd(**request)
-        check(reply.get("ok"), "%r failed: %r" % (request, reply))
-        return reply
+def settle(game):
+    game.settle(ms=50, max_ms=2000)
 
-    def key(self, name):
-        self.ok(cmd="key", name=name, phase="down")
-        self.ok(cmd="key", name=name, phase="up")
-        self.ok(cmd="advance", ms=100)
 
-    def settle(self):
-        self.ok(cmd="wait_network", max_ms=2000)
-        self.ok(cmd="advance", ms=50)
-
-    def to_title(self):
-        for _ in range(20):
-            self.settle()
-            if self.ok(cmd="scene")["scene"] == "scene_title":
-                self.ok(cmd="advance", ms=1000)
-                return
-            self.ok(cmd="advance", ms=500)
-        raise Failure("no title screen")
-
-    def quit(self):
-        self.ok(cmd="quit")
-        self.proc.wait(timeout=30)
+def to_title(game):
+    for _ in range(20):
+        settle(game)
+        if game.ok(cmd="scene")["scene"] == "scene_title":
+            game.ok(cmd="advance", ms=1000)
+            return
+        game.ok(cmd="advance", ms=500)
+    raise Failure("no title screen")
 
 
 def check_refusals(binary, tmp, port):
@@ -108,7 +69,7 @@ def check_refusals(binary, tmp, port):
     check(r.returncode == 0 and r.stdout.strip() == "quibbly 1.03", "--version said %r" % r.stdout)
 
     docs = os.path.join(tmp, "docs")
-    first = Driver(binary, docs, port)
+    first = driver(binary, docs, port)
     try:
         first.ok(cmd="advance", ms=10)
         second = run([binary, "--headless", "--driver", "--documents", docs])
@@ -118,7 +79,7 @@ def check_refusals(binary, tmp, port):
     finally:
         first.quit()
     # The first copy gone, the directory is free again.
-    again = Driver(binary, docs, port)
+    again = driver(binary, docs, port)
     again.ok(cmd="advance", ms=10)
     again.quit()
 
@@ -144,9 +105,9 @@ def check_refusals(binary, tmp, port):
 
 
 def check_keyboard_question(binary, tmp, port):
-    game = Driver(binary, os.path.join(tmp, "keys"), port)
+    game = driver(binary, os.path.join(tmp, "keys"), port)
     try:
-        game.to_title()
+        to_title(game)
         for _ in range(12):
             game.key("tab")
             focus = game.ok(cmd="scene")["focus"]
@@ -156,7 +117,7 @@ def check_keyboard_question(binary, tmp, port):
             raise Failure("Tab never reached Celebrities")
         game.key("return")
         for _ in range(10):
-            game.settle()
+            settle(game)
             if game.ok(cmd="scene")["scene"] == "scene_game":
                 break
         check(game.ok(cmd="scene")["scene"] == "scene_game", "Return on Celebrities did not open the play screen")
@@ -195,19 +156,14 @@ def check_install(binary, tmp, port):
 
     # The installed program, run from somewhere else, finds the installed assets.
     installed = os.path.join(prefix, "bin", "quibbly")
-    game = subprocess.Popen(
-        [installed, "--headless", "--driver", "--documents", os.path.join(tmp, "installed_docs"),
-         "--command-server", "127.0.0.1:%d" % port, "--content-server", "127.0.0.1:%d" % port],
-        cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    d = Driver.__new__(Driver)
-    d.proc = game
+    d = driver(installed, os.path.join(tmp, "installed_docs"), port, cwd=tmp)
     try:
-        d.to_title()
+        to_title(d)
         files = [i["file"] for i in d.ok(cmd="images")["images"] if i.get("loaded", True)]
         check("images/btn_celebrities_516x117.png" in files, "the installed title screen lacks its pictures")
     finally:
         d.quit()
-    check(game.returncode == 0, "the installed game ended with %r" % game.returncode)
+    check(d.proc.returncode == 0, "the installed game ended with %r" % d.proc.returncode)
 
 
 def main():

@@ -15,46 +15,17 @@ Starts the game binary (argv[1]) headless with fresh documents directories:
 
 Only 127.0.0.1 is ever contacted. Standard library only. Exit code 0 when every check passes.
 """
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
-
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import Failure, Game, Server, check, server_binary  # noqa: E402
 
 
-class Game:
-    def __init__(self, binary, documents, *flags):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--driver", "--documents", documents] + list(flags),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def ok(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        if not line:
-            raise Failure("the game ended while answering %r" % request)
-        reply = json.loads(line)
-        check(reply.get("ok"), "%r failed: %r" % (request, reply))
-        return reply
-
-    def settle(self):
-        self.ok(cmd="wait_network", max_ms=3000)
-        self.ok(cmd="advance", ms=50)
-
-    def quit(self):
-        self.ok(cmd="quit")
-        check(self.proc.wait(timeout=20) == 0, "the game ended with an error")
+def settle(game):
+    game.settle(ms=50, max_ms=3000)
 
 
 def hosts(requests):
@@ -68,7 +39,7 @@ def hosts(requests):
 
 def embedded(binary, documents):
     game = Game(binary, documents)
-    game.settle()
+    settle(game)
     check(game.ok(cmd="scene")["scene"] == "scene_title", "the title screen after the check-in")
     requests = game.ok(cmd="requests")["requests"]
     check(any("Command=Games_GetSettings2" in r["url"] for r in requests), "a check-in was sent")
@@ -82,7 +53,7 @@ def embedded(binary, documents):
     check(os.path.isfile(os.path.join(documents, "world", "quibbly-server.db")), "the world's database")
     # A second launch gets a new port and the same database.
     game = Game(binary, documents)
-    game.settle()
+    settle(game)
     state = game.ok(cmd="state")["state"]
     check(state["settings"]["numServerResponses"] == 2, "the second launch's check-in was answered too")
     game.quit()
@@ -90,12 +61,12 @@ def embedded(binary, documents):
 
 def offline(binary, documents):
     game = Game(binary, documents, "--offline")
-    game.settle()
+    settle(game)
     check(game.ok(cmd="scene")["scene"] == "scene_title", "the title screen without a server")
     state = game.ok(cmd="state")["state"]
     check(state["settings"]["numServerResponses"] == 0, "nothing answered")
     game.ok(cmd="tap", image="images/btn_celebrities_516x117.png")
-    game.settle()
+    settle(game)
     game.ok(cmd="advance", ms=2500)
     check(game.ok(cmd="scene")["scene"] == "scene_game", "celebrities from the packaged content")
     game.quit()
@@ -103,39 +74,33 @@ def offline(binary, documents):
 
 
 def with_server(binary, documents, data):
-    server_bin = os.path.join(os.path.dirname(os.path.abspath(binary)), "quibbly-server")
-    if not os.path.exists(server_bin):
+    if not server_binary(binary):
         print("quibbly-server not built beside the game; --server not checked")
         return
     assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-    server = subprocess.Popen([server_bin, "--listen", "127.0.0.1:0", "--data", data, "--content", assets],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    server = Server(server_binary(binary), data, ["--content", assets])
     try:
-        line = server.stdout.readline().strip()
-        check(line.startswith("listening on 127.0.0.1:"), "quibbly-server's first line, got %r" % line)
-        address = line[len("listening on "):]
-        game = Game(binary, documents, "--server", address)
-        game.settle()
+        game = Game(binary, documents, "--server", server.address)
+        settle(game)
         requests = game.ok(cmd="requests")["requests"]
-        check(hosts(requests) == {address}, "every request to %s, got %r" % (address, hosts(requests)))
+        check(hosts(requests) == {server.address}, "every request to %s, got %r" % (server.address, hosts(requests)))
         check(game.ok(cmd="state")["state"]["settings"]["numServerResponses"] == 1, "the server answered")
         game.quit()
         check(not os.path.exists(os.path.join(documents, "world")), "no embedded world with --server")
     finally:
-        server.terminate()
-        check(server.wait(timeout=20) == 0, "quibbly-server stops cleanly on SIGTERM")
+        check(server.stop() == 0, "quibbly-server stops cleanly on SIGTERM")
 
 
 def login(binary, documents):
     game = Game(binary, documents, "--player", "Ada Lovelace")
-    game.settle()
+    settle(game)
     game.ok(cmd="tap", image="images/btn_friends_516x118.png")
     game.ok(cmd="advance", ms=300)
     game.ok(cmd="tap", text="Connect!")
     game.ok(cmd="advance", ms=300)
     game.ok(cmd="tap", text="Log in")
     for _ in range(6):
-        game.settle()
+        settle(game)
     state = game.ok(cmd="state")["state"]
     fb = state["fb_utils"]
     check(fb.get("fb_id", "").isdigit(), "logged in with an account id: %r" % fb.get("fb_id"))
@@ -148,7 +113,7 @@ def login(binary, documents):
     # The next launch logs in again with the saved token and fetches the friends.
     game = Game(binary, documents, "--player", "Ada Lovelace")
     for _ in range(6):
-        game.settle()
+        settle(game)
     state = game.ok(cmd="state")["state"]
     check(state["fb_utils"]["fb_id"] == fb["fb_id"], "the same account at the next launch")
     friends = state["fb_friends"]["allFriends"]

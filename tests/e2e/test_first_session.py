@@ -10,137 +10,34 @@ same documents comes back to the same question with the same lives.
 
 Standard library only. Exit code 0 when every check passes.
 """
-import json
 import os
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
 
-TOGGLES = {
-    "images/checkmark_unselected_110.png": "check",
-    "images/checkmark_selected_110.png": "check",
-    "images/x_unselected_110.png": "cross",
-    "images/x_selected_110.png": "cross",
-}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import Failure, Game, check, refused_port  # noqa: E402
 
 
-def refused_port():
-    """A local port with nothing listening on it: connections to it are refused."""
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+def launch(binary, documents, port):
+    """The simulated Android device, its command server refusing connections."""
+    return Game(binary, documents, "--device", "android", "--command-server", "127.0.0.1:%d" % port)
 
 
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-class Game:
-    def __init__(self, binary, documents, port):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--driver", "--device", "android", "--documents", documents,
-             "--command-server", "127.0.0.1:%d" % port],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def cmd(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        if not line:
-            raise Failure("the game ended while answering %r" % request)
-        return json.loads(line)
-
-    def ok(self, **request):
-        reply = self.cmd(**request)
-        check(reply.get("ok"), "%r failed: %r" % (request, reply))
-        return reply
-
-    def advance(self, ms):
-        self.ok(cmd="advance", ms=ms)
-
-    def settle(self):
-        """Delivers what the network has for us (refusals come at once) and runs a frame."""
-        self.ok(cmd="wait_network", max_ms=2000)
-        self.advance(50)
-
-    def tap_text(self, text):
-        self.ok(cmd="tap", text=text)
-        self.advance(100)
-
-    def state(self):
-        return self.ok(cmd="state")["state"]
-
-    def scene(self):
-        return self.ok(cmd="scene")
-
-    def texts(self):
-        return [t["text"] for t in self.ok(cmd="texts")["texts"]]
-
-    def images(self):
-        return self.ok(cmd="images")["images"]
-
-    def events(self):
-        return [e["name"] for e in self.ok(cmd="events")["events"] if e.get("service") == "flurry"]
-
-    def quit(self):
-        self.ok(cmd="quit")
-        self.proc.wait(timeout=20)
-
-    # Play.
-    def rows(self):
-        """The three statement rows, top to bottom: {"check": (x, y), "cross": (x, y),
-        "on": "check", "cross" or None}."""
-        toggles = [i for i in self.images() if i["file"] in TOGGLES and i["alpha"] > 0.01]
-        ys = sorted({round(i["y"]) for i in toggles})
-        check(len(ys) == 3, "three rows of toggles on screen, found %d" % len(ys))
-        out = []
-        for y in ys:
-            row = {"on": None}
-            for i in toggles:
-                if round(i["y"]) == y:
-                    row[TOGGLES[i["file"]]] = (i["x"], i["y"])
-                    if "_selected" in i["file"]:
-                        row["on"] = TOGGLES[i["file"]]
-            out.append(row)
-        return out
-
-    def answer(self, lie_row):
-        """Crosses the given row (1-based), checks the others, submits."""
-        for n, row in enumerate(self.rows(), 1):
-            want = "cross" if n == lie_row else "check"
-            if row["on"] != want:
-                x, y = row[want]
-                self.ok(cmd="tap", x=x, y=y)
-        self.advance(50)
-        self.tap_text("Submit!")
-
-    def question(self):
-        q = self.state()["currentQuestion"]
-        check(q, "a current question")
-        return q
-
-    def lives(self):
-        return self.state()["lives"]
+def settle(g):
+    """Delivers what the network has for us (refusals come at once) and runs a frame."""
+    g.settle(ms=50, max_ms=2000)
 
 
 def first_session(binary, documents, port):
-    g = Game(binary, documents, port)
+    g = launch(binary, documents, port)
     # The check-in is refused: the title screen comes at once.
-    g.settle()
+    settle(g)
     check(g.scene()["scene"] == "scene_title", "the title screen after start-up")
     check(g.lives() == 10, "a new player starts with 10 lives")
 
     g.ok(cmd="tap", image="images/btn_celebrities_516x117.png")
-    g.settle()
+    settle(g)
     g.advance(2500)
     s = g.scene()
     check(s["scene"] == "scene_game", "Celebrities opens the play screen")
@@ -221,7 +118,7 @@ def first_session(binary, documents, port):
     g.tap_text("More Lives Now")
     check(any(t.startswith("Buy ") for t in g.texts()), "the purchase sheet: %r" % g.texts())
     g.tap_text("Buy")
-    g.settle()
+    settle(g)
     g.advance(300)
     check(g.lives() == 10, "the purchase filled the lives")
     s = g.scene()
@@ -247,13 +144,13 @@ def first_session(binary, documents, port):
 
 
 def second_launch(binary, documents, port, question, lives):
-    g = Game(binary, documents, port)
-    g.settle()
+    g = launch(binary, documents, port)
+    settle(g)
     check(g.scene()["scene"] == "scene_title", "the title screen again")
     check(g.lives() == lives, "the same lives after a restart")
     check(g.state()["currentQuestion"] == question, "the saved question survives the restart")
     g.ok(cmd="tap", image="images/btn_celebrities_516x117.png")
-    g.settle()
+    settle(g)
     g.advance(2500)
     check(g.scene()["scene"] == "scene_game", "the play screen")
     check(g.scene()["popups"] == [], "no instructions once a lie is identified")

@@ -4,87 +4,101 @@
 Starts quibbly-server (beside the game binary, argv[1]) on a free loopback port with a fresh
 data directory, and two games through the driver, each with its own documents directory,
 logged in to the server's sandbox network under their own names. Bob plays until he is out of
-lives and asks Alice for a life from the out-of-lives popup (the friend picker, then the
-requests dialog); Alice finds the ask in the life-requests popup on her title screen and
-sends a life; Bob finds the gift on his title screen, accepts it and has one life; the
-request is gone from the server, so a later check lists nothing.
+lives and asks Alice alone for a life from the out-of-lives popup (the friend picker, then the
+requests dialog); the server lists the ask for Alice; Alice finds it in the life-requests
+popup on her title screen and sends a life; the server has deleted the ask and lists the gift
+for Bob; Bob finds it on his title screen, accepts it and has one life; the gift is gone from
+the server, so a later check lists nothing.
 
-Standard library only. Exit code 0 when every check passes.
+The two-player steps live in lives_between_friends() so that the leaderboards' e2e test plays
+them too. Standard library only. Exit code 0 when every check passes, 77 (skipped) when this
+build has no quibbly-server.
 """
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from friends_driver import Failure, Game, Server, check  # noqa: E402
-
-
-def log_in(g):
-    """Logs in from the title screen's Leaderboards button, then comes back to the title."""
-    g.ok(cmd="tap", image="images/btn_leaderboards_410x93.png")
-    g.advance(200)
-    g.tap_text("Connect!")
-    g.settle()
-    check("Sandbox network" in g.texts(), "the sandbox login sheet: %r" % g.texts())
-    g.tap_text("Log in")
-    g.settle(3)
-    check(g.scene()["scene"] == "scene_leaderboard_menu", "the leaderboards after the login: %r" % g.scene())
-    check(g.state()["fb_utils"].get("fb_id"), "a user id after the login")
-    g.ok(cmd="tap", image="images/back_107x96.png")
-    g.settle()
-    check(g.scene()["scene"] == "scene_title", "back on the title screen")
-
-
-def play_until_out_of_lives(g):
-    g.ok(cmd="tap", image="images/btn_celebrities_516x117.png")
-    g.settle()
-    g.advance(2500)
-    if g.scene()["popups"] == ["popup_instructions_playing"]:
-        g.tap_text("Ok, Let's Play!")
-    q = g.question()
-    while g.lives() > 0:
-        g.answer(q["answer"] % 3 + 1)
-        g.advance(200)
-    g.answer(q["answer"])
-    g.settle()
-    g.advance(1100)
-    g.settle()
-    check("popup_ool" in g.scene()["popups"], "the lives popup: %r" % g.scene())
-    check("Out of lives!" in g.texts(), "Out of lives!")
-
-
-def ask_for_a_life(g, friend_name):
-    g.tap_text("Ask Friends")
-    g.settle()
-    check(g.scene()["popups"][-1] == "fb_askfriends_popup", "the friend picker: %r" % g.scene())
-    names = g.picker_names()
-    check(friend_name in names, "%s in the picker: %r" % (friend_name, names))
-    # Only the friend is asked: every other name unchecked.
-    for name in names:
-        if name != friend_name:
-            g.toggle_picker_row(name)
-    g.tap_text("Ask Friends")  # the picker's button, above the lives popup's
-    g.settle()
-    check("Send" in g.texts(), "the requests dialog: %r" % g.texts())
-    check("Can you please send me a free life? I'll be sure to return the favor!" in g.texts(),
-          "the life request's message")
-    g.tap_text("Send")
-    g.settle()
-    check("Sent" in g.texts(), "the Sent toast: %r" % g.texts())
+from e2e_support import (CLOSE_BUTTON, LIFE_GIFT, Failure, Game, Server, check,  # noqa: E402
+                         server_binary)
 
 
 def show_title_again(g):
-    """A minute later the title screen checks the requests again when it shows."""
+    """A minute later (the requests check is throttled to once a minute) the title screen
+    checks the requests again when it shows: to the leaderboard list and back."""
     g.advance(61000)
-    g.ok(cmd="tap", image="images/btn_leaderboards_410x93.png")
+    g.tap_image("images/btn_leaderboards_410x93.png")
     g.settle(2)
-    g.ok(cmd="tap", image="images/back_107x96.png")
+    g.tap_image("images/back_107x96.png")
     g.settle(2)
-    check(g.scene()["scene"] == "scene_title", "the title screen: %r" % g.scene())
+    check(g.scene_name() == "scene_title", "%s: the title screen: %r" % (g.name, g.scene()))
+
+
+def only_request(server, player, sender_id, data, what):
+    listed = server.app_requests(player.fb())
+    check([(r["from"]["id"], r["data"]) for r in listed] == [(sender_id, data)],
+          "%s: the server lists %s for %s: %r" % (player.name, what, player.name, listed))
+    return listed[0]
+
+
+def send_life_from_requests_popup(giver, asker_name):
+    """The giver's requests popup lists the ask: Send, then 1000 ms later the gift dialog."""
+    check(giver.popups() == ["fb_apprequests_popup"], "%s's requests popup: %r" % (giver.name, giver.scene()))
+    texts = giver.texts_under("fb_apprequests_popup")
+    for t in (asker_name, "needs you to send", "a free life!", "Send"):
+        check(t in texts, "%r in %s's requests popup: %r" % (t, giver.name, texts))
+    giver.tap_text("Send")
+    giver.settle()
+    giver.advance(1100)
+    giver.settle()
+    texts = giver.texts()
+    check(LIFE_GIFT in texts and any(asker_name in t for t in texts), "the gift dialog to %s: %r" % (asker_name, texts))
+    giver.tap_text("Send")
+    giver.settle()
+    check("Send life by Request" in giver.events(), "the send event: %r" % giver.events())
+
+
+def accept_life(g, giver_name):
+    """The requests popup on g's screen lists the gift: Accept adds one life."""
+    check(g.popups()[-1] == "fb_apprequests_popup", "%s's requests popup: %r" % (g.name, g.scene()))
+    texts = g.texts_under("fb_apprequests_popup")
+    for t in (giver_name, "just sent you", "a free life!", "Accept"):
+        check(t in texts, "%r in %s's requests popup: %r" % (t, g.name, texts))
+    before = g.lives()
+    g.tap_text("Accept")
+    g.settle(2)
+    check(g.lives() == before + 1, "%s: one more life after accepting: %r then %r" % (g.name, before, g.lives()))
+    check("Accept Life" in g.events(), "the accept event")
+    g.tap_image(CLOSE_BUTTON)
+    g.settle()
+
+
+def lives_between_friends(server, giver, asker):
+    """The asker, on the play screen, runs out of lives and asks the giver alone for a life;
+    the giver sends one from the requests popup; the asker accepts it on the title screen."""
+    giver_id, asker_id = giver.fb()["fb_id"], asker.fb()["fb_id"]
+    if asker.scene_name() != "scene_game":
+        asker.open_celebrities()
+    asker.run_out_of_lives()
+    to = asker.ask_friends_for_a_life([giver.name])
+    check(to == [giver_id], "the ask went to %s alone: %r" % (giver.name, to))
+    ask = only_request(server, giver, asker_id, "request.life", "the ask")
+
+    show_title_again(giver)
+    send_life_from_requests_popup(giver, asker.name)
+    check(server.app_requests(giver.fb()) == [], "the answered ask %s is deleted on the server" % ask["id"])
+    only_request(server, asker, giver_id, "send.life", "the gift")
+
+    # Closing the lives popup at 0 lives returns to the title screen, whose check finds the gift.
+    asker.advance(61000)
+    asker.tap_image(CLOSE_BUTTON)
+    asker.settle(2)
+    check(asker.scene_name() == "scene_title", "%s back on the title screen: %r" % (asker.name, asker.scene()))
+    check(asker.lives() == 0, "no lives before accepting")
+    accept_life(asker, giver.name)
+    check(asker.lives() == 1, "%s has one life" % asker.name)
+    check(server.app_requests(asker.fb()) == [], "the accepted gift is deleted on the server")
 
 
 def main():
@@ -92,61 +106,24 @@ def main():
         print("usage: test_friends_lives.py PATH_TO_QUIBBLY", file=sys.stderr)
         return 2
     binary = sys.argv[1]
+    if not server_binary(binary):
+        print("friends' lives: skipped: no quibbly-server beside " + binary)
+        return 77
     root = tempfile.mkdtemp(prefix="quibbly-e2e-lives-")
     server = alice = bob = None
     try:
-        server = Server(os.path.join(os.path.dirname(binary), "quibbly-server"), os.path.join(root, "server"))
-        alice = Game(binary, os.path.join(root, "alice"), server.address, "Alice Tester")
-        bob = Game(binary, os.path.join(root, "bob"), server.address, "Bob Tester")
-        for g in (alice, bob):
-            g.settle(3)
-            check(g.scene()["scene"] == "scene_title", "the title screen after start-up")
-        log_in(alice)
-        log_in(bob)
+        server = Server(server_binary(binary), os.path.join(root, "server"))
+        alice = Game.player(binary, os.path.join(root, "alice"), server, "Alice Tester")
+        bob = Game.player(binary, os.path.join(root, "bob"), server, "Bob Tester")
+        alice.log_in()
+        bob.log_in()
+        lives_between_friends(server, alice, bob)
 
-        play_until_out_of_lives(bob)
-        ask_for_a_life(bob, "Alice Tester")
-
-        # Alice: the ask on her title screen; Send answers it with a life.
-        show_title_again(alice)
-        check(alice.scene()["popups"] == ["fb_apprequests_popup"], "Alice's requests popup: %r" % alice.scene())
-        texts = alice.texts()
-        for t in ("Bob Tester", "needs you to send", "a free life!", "Send"):
-            check(t in texts, "%r in Alice's requests popup: %r" % (t, texts))
-        alice.tap_text("Send")
-        alice.settle()
-        alice.advance(1100)
-        alice.settle()
-        check("Here is a free life! Enjoy!" in alice.texts(), "the gift dialog: %r" % alice.texts())
-        alice.tap_text("Send")
-        alice.settle()
-        check("Send Life by Request" in alice.events() or "Send life by Request" in alice.events(),
-              "the send event")
-
-        # Bob: closing the lives popup at 0 lives returns to the title screen, whose check
-        # finds the gift.
-        bob.advance(61000)
-        bob.ok(cmd="tap", image="images/x_selected_orange_110.png")
-        bob.settle(2)
-        check(bob.scene()["scene"] == "scene_title", "Bob back on the title screen: %r" % bob.scene())
-        check(bob.scene()["popups"] == ["fb_apprequests_popup"], "Bob's requests popup: %r" % bob.scene())
-        texts = bob.texts()
-        for t in ("Alice Tester", "just sent you", "a free life!", "Accept"):
-            check(t in texts, "%r in Bob's requests popup: %r" % (t, texts))
-        check(bob.lives() == 0, "no lives before accepting")
-        bob.tap_text("Accept")
-        bob.settle(2)
-        check(bob.lives() == 1, "one life after accepting, found %r" % bob.lives())
-        check("Accept Life" in bob.events(), "the accept event")
-        bob.ok(cmd="tap", image="images/x_selected_orange_110.png")
-        bob.settle()
-
-        # The accepted gift was deleted on the server: the next check lists nothing.
+        # Nothing is listed again: the next showing of the title screen opens no popup.
         show_title_again(bob)
-        check(bob.scene()["popups"] == [], "nothing listed again: %r" % bob.scene())
+        check(bob.popups() == [], "nothing listed again: %r" % bob.scene())
         check(bob.lives() == 1, "still one life")
-        fetches = [r for r in bob.requests() if "Games_GetAppRequests" in (r.get("body") or "")]
-        check(len(fetches) >= 3, "the title screen checked at each showing: %d" % len(fetches))
+        check(len(bob.commands_sent("Games_GetAppRequests")) >= 3, "the title screen checked at each showing")
         alice.quit()
         bob.quit()
         alice = bob = None

@@ -16,82 +16,26 @@ no quibbly-server.
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import urllib.parse
 
-
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import Failure, Game, Server, check, form, server_binary  # noqa: E402
 
 
-def start_server(binary, data):
-    proc = subprocess.Popen([binary, "--listen", "127.0.0.1:0", "--data", data],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    first = proc.stdout.readline().strip()
-    prefix = "listening on "
-    if not first.startswith(prefix):
-        proc.kill()
-        raise Failure("quibbly-server did not say where it listens: %r" % first)
-    return proc, first[len(prefix):]
+def launch(binary, documents, config, address, player):
+    return Game(binary, documents, "--config", config, "--command-server", address, "--content-server", address,
+                "--player", player, capture_stderr=True)
 
 
-class Game:
-    def __init__(self, binary, documents, config, address, player):
-        self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--driver", "--documents", documents, "--config", config,
-             "--command-server", address, "--content-server", address, "--player", player],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr, text=True)
-
-    def cmd(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        if not line:
-            raise Failure("the game ended while answering %r" % request)
-        return json.loads(line)
-
-    def ok(self, **request):
-        reply = self.cmd(**request)
-        check(reply.get("ok"), "%r failed: %r" % (request, reply))
-        return reply
-
-    def settle(self, rounds=6):
-        for _ in range(rounds):
-            self.ok(cmd="wait_network", max_ms=3000)
-            self.ok(cmd="advance", ms=100)
-
-    def texts(self):
-        return [t["text"] for t in self.ok(cmd="texts")["texts"]]
-
-    def state(self):
-        return self.ok(cmd="state")["state"]
-
-    def requests(self):
-        return self.ok(cmd="requests")["requests"]
-
-    def quit(self):
-        self.ok(cmd="quit")
-        self.proc.wait(timeout=20)
-        self.stderr.seek(0)
-        return self.stderr.read()
-
-
-def form(body):
-    return dict(urllib.parse.parse_qsl(body, keep_blank_values=True))
+def settle(game):
+    game.settle(rounds=6, ms=100, max_ms=3000)
 
 
 def main():
     game_binary = os.path.abspath(sys.argv[1])
-    server_binary = os.path.join(os.path.dirname(game_binary), "quibbly-server")
-    if not os.path.exists(server_binary):
+    if not server_binary(game_binary):
         print("social login: skipped: no quibbly-server beside " + game_binary)
         return 77
     root = tempfile.mkdtemp(prefix="quibbly-e2e-social-")
@@ -101,13 +45,14 @@ def main():
         documents = os.path.join(root, "documents")
         os.makedirs(data)
         os.makedirs(documents)
-        server, address = start_server(server_binary, data)
+        server = Server(server_binary(game_binary), data)
+        address = server.address
         config = os.path.join(root, "config.json")
         with open(config, "w") as f:
             json.dump({"facebookGraphServer": address}, f)
 
-        game = Game(game_binary, documents, config, address, "Ada E2E")
-        game.settle()
+        game = launch(game_binary, documents, config, address, "Ada E2E")
+        settle(game)
         check(game.state()["scene"] == "scene_title", "the title screen after the check-in")
         game.ok(cmd="tap", image="images/btn_friends_516x118.png")
         game.ok(cmd="advance", ms=500)
@@ -118,7 +63,7 @@ def main():
               "the login sheet: %r" % texts)
         before = len(game.requests())
         game.ok(cmd="tap", text="Log in")
-        game.settle()
+        settle(game)
 
         fb = game.state()["fb_utils"]
         check(fb.get("fb_id", "").isdigit(), "a user id: %r" % fb.get("fb_id"))
@@ -145,8 +90,8 @@ def main():
               "fb.txt holds the id and the token")
 
         # A second launch: the saved sandbox session logs in again without a sheet.
-        game = Game(game_binary, documents, config, address, "Ada E2E")
-        game.settle()
+        game = launch(game_binary, documents, config, address, "Ada E2E")
+        settle(game)
         check("Log in" not in game.texts(), "no login sheet on a later start")
         fb2 = game.state()["fb_utils"]
         check(fb2.get("fbNumLogin") == 2, "logged in again at start-up")
@@ -164,11 +109,7 @@ def main():
         return 1
     finally:
         if server:
-            server.terminate()
-            try:
-                server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                server.kill()
+            server.stop()
         shutil.rmtree(root, ignore_errors=True)
 
 
