@@ -254,6 +254,14 @@ Backend::Backend(Store& store, BackendOptions options) : m_store(store), m_optio
         seconds("inviteDelaySeconds", m_timing.inviteDelay);
         seconds("playDelaySeconds", m_timing.playDelay);
     }
+    // "appRequests": {"perDay": N}: the asks (and the gifts) of one sender to one recipient that
+    // are listed a day; 1 when absent.
+    if (m_options.settings.is_object() && m_options.settings.contains("appRequests") &&
+        m_options.settings["appRequests"].is_object()) {
+        const json& r = m_options.settings["appRequests"];
+        if (r.contains("perDay") && r["perDay"].is_number_integer() && r["perDay"].get<int64_t>() >= 1)
+            m_store.setAppRequestsPerDay(r["perDay"].get<int64_t>());
+    }
 
     const std::pair<const char*, const char*> files[] = {
         {"/quibbly/master.jsp", "master.jsp"},

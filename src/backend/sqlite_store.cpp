@@ -84,20 +84,25 @@ std::optional<Account> findAccount(Db& db, int64_t id) {
 
 std::string requestKind(const std::string& data) { return data.find("send") != std::string::npos ? "gift" : "ask"; }
 
-// The first day a new request of this sender, recipient and kind may be listed: today, or
-// the day after the latest one already due (listed or deleted), so at most one a day.
-int64_t dueDay(Db& db, int64_t sender, int64_t recipient, const std::string& kind, int64_t now) {
+// The first day a new request of this sender, recipient and kind may be listed: today, or the
+// latest day already given to one (listed or deleted) while it holds fewer than perDay, else
+// the day after, so at most perDay a day.
+int64_t dueDay(Db& db, int64_t sender, int64_t recipient, const std::string& kind, int64_t now, int64_t perDay) {
     int64_t today = now / kSecondsPerDay;
     Stmt s = db.prepare(
-        "SELECT MAX(due_day) FROM app_requests WHERE sender_id = ? AND recipient_id = ? AND kind = ?");
+        "SELECT due_day, COUNT(*) FROM app_requests WHERE sender_id = ? AND recipient_id = ? AND kind = ?"
+        " GROUP BY due_day ORDER BY due_day DESC LIMIT 1");
     s.binds(sender, recipient, kind);
-    if (s.step() && !s.isNull(0)) return std::max(today, s.int64(0) + 1);
-    return today;
+    if (!s.step()) return today;
+    const int64_t latest = s.int64(0);
+    if (latest < today) return today;
+    return s.int64(1) < perDay ? latest : latest + 1;
 }
 
-int64_t insertRequest(Db& db, int64_t sender, int64_t recipient, const AppRequestInput& r, int64_t now) {
+int64_t insertRequest(Db& db, int64_t sender, int64_t recipient, const AppRequestInput& r, int64_t now,
+                      int64_t perDay) {
     std::string kind = requestKind(r.data);
-    int64_t day = dueDay(db, sender, recipient, kind, now);
+    int64_t day = dueDay(db, sender, recipient, kind, now, perDay);
     Stmt s = db.prepare(
         "INSERT INTO app_requests (sender_id, recipient_id, kind, data, message, title, created_at, due_day)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
@@ -467,7 +472,7 @@ std::vector<int64_t> SqliteStore::createAppRequests(int64_t sender, const std::v
     for (int64_t recipient : recipients) {
         auto to = findAccount(*db, recipient);
         if (!to) throw DbError("unknown recipient");
-        int64_t requestId = insertRequest(*db, sender, recipient, request, now);
+        int64_t requestId = insertRequest(*db, sender, recipient, request, now, m_appRequestsPerDay);
         ids.push_back(requestId);
         if (!to->sandbox) continue;
         // A sandbox friend who does not play yet takes any request as an invitation; one who
@@ -561,7 +566,8 @@ int SqliteStore::runDueActs(int64_t now) {
     }
     for (const auto& a : acts) {
         if (a.kind == "gift") {
-            insertRequest(*db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"}, now);
+            insertRequest(*db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"}, now,
+                          m_appRequestsPerDay);
             if (a.ref) db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
                            .binds(now, *a.ref)
                            .run();

@@ -43,6 +43,7 @@ public:
                                            const AppRequestInput& request, int64_t now,
                                            const SandboxTiming& timing) override;
     std::vector<AppRequestRow> appRequests(int64_t recipient, int64_t now, const ListLimits& limits) override;
+    void setAppRequestsPerDay(int64_t perDay) override { m_appRequestsPerDay = perDay < 1 ? 1 : perDay; }
     DeleteOutcome deleteAppRequest(int64_t requestId, int64_t by, int64_t now) override;
     int64_t createPost(int64_t account, const PostInput& post, int64_t now) override;
     int runDueActs(int64_t now) override;
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<Db> open();
     void migrate(Db& db);
     void checkpointer();
+
+    int64_t m_appRequestsPerDay = 1;
 
     std::string m_path;
     std::mutex m_poolMutex;

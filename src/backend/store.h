@@ -136,6 +136,9 @@ public:
                                                    const SandboxTiming& timing) = 0;
     // Requests addressed to the account, not deleted, due by now: at most one ask and one gift
     // per sender a day become due (later ones the following days).
+    // Against spam, the asks (and the gifts) of one sender to one recipient that become due a
+    // day: 1 unless the server's settings allow more. Set before the first request is served.
+    virtual void setAppRequestsPerDay(int64_t perDay) = 0;
     virtual std::vector<AppRequestRow> appRequests(int64_t recipient, int64_t now, const ListLimits& limits) = 0;
     virtual DeleteOutcome deleteAppRequest(int64_t requestId, int64_t by, int64_t now) = 0;
 

@@ -212,6 +212,33 @@ TEST(Commands, AppRequestsAreListedAtMostOneAskAndOneGiftPerSenderADayAndAGiftSt
     EXPECT_TRUE(bobs["apprequests"].empty());
 }
 
+// A server whose settings allow more a day ("appRequests": {"perDay": N}) lists that many of
+// each kind from one sender; the next one still waits for the next day, and a bad value keeps 1.
+TEST(Commands, TheSettingsMayListMoreAppRequestsADayButStillHoldBackTheRest) {
+    for (const auto& [perDay, listedToday] : std::vector<std::pair<json, size_t>>{{2, 2}, {3, 3}, {0, 1}, {"2", 1}}) {
+        ServerWorld world(120, 1767225600, json{{"appRequests", {{"perDay", perDay}}}});
+        Player ada(world, "Ada Lovelace");
+        Player bob(world, "Bob Stone");
+        std::vector<std::string> gifts;
+        for (int i = 0; i < 4; ++i) {
+            Reply r = world.graph("POST", "/sandbox/apprequests", bob.login().token,
+                                  "message=Here+is+a+free+life%21&title=Send&data=send.life&to=" + ada.id());
+            ASSERT_EQ(r.status, 200) << r.body;
+            gifts.push_back(json::parse(r.body)["request"].get<std::string>());
+        }
+        auto listed = [&] {
+            json r = ada.command("Games_GetAppRequests", "&delete=false" + ada.common());
+            std::vector<std::string> ids;
+            for (auto& x : r["apprequests"]) ids.push_back(x["id"]);
+            return ids;
+        };
+        SCOPED_TRACE("perDay " + perDay.dump());
+        EXPECT_EQ(listed(), std::vector<std::string>(gifts.begin(), gifts.begin() + listedToday));
+        world.advanceSeconds(86400);
+        EXPECT_EQ(listed(), std::vector<std::string>(gifts.begin(), gifts.begin() + std::min<size_t>(4, 2 * listedToday)));
+    }
+}
+
 TEST(Commands, ContentFilesAreServedWithTheirTypesUnderTheGamesPaths) {
     ServerWorld world;
     Player ada(world, "Ada Lovelace", false);

@@ -31,16 +31,17 @@ inline std::string tempDir(const char* prefix) {
 
 class ServerWorld {
 public:
-    // delays: the sandbox friends' delays in seconds (all three).
-    explicit ServerWorld(int64_t delays = 120, int64_t startEpoch = 1767225600) : m_now(startEpoch) {
+    // delays: the sandbox friends' delays in seconds (all three); more: further sections of the
+    // settings file.
+    explicit ServerWorld(int64_t delays = 120, int64_t startEpoch = 1767225600, const json& more = json::object())
+        : m_now(startEpoch) {
         m_dataDir = tempDir("quibbly-server-test");
         m_settingsFile = m_dataDir + "/settings.json";
-        std::ofstream(m_settingsFile) << json{{"checkin", {{"ads_exit_chance", 7}, {"useSSL", true}}},
-                                             {"sandbox",
-                                              {{"lifeGiftDelaySeconds", delays},
-                                               {"inviteDelaySeconds", delays},
-                                               {"playDelaySeconds", delays}}}}
-                                             .dump();
+        json settings{{"checkin", {{"ads_exit_chance", 7}, {"useSSL", true}}},
+                      {"sandbox",
+                       {{"lifeGiftDelaySeconds", delays}, {"inviteDelaySeconds", delays}, {"playDelaySeconds", delays}}}};
+        settings.update(more);
+        std::ofstream(m_settingsFile) << settings.dump();
         start();
     }
     ~ServerWorld() {
