@@ -82,7 +82,13 @@ std::optional<Account> findAccount(Db& db, int64_t id) {
     return readAccount(s);
 }
 
-std::string requestKind(const std::string& data) { return data.find("send") != std::string::npos ? "gift" : "ask"; }
+// A request without a data text is an invitation: the game's requests popup reads every other
+// request as a gift or an ask by its data, so invitations are kept (the sandbox friends act on
+// them) but never listed, and they do not count against the asks of a day.
+std::string requestKind(const std::string& data) {
+    if (data.empty()) return "invite";
+    return data.find("send") != std::string::npos ? "gift" : "ask";
+}
 
 // The first day a new request of this sender, recipient and kind may be listed: today, or the
 // latest day already given to one (listed or deleted) while it holds fewer than perDay, else
@@ -493,7 +499,7 @@ std::vector<AppRequestRow> SqliteStore::appRequests(int64_t recipient, int64_t n
     Stmt s = db->prepare(std::string("SELECT r.id, r.data, r.message, r.created_at, ") +
                          "a.id, a.name, a.first_name, a.last_name, a.locale, a.gender, a.playing, a.sandbox"
                          " FROM app_requests r JOIN accounts a ON a.id = r.sender_id"
-                         " WHERE r.recipient_id = ? AND r.due_day <= ? AND r.deleted_at IS NULL"
+                         " WHERE r.recipient_id = ? AND r.due_day <= ? AND r.deleted_at IS NULL AND r.data <> ''"
                          " ORDER BY r.id LIMIT ?");
     s.binds(recipient, now / kSecondsPerDay, static_cast<int64_t>(limits.appRequests));
     while (s.step()) {

@@ -134,8 +134,9 @@ public:
     virtual std::vector<int64_t> createAppRequests(int64_t sender, const std::vector<int64_t>& recipients,
                                                    const AppRequestInput& request, int64_t now,
                                                    const SandboxTiming& timing) = 0;
-    // Requests addressed to the account, not deleted, due by now: at most one ask and one gift
-    // per sender a day become due (later ones the following days).
+    // Requests addressed to the account, not deleted, due by now, that carry a data text (an
+    // invitation carries none and is not listed): at most one ask and one gift per sender a
+    // day become due (later ones the following days).
     // Against spam, the asks (and the gifts) of one sender to one recipient that become due a
     // day: 1 unless the server's settings allow more. Set before the first request is served.
     virtual void setAppRequestsPerDay(int64_t perDay) = 0;

@@ -212,6 +212,26 @@ TEST(Commands, AppRequestsAreListedAtMostOneAskAndOneGiftPerSenderADayAndAGiftSt
     EXPECT_TRUE(bobs["apprequests"].empty());
 }
 
+// An invitation (no data) is not listed: the game would show it as an ask for a life. Nor does
+// it hold back the sender's ask of the same day.
+TEST(Commands, InvitationsAreNotListedAndDoNotCountAsTheDaysAsk) {
+    ServerWorld world;
+    Player ada(world, "Ada Lovelace");
+    Player bob(world, "Bob Stone");
+    auto send = [&](const std::string& fields) {
+        Reply r = world.graph("POST", "/sandbox/apprequests", bob.login().token, fields + "&to=" + ada.id());
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body)["request"].get<std::string>();
+    };
+    send("message=How+well+do+you+know+me%3F+Play+Quibbly+with+me%21&title=Quibbly+Invitation");
+    std::string ask = send("message=Can+you+please+send+me+a+free+life%3F&title=Request+a+free+life&data=request.life");
+    json r = ada.command("Games_GetAppRequests", "&delete=false&includeFakes=true" + ada.common());
+    ASSERT_EQ(r["status"], 0) << r.dump();
+    ASSERT_EQ(r["apprequests"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["apprequests"][0]["id"], ask);
+    EXPECT_EQ(r["apprequests"][0]["data"], "request.life");
+}
+
 // A server whose settings allow more a day ("appRequests": {"perDay": N}) lists that many of
 // each kind from one sender; the next one still waits for the next day, and a bad value keeps 1.
 TEST(Commands, TheSettingsMayListMoreAppRequestsADayButStillHoldBackTheRest) {

@@ -433,3 +433,77 @@ class Game:
         posted = [r for r in self.requests()[sent:] if r["url"].endswith("/sandbox/apprequests")]
         check(len(posted) == 1, "%s: one app request sent: %r" % (self.name, posted))
         return form(posted[0]["body"])["to"].split(",")
+
+    # Quizzes about the players.
+    def open_friends_menu(self):
+        """The title screen's Friends button (logged in): the templates load, the menu opens."""
+        self.tap_image("images/btn_friends_516x118.png")
+        self.until("the friends menu", lambda: "popup_friends_menu" in self.popups())
+        self.advance(500)
+
+    def template_rows(self):
+        """The quiz-making screen's choices, top to bottom: {"check": (x, y), "cross": (x, y),
+        "on": "check", "cross" or None}."""
+        rows = {}
+        for i in self.images():
+            kind = TOGGLES.get(i["file"])
+            if kind and i["alpha"] > 0.01:
+                row = rows.setdefault(round(i["y"]), {"on": None})
+                row[kind] = (i["x"], i["y"])
+                if "_selected" in i["file"]:
+                    row["on"] = kind
+        return [rows[y] for y in sorted(rows)]
+
+    def save_template(self, truths):
+        """Marks the shown choices (a check for the first `truths`, a cross for the rest), saves,
+        and waits for the reply; returns the statements saved as (text, truth)."""
+        check(self.scene_name() == "scene_template", "%s: the quiz-making screen" % self.name)
+        rows = self.template_rows()
+        check(len(rows) >= 2, "%s: a template with choices: %r" % (self.name, rows))
+        for n, row in enumerate(rows):
+            want = "check" if n < truths else "cross"
+            if row["on"] != want:
+                self.tap_at(*row[want], ms=50)
+        before = len(self.state()["template"]["templatesCompleted"])
+        sent = len(self.requests())
+        self.tap_text("Save")
+        self.until("the facts saved",
+                   lambda: len(self.state()["template"]["templatesCompleted"]) == before + 1)
+        saves = [r for r in self.requests()[sent:] if command_name(r) == "Games_QuibblySaveFacts"]
+        check(len(saves) == 1, "%s: one Games_QuibblySaveFacts: %r" % (self.name, saves))
+        pairs = urllib.parse.parse_qsl(saves[0]["body"], keep_blank_values=True)
+        facts = [v for k, v in pairs if k == "facts"]
+        marks = [v == "1" for k, v in pairs if k == "truths"]
+        check(len(facts) == len(rows) and len(marks) == len(rows), "%s: every shown choice saved" % self.name)
+        self.advance(900)  # the next template follows 800 ms after the reply
+        return list(zip(facts, marks))
+
+    def make_quiz(self, templates):
+        """Friends menu -> Answer Questions -> the quiz-making screen; saves `templates` templates
+        (two truths each, the rest lies) and goes back to the title screen, the menu still open.
+        Returns every statement saved."""
+        self.open_friends_menu()
+        self.tap_text("Answer Questions")
+        self.until("the quiz-making screen", lambda: self.scene_name() == "scene_template")
+        if "popup_instructions_template" in self.popups():
+            self.tap_text("Ok, Got It!")
+        saved = []
+        for _ in range(templates):
+            saved += self.save_template(truths=2)
+        self.tap_image(BACK_BUTTON)
+        self.until("the title screen", lambda: self.scene_name() == "scene_title")
+        return saved
+
+    def invite_friends(self):
+        """The friends menu's Invite Friends: the requests dialog (through the friend picker and
+        its "Invite Via Facebook" where the game has it), then Send."""
+        self.tap_text("Invite Friends")
+        self.until("the friend picker or the requests dialog",
+                   lambda: self.shows("Invite Via Facebook") or self.shows("Send"))
+        if self.shows("Invite Via Facebook"):
+            self.tap_text("Invite Via Facebook")
+            self.until("the requests dialog", lambda: self.shows("Send"))
+        check(self.shows("How well do you know me? Play Quibbly with me!"), "%s: the invitation" % self.name)
+        self.tap_text("Send")
+        self.until("the invitation counted", lambda: self.fb().get("numRequestsSent", 0) > 0)
+        self.advance(500)
