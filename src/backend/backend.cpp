@@ -97,6 +97,23 @@ std::optional<int64_t> parseWhole(std::string_view text) {
     return v;
 }
 
+// A picture size as the game writes it: a whole number, or one with a fraction (it asks for
+// 1.5 times a displayed size, "253.3125"), rounded up to whole pixels.
+std::optional<int64_t> parsePictureSize(std::string_view text) {
+    const size_t dot = text.find('.');
+    auto whole = parseWhole(text.substr(0, dot));
+    if (!whole || text[0] == '-') return std::nullopt;
+    if (dot == std::string_view::npos) return whole;
+    std::string_view fraction = text.substr(dot + 1);
+    if (fraction.empty() || fraction.size() > 14) return std::nullopt;
+    bool rest = false;
+    for (char c : fraction) {
+        if (c < '0' || c > '9') return std::nullopt;
+        rest |= c != '0';
+    }
+    return *whole + (rest ? 1 : 0);
+}
+
 size_t utf8Length(std::string_view s) {
     size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -596,7 +613,7 @@ Response Backend::graph(const RawRequest& request) {
         else if (type == "large") size = 200;
         for (const char* key : {"width", "height"}) {
             if (auto v = query->get(key)) {
-                auto n = parseWhole(*v);
+                auto n = parsePictureSize(*v);
                 if (!n || *n < 1 || *n > kMaxAvatarSize) return graphError(400, 100, std::string(key) + " must be 1 to 1024");
                 size = std::max(key == std::string("width") ? 0 : size, static_cast<int>(*n));
             }

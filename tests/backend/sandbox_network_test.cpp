@@ -105,7 +105,10 @@ TEST(SandboxNetwork, PicturesArePngsAtTheAskedSize) {
     const std::pair<std::string, int> cases[] = {{"type=square&width=75&height=75", 75},
                                                  {"width=300&height=300&access_token=" + ada.token, 300},
                                                  {"type=large", 200},
-                                                 {"", 50}};
+                                                 {"", 50},
+                                                 // 1.5 times a displayed size: a fraction, rounded up
+                                                 {"type=square&width=253.3125&height=253.3125", 254},
+                                                 {"type=square&width=84.0&height=84.0", 84}};
     for (const auto& [query, size] : cases) {
         Reply r = world.client().get("/" + ada.id + "/picture?" + query);
         ASSERT_EQ(r.status, 200) << query;
@@ -122,6 +125,8 @@ TEST(SandboxNetwork, PicturesArePngsAtTheAskedSize) {
     EXPECT_EQ(world.client().get("/100001/picture").status, 200);  // a sandbox friend
     EXPECT_EQ(world.client().get("/999999/picture").status, 404);
     EXPECT_EQ(world.client().get("/" + ada.id + "/picture?width=5000").status, 400);
+    for (const char* bad : {"width=1024.5", "width=-3.5", "width=.5", "width=5.", "width=5.5.5", "width=5e2"})
+        EXPECT_EQ(world.client().get("/" + ada.id + "/picture?" + std::string(bad)).status, 400) << bad;
 }
 
 TEST(SandboxFriends, AnAskedLifeComesBackAsAGiftAfterTheDelayOfTheServersClock) {
