@@ -173,7 +173,7 @@ class Game:
             if cond():
                 return
             self.settle(ms=ms)
-        raise Failure("%s: never %s" % (self.name, what))
+        raise Failure("%s: never %s (%r, %r)" % (self.name, what, self.scene(), self.texts()))
 
     def tap_text(self, text, ms=300):
         self.ok(cmd="tap", text=text)

@@ -57,6 +57,9 @@ def send_life_from_requests_popup(giver, asker_name):
     giver.tap_text("Send")
     giver.settle()
     check("Send life by Request" in giver.events(), "the send event: %r" % giver.events())
+    # The popup stays open after a press; its close button closes it.
+    giver.tap_image(CLOSE_BUTTON)
+    check(giver.popups() == [], "%s's requests popup closed: %r" % (giver.name, giver.scene()))
 
 
 def accept_life(g, giver_name):
