@@ -2,16 +2,16 @@
 """Two players give each other a life through one real quibbly-server on 127.0.0.1.
 
 Starts quibbly-server (beside the game binary, argv[1]) on a free loopback port with a fresh
-data directory, and two games through the driver, each with its own documents directory,
+data directory, and three games through the driver, each with its own documents directory,
 logged in to the server's sandbox network under their own names. Bob plays until he is out of
-lives and asks Alice alone for a life from the out-of-lives popup (the friend picker, then the
-requests dialog); the server lists the ask for Alice; Alice finds it in the life-requests
-popup on her title screen and sends a life; the server has deleted the ask and lists the gift
-for Bob; Bob finds it on his title screen, accepts it and has one life; the gift is gone from
+lives and asks Alice and Carol (and nobody else) for a life in one request from the
+out-of-lives popup (the friend picker, then the requests dialog); the server lists the ask
+for each of them under its own request id; each finds it in the life-requests popup on her
+title screen and sends a life; the server has deleted each ask and lists both gifts for Bob;
+Bob finds them on his title screen, accepts them and has two lives; the gifts are gone from
 the server, so a later check lists nothing.
 
-The two-player steps live in lives_between_friends() so that the leaderboards' e2e test plays
-them too. Standard library only. Exit code 0 when every check passes, 77 (skipped) when this
+The steps live in lives_between_friends() so that the two-player test plays them too. Standard library only. Exit code 0 when every check passes, 77 (skipped) when this
 build has no quibbly-server.
 """
 import os
@@ -62,46 +62,54 @@ def send_life_from_requests_popup(giver, asker_name):
     check(giver.popups() == [], "%s's requests popup closed: %r" % (giver.name, giver.scene()))
 
 
-def accept_life(g, giver_name):
-    """The requests popup on g's screen lists the gift: Accept adds one life."""
+def accept_lives(g, giver_names):
+    """The requests popup on g's screen lists a gift from each giver: each Accept adds a life."""
     check(g.popups()[-1] == "fb_apprequests_popup", "%s's requests popup: %r" % (g.name, g.scene()))
     texts = g.texts_under("fb_apprequests_popup")
-    for t in (giver_name, "just sent you", "a free life!", "Accept"):
+    for t in list(giver_names) + ["just sent you", "a free life!", "Accept"]:
         check(t in texts, "%r in %s's requests popup: %r" % (t, g.name, texts))
+    check(texts.count("just sent you") == len(giver_names), "one gift a giver: %r" % texts)
     before = g.lives()
-    g.tap_text("Accept")
-    g.settle(2)
-    check(g.lives() == before + 1, "%s: one more life after accepting: %r then %r" % (g.name, before, g.lives()))
-    check("Accept Life" in g.events(), "the accept event")
+    for n in range(1, len(giver_names) + 1):
+        g.tap_text("Accept")  # the topmost Accept left: a pressed row loses its button
+        g.settle(2)
+        check(g.lives() == before + n, "%s: a life for each accepted gift: %r then %r" % (g.name, before, g.lives()))
+    check(g.events().count("Accept Life") >= len(giver_names), "the accept events")
     g.tap_image(CLOSE_BUTTON)
     g.settle()
 
 
-def lives_between_friends(server, giver, asker):
-    """The asker, on the play screen, runs out of lives and asks the giver alone for a life;
-    the giver sends one from the requests popup; the asker accepts it on the title screen."""
-    giver_id, asker_id = giver.fb()["fb_id"], asker.fb()["fb_id"]
+def lives_between_friends(server, givers, asker):
+    """The asker, on the play screen, runs out of lives and asks the givers (and nobody else)
+    for a life in one request; each giver sends one from the requests popup; the asker accepts
+    them on the title screen."""
+    giver_ids = sorted(g.fb()["fb_id"] for g in givers)
+    asker_id = asker.fb()["fb_id"]
     if asker.scene_name() != "scene_game":
         asker.open_celebrities()
     asker.run_out_of_lives()
-    to = asker.ask_friends_for_a_life([giver.name])
-    check(to == [giver_id], "the ask went to %s alone: %r" % (giver.name, to))
-    ask = only_request(server, giver, asker_id, "request.life", "the ask")
+    to = asker.ask_friends_for_a_life([g.name for g in givers])
+    check(sorted(to) == giver_ids, "the ask went to %r alone: %r" % (giver_ids, to))
+    asks = [only_request(server, g, asker_id, "request.life", "the ask") for g in givers]
+    check(len({r["id"] for r in asks}) == len(givers), "one request id a recipient: %r" % asks)
 
-    show_title_again(giver)
-    send_life_from_requests_popup(giver, asker.name)
-    check(server.app_requests(giver.fb()) == [], "the answered ask %s is deleted on the server" % ask["id"])
-    only_request(server, asker, giver_id, "send.life", "the gift")
+    for giver, ask in zip(givers, asks):
+        show_title_again(giver)
+        send_life_from_requests_popup(giver, asker.name)
+        check(server.app_requests(giver.fb()) == [], "the answered ask %s is deleted on the server" % ask["id"])
+    gifts = server.app_requests(asker.fb())
+    check(sorted((r["from"]["id"], r["data"]) for r in gifts) == [(i, "send.life") for i in giver_ids],
+          "the server lists a gift from each giver for %s: %r" % (asker.name, gifts))
 
-    # Closing the lives popup at 0 lives returns to the title screen, whose check finds the gift.
+    # Closing the lives popup at 0 lives returns to the title screen, whose check finds the gifts.
     asker.advance(61000)
     asker.tap_image(CLOSE_BUTTON)
     asker.settle(2)
     check(asker.scene_name() == "scene_title", "%s back on the title screen: %r" % (asker.name, asker.scene()))
     check(asker.lives() == 0, "no lives before accepting")
-    accept_life(asker, giver.name)
-    check(asker.lives() == 1, "%s has one life" % asker.name)
-    check(server.app_requests(asker.fb()) == [], "the accepted gift is deleted on the server")
+    accept_lives(asker, [g.name for g in givers])
+    check(asker.lives() == len(givers), "%s has a life from each giver" % asker.name)
+    check(server.app_requests(asker.fb()) == [], "the accepted gifts are deleted on the server")
 
 
 def main():
@@ -113,28 +121,29 @@ def main():
         print("friends' lives: skipped: no quibbly-server beside " + binary)
         return 77
     root = tempfile.mkdtemp(prefix="quibbly-e2e-lives-")
-    server = alice = bob = None
+    server = alice = bob = carol = None
     try:
         server = Server(server_binary(binary), os.path.join(root, "server"))
         alice = Game.player(binary, os.path.join(root, "alice"), server, "Alice Tester")
         bob = Game.player(binary, os.path.join(root, "bob"), server, "Bob Tester")
-        alice.log_in()
-        bob.log_in()
-        lives_between_friends(server, alice, bob)
+        carol = Game.player(binary, os.path.join(root, "carol"), server, "Carol Tester")
+        for g in (alice, bob, carol):
+            g.log_in()
+        lives_between_friends(server, [alice, carol], bob)
 
         # Nothing is listed again: the next showing of the title screen opens no popup.
         show_title_again(bob)
         check(bob.popups() == [], "nothing listed again: %r" % bob.scene())
-        check(bob.lives() == 1, "still one life")
+        check(bob.lives() == 2, "still two lives")
         check(len(bob.commands_sent("Games_GetAppRequests")) >= 3, "the title screen checked at each showing")
-        alice.quit()
-        bob.quit()
-        alice = bob = None
+        for g in (alice, bob, carol):
+            g.quit()
+        alice = bob = carol = None
     except Failure as f:
         print("FAILED: %s" % f, file=sys.stderr)
         return 1
     finally:
-        for g in (alice, bob):
+        for g in (alice, bob, carol):
             if g:
                 g.kill()
         if server:

@@ -27,7 +27,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (BACK_BUTTON, CLOSE_BUTTON, LIFE_GIFT, Failure, Game, Server,  # noqa: E402
                          check, server_binary)
-from test_friends_lives import accept_life, lives_between_friends, only_request, show_title_again  # noqa: E402
+from test_friends_lives import accept_lives, lives_between_friends, only_request, show_title_again  # noqa: E402
 from test_friends_quizzes import make_quiz, play_friends, play_quiz_of  # noqa: E402
 
 HEART = "images/pimsel_heart_mail_110x89.png"
@@ -129,7 +129,7 @@ def main():
         b.until("the title screen", lambda: b.scene_name() == "scene_title")
         if "popup_friends_menu" in b.popups():
             b.tap_image(CLOSE_BUTTON)
-        lives_between_friends(server, a, b)
+        lives_between_friends(server, [a], b)
 
         # 6. A life from the heart on A's board; B accepts it on the title screen.
         heart = open_own_board(a, b)
@@ -137,7 +137,7 @@ def main():
         only_request(server, b, a_id, "send.life", "the board's gift")
         lives = b.lives()
         show_title_again(b)
-        accept_life(b, a.name)
+        accept_lives(b, [a.name])
         check(b.lives() == lives + 1, "B has one more life: %r then %r" % (lives, b.lives()))
         check(server.app_requests(b.fb()) == [], "the board's gift is deleted on the server")
         check(server.app_requests(a.fb()) == [], "nothing waits for A")
