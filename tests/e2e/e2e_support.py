@@ -15,6 +15,9 @@ import tempfile
 import urllib.parse
 import urllib.request
 
+# Straight to the address asked, whatever proxy the environment names.
+LOOPBACK = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+
 # A driver command answers within this many real seconds, or the game is taken as hung.
 REPLY_TIMEOUT = 60
 
@@ -68,6 +71,17 @@ def command_name(request):
     return form(urllib.parse.urlsplit(request["url"]).query).get("Command")
 
 
+def command(address, player, name, **fields):
+    """Asks the command server at address, as the player (their `fb_utils` state: id and token),
+    what it holds: a form POST to the game's POST address, the reply decoded."""
+    body = {"Command": name, "fid": player["fb_id"], "ftok": player["fb_access_token"]}
+    body.update(fields)
+    request = urllib.request.Request("http://%s/es/s/CP" % address,
+                                     data=urllib.parse.urlencode(body).encode(), method="POST")
+    with LOOPBACK.open(request, timeout=10) as reply:
+        return json.loads(reply.read().decode())
+
+
 class Server:
     """quibbly-server --listen 127.0.0.1:0 --data DIR [extra]; `address` is its HOST:PORT."""
 
@@ -87,14 +101,7 @@ class Server:
         self.address = line[len("listening on "):]
 
     def command(self, player, name, **fields):
-        """Asks the command server, as the player (their `fb_utils` state: id and token), what it
-        holds: a form POST to the game's POST address, the reply decoded."""
-        body = {"Command": name, "fid": player["fb_id"], "ftok": player["fb_access_token"]}
-        body.update(fields)
-        request = urllib.request.Request("http://%s/es/s/CP" % self.address,
-                                         data=urllib.parse.urlencode(body).encode(), method="POST")
-        with urllib.request.urlopen(request, timeout=10) as reply:
-            return json.loads(reply.read().decode())
+        return command(self.address, player, name, **fields)
 
     def app_requests(self, player):
         reply = self.command(player, "Games_GetAppRequests", delete="false")

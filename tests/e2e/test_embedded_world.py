@@ -11,17 +11,21 @@ Starts the game binary (argv[1]) headless with fresh documents directories:
   binary), which answers the check-in;
 - a player logs in through the sandbox network's sheet against the embedded world: the account
   is made, the command server learns who plays, and the friends list holds the sandbox friends,
-  those who play first.
+  those who play first;
+- that player saves facts for one template (the world's database holds them as saved), invites
+  friends, and finds the sandbox friends' quizzes under "Play Friends": a question about a
+  sandbox friend, with the friend's name and statements on the screen.
 
 Only 127.0.0.1 is ever contacted. Standard library only. Exit code 0 when every check passes.
 """
 import os
 import shutil
+import sqlite3
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Failure, Game, Server, check, server_binary  # noqa: E402
+from e2e_support import Failure, Game, Server, check, command, server_binary  # noqa: E402
 
 
 def settle(game):
@@ -122,6 +126,39 @@ def login(binary, documents):
     game.quit()
 
 
+def sandbox_friends_quizzes(binary, documents):
+    """A third launch, logged in: one template saved, friends invited, a sandbox friend's quiz."""
+    game = Game(binary, documents, "--player", "Ada Lovelace")
+    game.until("the title screen", lambda: game.scene_name() == "scene_title")
+    saved = game.make_quiz(1)
+    fb = game.fb()
+    with sqlite3.connect("file:%s?mode=ro" % os.path.join(documents, "world", "quibbly-server.db"), uri=True) as db:
+        held = db.execute("SELECT fact, truth FROM facts WHERE account_id = ?", (int(fb["fb_id"]),)).fetchall()
+    check(sorted((f, bool(t)) for f, t in held) == sorted(saved), "the world holds the facts saved: %r" % held)
+
+    game.invite_friends()
+    game.tap_text("Play Friends")
+    game.until("the play screen", lambda: game.scene_name() == "scene_game", steps=100)
+    game.advance(2500)
+    if "popup_instructions_playing" in game.popups():
+        game.tap_text("Ok, Let's Play!")
+    q = game.question()
+    check(q["type"] == 2, "a friend's question: %r" % q)
+    hosts_seen = hosts(game.requests())
+    check(len(hosts_seen) == 1, "one server: %r" % hosts_seen)
+    reply = command(hosts_seen.pop(), fb, "Games_QuibblyGetFacts")
+    sandbox = {f["fid"]: f["name"] for f in reply["friends"]}
+    check(q["personId"] in sandbox, "the question is about a sandbox friend: %r of %r" % (q["personId"], sandbox))
+    facts = {f["Fact"] for f in reply["friend_facts"] if f["UID"] == q["personId"]}
+    shown = [q["lie"]["lieText"]] + q["truths"]
+    check(set(shown) <= facts, "the statements are that friend's: %r" % shown)
+    texts = game.texts()
+    joined = " ".join(texts)
+    check(sandbox[q["personId"]] in texts and all(s in joined for s in shown),
+          "the friend's name and statements on screen: %r" % texts)
+    game.quit()
+
+
 def main():
     if len(sys.argv) < 2:
         print("usage: test_embedded_world.py PATH_TO_QUIBBLY", file=sys.stderr)
@@ -134,6 +171,7 @@ def main():
         with_server(binary, dirs[2], dirs[3])
         shutil.rmtree(dirs[0], ignore_errors=True)
         login(binary, dirs[0])
+        sandbox_friends_quizzes(binary, dirs[0])
     except Failure as f:
         print("FAILED: %s" % f, file=sys.stderr)
         return 1
