@@ -118,7 +118,7 @@ def friends(binary):
             if q["personId"] == ada_id:
                 break
             bob.answer(q["answer"])
-            bob.advance(2100)
+            bob.advance(2100 + 2500)  # the next question, its statements faded in
         bob.settle(2)
         bob.advance(1000)
         bob.screenshot(os.path.join(HERE, "friend_question.png"))

@@ -9,8 +9,10 @@ Standard library only. Every wait is bounded in count and time, and every addres
 import json
 import os
 import select
+import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import urllib.parse
 import urllib.request
@@ -80,6 +82,17 @@ def command(address, player, name, **fields):
                                      data=urllib.parse.urlencode(body).encode(), method="POST")
     with LOOPBACK.open(request, timeout=10) as reply:
         return json.loads(reply.read().decode())
+
+
+def find_group(node, name):
+    """The first group of that name in a display tree (a popup names its group after its type)."""
+    if node.get("name") == name:
+        return node
+    for c in node.get("children", []):
+        hit = find_group(c, name)
+        if hit:
+            return hit
+    return None
 
 
 class Server:
@@ -268,15 +281,6 @@ class Game:
     # What a named group shows: the texts of the display tree under the first group of that
     # name (a popup names its group after its type), in tree order.
     def texts_under(self, group_name):
-        def find(node):
-            if node.get("name") == group_name:
-                return node
-            for c in node.get("children", []):
-                hit = find(c)
-                if hit:
-                    return hit
-            return None
-
         def collect(node, out):
             if not node.get("visible", True) or node.get("alpha", 1) <= 0:
                 return out
@@ -286,7 +290,7 @@ class Game:
                 collect(c, out)
             return out
 
-        root = find(self.tree())
+        root = find_group(self.tree(), group_name)
         return collect(root, []) if root else None
 
     # The play screen.
@@ -370,15 +374,6 @@ class Game:
     def picker_rows(self):
         """[{"name", "checked", "x", "y"}] of the rows drawn, top to bottom; (x, y) is the
         toggle's centre in content units."""
-        def find(node):
-            if node.get("name") == "fb_askfriends_popup":
-                return node
-            for c in node.get("children", []):
-                hit = find(c)
-                if hit:
-                    return hit
-            return None
-
         rows = []
 
         def walk(node, ox, oy, row):
@@ -394,7 +389,7 @@ class Game:
             for c in node.get("children", []):
                 walk(c, x, y, row)
 
-        popup = find(self.tree())
+        popup = find_group(self.tree(), "fb_askfriends_popup")
         check(popup is not None, "%s: the friend picker is open" % self.name)
         walk(popup, 0, 0, None)
         return [r for r in rows if r["name"] is not None]
@@ -514,3 +509,51 @@ class Game:
         self.tap_text("Send")
         self.until("the invitation counted", lambda: self.fb().get("numRequestsSent", 0) > 0)
         self.advance(500)
+
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+
+
+def run_with_players(label, names, play, settings=None):
+    """The main of a test of players on one server: a fresh quibbly-server on 127.0.0.1 (beside
+    the game binary of argv[1]; with the packaged settings, their sections replaced by those of
+    `settings`) and one game a name, each with its own documents directory; then
+    play(server, *games). Returns the exit code: 0 when every check passes, 1 on a failed
+    check, 77 (skipped) when this build has no quibbly-server, 2 without a game binary."""
+    if len(sys.argv) < 2:
+        print("usage: %s PATH_TO_QUIBBLY" % os.path.basename(sys.argv[0]), file=sys.stderr)
+        return 2
+    binary = sys.argv[1]
+    if not server_binary(binary):
+        print("%s: skipped: no quibbly-server beside %s" % (label, binary))
+        return 77
+    root = tempfile.mkdtemp(prefix="quibbly-e2e-")
+    server = None
+    games = []
+    try:
+        flags = []
+        if settings:
+            with open(os.path.join(ASSETS, "server_settings.json")) as f:
+                merged = json.load(f)
+            merged.update(settings)
+            path = os.path.join(root, "server_settings.json")
+            with open(path, "w") as f:
+                json.dump(merged, f)
+            flags = ["--settings", path]
+        server = Server(server_binary(binary), os.path.join(root, "server"), flags)
+        for n, name in enumerate(names):
+            games.append(Game.player(binary, os.path.join(root, "player%d" % n), server, name))
+        play(server, *games)
+        for g in games:
+            g.quit()
+    except Failure as f:
+        print("%s: FAILED: %s" % (label, f), file=sys.stderr)
+        return 1
+    finally:
+        for g in games:
+            g.kill()
+        if server:
+            server.stop()
+        shutil.rmtree(root, ignore_errors=True)
+    print("%s: ok" % label)
+    return 0

@@ -15,13 +15,10 @@ The steps live in lives_between_friends() so that the two-player test plays them
 build has no quibbly-server.
 """
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (CLOSE_BUTTON, LIFE_GIFT, Failure, Game, Server, check,  # noqa: E402
-                         server_binary)
+from e2e_support import CLOSE_BUTTON, LIFE_GIFT, check, run_with_players  # noqa: E402
 
 
 def show_title_again(g):
@@ -112,45 +109,20 @@ def lives_between_friends(server, givers, asker):
     check(server.app_requests(asker.fb()) == [], "the accepted gifts are deleted on the server")
 
 
-def main():
-    if len(sys.argv) < 2:
-        print("usage: test_friends_lives.py PATH_TO_QUIBBLY", file=sys.stderr)
-        return 2
-    binary = sys.argv[1]
-    if not server_binary(binary):
-        print("friends' lives: skipped: no quibbly-server beside " + binary)
-        return 77
-    root = tempfile.mkdtemp(prefix="quibbly-e2e-lives-")
-    server = alice = bob = carol = None
-    try:
-        server = Server(server_binary(binary), os.path.join(root, "server"))
-        alice = Game.player(binary, os.path.join(root, "alice"), server, "Alice Tester")
-        bob = Game.player(binary, os.path.join(root, "bob"), server, "Bob Tester")
-        carol = Game.player(binary, os.path.join(root, "carol"), server, "Carol Tester")
-        for g in (alice, bob, carol):
-            g.log_in()
-        lives_between_friends(server, [alice, carol], bob)
+def play(server, alice, bob, carol):
+    for g in (alice, bob, carol):
+        g.log_in()
+    lives_between_friends(server, [alice, carol], bob)
 
-        # Nothing is listed again: the next showing of the title screen opens no popup.
-        show_title_again(bob)
-        check(bob.popups() == [], "nothing listed again: %r" % bob.scene())
-        check(bob.lives() == 2, "still two lives")
-        check(len(bob.commands_sent("Games_GetAppRequests")) >= 3, "the title screen checked at each showing")
-        for g in (alice, bob, carol):
-            g.quit()
-        alice = bob = carol = None
-    except Failure as f:
-        print("FAILED: %s" % f, file=sys.stderr)
-        return 1
-    finally:
-        for g in (alice, bob, carol):
-            if g:
-                g.kill()
-        if server:
-            server.stop()
-        shutil.rmtree(root, ignore_errors=True)
-    print("friends' lives: ok")
-    return 0
+    # Nothing is listed again: the next showing of the title screen opens no popup.
+    show_title_again(bob)
+    check(bob.popups() == [], "nothing listed again: %r" % bob.scene())
+    check(bob.lives() == 2, "still two lives")
+    check(len(bob.commands_sent("Games_GetAppRequests")) >= 3, "the title screen checked at each showing")
+
+
+def main():
+    return run_with_players("friends' lives", ["Alice Tester", "Bob Tester", "Carol Tester"], play)
 
 
 if __name__ == "__main__":

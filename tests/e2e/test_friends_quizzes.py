@@ -13,12 +13,10 @@ The steps live in functions that the two-player leaderboards test plays too. Sta
 only. Exit code 0 when every check passes, 77 (skipped) when this build has no quibbly-server.
 """
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import Failure, Game, Server, check, server_binary  # noqa: E402
+from e2e_support import Failure, check, run_with_players  # noqa: E402
 
 
 def make_quiz(server, maker, player, templates=2):
@@ -60,7 +58,9 @@ def play_quiz_of(server, player, maker, saved):
         if q["personId"] == maker_id:
             break
         player.answer(q["answer"])
-        player.advance(2100)  # the next question after 1000 ms, 2000 ms with a streak bonus
+        # The next question comes after 1000 ms (2000 ms with a streak bonus); its statements
+        # fade in over the next 2 s.
+        player.advance(2100 + 2500)
     else:
         raise Failure("no question about %s came up" % maker.name)
     player.settle(2)  # the picture's download
@@ -90,40 +90,16 @@ def play_quiz_of(server, player, maker, saved):
           "%s on %s's board with one right and one wrong: %r" % (player.name, maker.name, entries))
 
 
+def play(server, a, b):
+    a.log_in()
+    b.log_in()
+    saved = make_quiz(server, a, b)
+    play_friends(b)
+    play_quiz_of(server, b, a, saved)
+
+
 def main():
-    if len(sys.argv) < 2:
-        print("usage: test_friends_quizzes.py PATH_TO_QUIBBLY", file=sys.stderr)
-        return 2
-    binary = sys.argv[1]
-    if not server_binary(binary):
-        print("friends' quizzes: skipped: no quibbly-server beside " + binary)
-        return 77
-    root = tempfile.mkdtemp(prefix="quibbly-e2e-quizzes-")
-    server = a = b = None
-    try:
-        server = Server(server_binary(binary), os.path.join(root, "server"))
-        a = Game.player(binary, os.path.join(root, "a"), server, "Alice Tester")
-        b = Game.player(binary, os.path.join(root, "b"), server, "Bob Tester")
-        a.log_in()
-        b.log_in()
-        saved = make_quiz(server, a, b)
-        play_friends(b)
-        play_quiz_of(server, b, a, saved)
-        a.quit()
-        b.quit()
-        a = b = None
-    except Failure as f:
-        print("FAILED: %s" % f, file=sys.stderr)
-        return 1
-    finally:
-        for g in (a, b):
-            if g:
-                g.kill()
-        if server:
-            server.stop()
-        shutil.rmtree(root, ignore_errors=True)
-    print("friends' quizzes: ok")
-    return 0
+    return run_with_players("friends' quizzes", ["Alice Tester", "Bob Tester"], play)
 
 
 if __name__ == "__main__":

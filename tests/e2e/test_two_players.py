@@ -18,32 +18,15 @@ requests while the test runs; the server lists up to two gifts a day from one se
 answers the ask, one comes from the board), where the default is one. Standard library only.
 Exit code 0 when every check passes, 77 (skipped) when this build has no quibbly-server.
 """
-import json
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (BACK_BUTTON, CLOSE_BUTTON, LIFE_GIFT, Failure, Game, Server,  # noqa: E402
-                         check, server_binary)
+from e2e_support import BACK_BUTTON, CLOSE_BUTTON, LIFE_GIFT, check, run_with_players  # noqa: E402
 from test_friends_lives import accept_lives, lives_between_friends, only_request, show_title_again  # noqa: E402
 from test_friends_quizzes import make_quiz, play_friends, play_quiz_of  # noqa: E402
 
 HEART = "images/pimsel_heart_mail_110x89.png"
-
-
-def server_settings(root):
-    """The packaged settings with the test's delays and daily gifts."""
-    packaged = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "server_settings.json")
-    with open(packaged) as f:
-        settings = json.load(f)
-    settings["sandbox"] = {"lifeGiftDelaySeconds": 3600, "inviteDelaySeconds": 3600, "playDelaySeconds": 3600}
-    settings["appRequests"] = {"perDay": 2}
-    path = os.path.join(root, "server_settings.json")
-    with open(path, "w") as f:
-        json.dump(settings, f)
-    return path
 
 
 def open_own_board(a, b):
@@ -86,76 +69,55 @@ def send_life_from_board(a, b, heart):
     check(len(posted) == 1 and "data=send.life" in posted[0]["body"], "the gift sent: %r" % posted)
 
 
+def play(server, a, b):
+    # 1. Two accounts; each is the other's friend, playing.
+    a.log_in()
+    b.log_in()
+    a_id, b_id = a.fb()["fb_id"], b.fb()["fb_id"]
+    check(a_id != b_id, "two accounts")
+    friends = server.command(a.fb(), "Games_GetFriends", game="quibbly")
+    check(any(f["id"] == b_id and f["installed"] for f in friends["friends"]), "B among A's playing friends")
+
+    # 2. and 3. A's quiz, played by B.
+    saved = make_quiz(server, a, b)
+    a.tap_image(CLOSE_BUTTON)  # the friends menu
+    check(a.popups() == [], "A's title screen: %r" % a.scene())
+    play_friends(b)
+    play_quiz_of(server, b, a, saved)
+
+    # 4. A's board, after the 120 s in which A's leaderboards from the login are reused.
+    a.advance(121000)
+    open_own_board(a, b)
+    a.tap_image(BACK_BUTTON)
+    a.until("the list", lambda: a.scene_name() == "scene_leaderboard_menu")
+    a.tap_image(BACK_BUTTON)
+    a.until("the title screen", lambda: a.scene_name() == "scene_title")
+
+    # 5. Out of lives, B asks A; A sends a life from the requests popup; B accepts.
+    b.tap_image(BACK_BUTTON)  # from the friends' quizzes to the title screen and its menu
+    b.until("the title screen", lambda: b.scene_name() == "scene_title")
+    if "popup_friends_menu" in b.popups():
+        b.tap_image(CLOSE_BUTTON)
+    lives_between_friends(server, [a], b)
+
+    # 6. A life from the heart on A's board; B accepts it on the title screen.
+    heart = open_own_board(a, b)
+    send_life_from_board(a, b, heart)
+    only_request(server, b, a_id, "send.life", "the board's gift")
+    lives = b.lives()
+    show_title_again(b)
+    accept_lives(b, [a.name])
+    check(b.lives() == lives + 1, "B has one more life: %r then %r" % (lives, b.lives()))
+    check(server.app_requests(b.fb()) == [], "the board's gift is deleted on the server")
+    check(server.app_requests(a.fb()) == [], "nothing waits for A")
+
+
 def main():
-    if len(sys.argv) < 2:
-        print("usage: test_two_players.py PATH_TO_QUIBBLY", file=sys.stderr)
-        return 2
-    binary = sys.argv[1]
-    if not server_binary(binary):
-        print("two players: skipped: no quibbly-server beside " + binary)
-        return 77
-    root = tempfile.mkdtemp(prefix="quibbly-e2e-two-")
-    server = a = b = None
-    try:
-        server = Server(server_binary(binary), os.path.join(root, "server"), ["--settings", server_settings(root)])
-        a = Game.player(binary, os.path.join(root, "a"), server, "Alice Tester")
-        b = Game.player(binary, os.path.join(root, "b"), server, "Bob Tester")
-
-        # 1. Two accounts; each is the other's friend, playing.
-        a.log_in()
-        b.log_in()
-        a_id, b_id = a.fb()["fb_id"], b.fb()["fb_id"]
-        check(a_id != b_id, "two accounts")
-        friends = server.command(a.fb(), "Games_GetFriends", game="quibbly")
-        check(any(f["id"] == b_id and f["installed"] for f in friends["friends"]), "B among A's playing friends")
-
-        # 2. and 3. A's quiz, played by B.
-        saved = make_quiz(server, a, b)
-        a.tap_image(CLOSE_BUTTON)  # the friends menu
-        check(a.popups() == [], "A's title screen: %r" % a.scene())
-        play_friends(b)
-        play_quiz_of(server, b, a, saved)
-
-        # 4. A's board, after the 120 s in which A's leaderboards from the login are reused.
-        a.advance(121000)
-        heart = open_own_board(a, b)
-        a.tap_image(BACK_BUTTON)
-        a.until("the list", lambda: a.scene_name() == "scene_leaderboard_menu")
-        a.tap_image(BACK_BUTTON)
-        a.until("the title screen", lambda: a.scene_name() == "scene_title")
-
-        # 5. Out of lives, B asks A; A sends a life from the requests popup; B accepts.
-        b.tap_image(BACK_BUTTON)  # from the friends' quizzes to the title screen and its menu
-        b.until("the title screen", lambda: b.scene_name() == "scene_title")
-        if "popup_friends_menu" in b.popups():
-            b.tap_image(CLOSE_BUTTON)
-        lives_between_friends(server, [a], b)
-
-        # 6. A life from the heart on A's board; B accepts it on the title screen.
-        heart = open_own_board(a, b)
-        send_life_from_board(a, b, heart)
-        only_request(server, b, a_id, "send.life", "the board's gift")
-        lives = b.lives()
-        show_title_again(b)
-        accept_lives(b, [a.name])
-        check(b.lives() == lives + 1, "B has one more life: %r then %r" % (lives, b.lives()))
-        check(server.app_requests(b.fb()) == [], "the board's gift is deleted on the server")
-        check(server.app_requests(a.fb()) == [], "nothing waits for A")
-        a.quit()
-        b.quit()
-        a = b = None
-    except Failure as f:
-        print("FAILED: %s" % f, file=sys.stderr)
-        return 1
-    finally:
-        for g in (a, b):
-            if g:
-                g.kill()
-        if server:
-            server.stop()
-        shutil.rmtree(root, ignore_errors=True)
-    print("two players: ok")
-    return 0
+    # The sandbox friends keep still (an hour's delays) and two gifts a day may come from one
+    # sender: one answers the ask, one comes from the board.
+    settings = {"sandbox": {"lifeGiftDelaySeconds": 3600, "inviteDelaySeconds": 3600, "playDelaySeconds": 3600},
+                "appRequests": {"perDay": 2}}
+    return run_with_players("two players", ["Alice Tester", "Bob Tester"], play, settings)
 
 
 if __name__ == "__main__":
