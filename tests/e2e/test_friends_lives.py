@@ -4,12 +4,13 @@
 Starts quibbly-server (beside the game binary, argv[1]) on a free loopback port with a fresh
 data directory, and three games through the driver, each with its own documents directory,
 logged in to the server's sandbox network under their own names. Bob plays until he is out of
-lives and asks Alice and Carol (and nobody else) for a life in one request from the
-out-of-lives popup (the friend picker, then the requests dialog); the server lists the ask
-for each of them under its own request id; each finds it in the life-requests popup on her
-title screen and sends a life; the server has deleted each ask and lists both gifts for Bob;
-Bob finds them on his title screen, accepts them and has two lives; the gifts are gone from
-the server, so a later check lists nothing.
+lives and asks Alice, Carol and the sandbox friend Wren (and nobody else) for a life in one
+request from the out-of-lives popup (the friend picker, then the requests dialog); the server
+lists the ask for each of the two players under its own request id; each finds it in the
+life-requests popup on her title screen and sends a life; Wren answers by the server's clock
+(no delay here); the server has deleted each ask and lists the three gifts for Bob; Bob finds
+them on his title screen, accepts them and has three lives; the gifts are gone from the
+server, so a later check lists nothing.
 
 The steps live in lives_between_friends() so that the two-player test plays them too. Standard library only. Exit code 0 when every check passes, 77 (skipped) when this
 build has no quibbly-server.
@@ -76,16 +77,20 @@ def accept_lives(g, giver_names):
     g.settle()
 
 
-def lives_between_friends(server, givers, asker):
-    """The asker, on the play screen, runs out of lives and asks the givers (and nobody else)
-    for a life in one request; each giver sends one from the requests popup; the asker accepts
-    them on the title screen."""
-    giver_ids = sorted(g.fb()["fb_id"] for g in givers)
+def lives_between_friends(server, givers, asker, sandbox_friends=()):
+    """The asker, on the play screen, runs out of lives and asks the givers and the named
+    sandbox friends (and nobody else) for a life in one request; each giver sends one from the
+    requests popup, each sandbox friend answers by the server's clock; the asker accepts every
+    gift on the title screen."""
     asker_id = asker.fb()["fb_id"]
+    friends = server.command(asker.fb(), "Games_GetFriends", game="quibbly")["friends"]
+    sandbox_ids = [f["id"] for f in friends if f["name"] in sandbox_friends]
+    check(len(sandbox_ids) == len(sandbox_friends), "the sandbox friends %r among the friends" % (sandbox_friends,))
+    giver_ids = sorted([g.fb()["fb_id"] for g in givers] + sandbox_ids)
     if asker.scene_name() != "scene_game":
         asker.open_celebrities()
     asker.run_out_of_lives()
-    to = asker.ask_friends_for_a_life([g.name for g in givers])
+    to = asker.ask_friends_for_a_life([g.name for g in givers] + list(sandbox_friends))
     check(sorted(to) == giver_ids, "the ask went to %r alone: %r" % (giver_ids, to))
     asks = [only_request(server, g, asker_id, "request.life", "the ask") for g in givers]
     check(len({r["id"] for r in asks}) == len(givers), "one request id a recipient: %r" % asks)
@@ -104,25 +109,28 @@ def lives_between_friends(server, givers, asker):
     asker.settle(2)
     check(asker.scene_name() == "scene_title", "%s back on the title screen: %r" % (asker.name, asker.scene()))
     check(asker.lives() == 0, "no lives before accepting")
-    accept_lives(asker, [g.name for g in givers])
-    check(asker.lives() == len(givers), "%s has a life from each giver" % asker.name)
+    accept_lives(asker, [g.name for g in givers] + list(sandbox_friends))
+    check(asker.lives() == len(giver_ids), "%s has a life from each giver" % asker.name)
     check(server.app_requests(asker.fb()) == [], "the accepted gifts are deleted on the server")
 
 
 def play(server, alice, bob, carol):
     for g in (alice, bob, carol):
         g.log_in()
-    lives_between_friends(server, [alice, carol], bob)
+    lives_between_friends(server, [alice, carol], bob, ["Wren Applebury"])
 
     # Nothing is listed again: the next showing of the title screen opens no popup.
     show_title_again(bob)
     check(bob.popups() == [], "nothing listed again: %r" % bob.scene())
-    check(bob.lives() == 2, "still two lives")
+    check(bob.lives() == 3, "still three lives")
     check(len(bob.commands_sent("Games_GetAppRequests")) >= 3, "the title screen checked at each showing")
 
 
 def main():
-    return run_with_players("friends' lives", ["Alice Tester", "Bob Tester", "Carol Tester"], play)
+    # A sandbox friend answers an ask at once (the embedded world's friends take two minutes).
+    return run_with_players("friends' lives", ["Alice Tester", "Bob Tester", "Carol Tester"], play,
+                            {"sandbox": {"lifeGiftDelaySeconds": 0, "inviteDelaySeconds": 3600,
+                                         "playDelaySeconds": 3600}})
 
 
 if __name__ == "__main__":
