@@ -546,6 +546,9 @@ def run_with_players(label, names, play, settings=None):
         play(server, *games)
         for g in games:
             g.quit()
+        code = server.stop()
+        server = None
+        check(code == 0, "quibbly-server stopped with exit code %r" % code)
     except Failure as f:
         print("%s: FAILED: %s" % (label, f), file=sys.stderr)
         return 1
