@@ -58,7 +58,11 @@ def open_own_board(a, b):
 def send_life_from_board(a, b, heart):
     """A's heart on B's row: it grows and shrinks, then the requests dialog; Send."""
     a.tap_at(heart["x"], heart["y"])
-    a.advance(300)
+    a.advance(100)
+    grown = [i for i in a.images() if i["file"] == HEART]
+    check(grown and grown[0]["width"] > heart["width"] * 1.05, "the heart grows under the finger: %r" % grown)
+    check(LIFE_GIFT not in a.texts(), "no dialog before the heart has shrunk back")
+    a.advance(200)
     texts = a.texts()
     check(LIFE_GIFT in texts and any(b.name in t for t in texts), "the gift dialog to B: %r" % texts)
     sent = len(a.requests())
