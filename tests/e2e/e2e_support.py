@@ -373,7 +373,9 @@ class Game:
     # show texts at the same heights, so only the picker's own rows count.
     def picker_rows(self):
         """[{"name", "checked", "x", "y"}] of the rows drawn, top to bottom; (x, y) is the
-        toggle's centre in content units."""
+        toggle's centre in content units (the positions of the groups on the way added up: none
+        of them is scaled). The list draws only the rows in view: eight fit, which is as many
+        friends as these tests' servers give."""
         rows = []
 
         def walk(node, ox, oy, row):
