@@ -11,7 +11,9 @@ data directory, and two games through the driver with their own documents direct
    board shows B with B's score "50%  1/2" and a heart to send B a life;
 5. B plays celebrities until out of lives and asks A for a life; A sends it from the requests
    popup; B accepts it and has one more life (the server lists and deletes each request);
-6. A sends B a life from the heart on A's board; B accepts that one too and has one more.
+6. A's board asks A to invite more friends: "Yes", the friend picker and the invitation
+   (which the server keeps but lists to nobody); A sends B a life from the heart on A's
+   board; B accepts that one too and has one more.
 
 The sandbox friends' delays are an hour, so nothing of theirs reaches the boards or the
 requests while the test runs; the server lists up to two gifts a day from one sender (one
@@ -29,8 +31,10 @@ from test_friends_quizzes import make_quiz, play_friends, play_quiz_of  # noqa: 
 HEART = "images/pimsel_heart_mail_110x89.png"
 
 
-def open_own_board(a, b):
-    """A: the title screen's Leaderboards, the list, A's own board; B's row on it."""
+def open_own_board(a, b, invite=False):
+    """A: the title screen's Leaderboards, the list, A's own board; B's row on it. The board
+    asks A to invite more friends: "Later", or with `invite` "Yes", the friend picker and
+    the invitation."""
     a.tap_image("images/btn_leaderboards_410x93.png")
     a.until("the leaderboard list", lambda: a.scene_name() == "scene_leaderboard_menu")
     texts = a.texts()
@@ -45,7 +49,21 @@ def open_own_board(a, b):
     texts = a.texts()
     check("Only 1 of your friends has played your quizzes so far. Would you like to invite more friends?" in texts,
           "the invitation on A's own board: %r" % texts)
-    a.tap_text("Later")
+    if invite:
+        a.tap_text("Yes")
+        a.until("the friend picker", lambda: "fb_askfriends_popup" in a.popups())
+        check(b.name in a.picker_names(), "B in the picker: %r" % a.picker_names())
+        a.tap_text("Invite Via Facebook")
+        a.until("the invitation", lambda: a.shows("Send"))
+        check(a.shows("How well do you know me? Play quizzes I made about myself!"), "the board's invitation")
+        sent = len(a.requests())
+        a.tap_text("Send")
+        a.settle()
+        posted = [r for r in a.requests()[sent:] if r["url"].endswith("/sandbox/apprequests")]
+        check(len(posted) == 1 and b.fb()["fb_id"] in posted[0]["body"], "the invitation sent to B: %r" % posted)
+        check(a.scene_name() == "scene_leaderboard" and a.popups() == [], "back on the board: %r" % a.scene())
+    else:
+        a.tap_text("Later")
     texts = a.texts()
     check("%s Leaderboard" % a.name in texts, "the board's heading: %r" % texts)
     at = texts.index(b.name) if b.name in texts else -1
@@ -104,8 +122,10 @@ def play(server, a, b):
         b.tap_image(CLOSE_BUTTON)
     lives_between_friends(server, [a], b)
 
-    # 6. A life from the heart on A's board; B accepts it on the title screen.
-    heart = open_own_board(a, b)
+    # 6. An invitation from A's board (kept by the server, listed to nobody: it is no ask for
+    # a life); a life from the heart on A's board; B accepts it on the title screen.
+    heart = open_own_board(a, b, invite=True)
+    check(server.app_requests(b.fb()) == [], "the invitation is not listed for B")
     send_life_from_board(a, b, heart)
     only_request(server, b, a_id, "send.life", "the board's gift")
     lives = b.lives()
