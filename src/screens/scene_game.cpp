@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "kit/list_rows.h"
 #include "shell/game.h"
 
 namespace quibbly {
@@ -29,6 +30,10 @@ constexpr StatementFit kStatementFits[] = {
 // A photo is never drawn smaller than this, even when the layout cannot hold it.
 constexpr double kSmallestPhotoSize = 40;
 constexpr double kNameGap = 4;
+constexpr double kNameSize = 24;
+constexpr double kMinNameSize = 18;
+constexpr size_t kMaxNameLines = 2;
+constexpr double kNameMargin = 10;  // the name to the screen's edges
 constexpr double kMinBlockGap = 8;
 
 kit::ToastOptions redToast(int64_t ms) {
@@ -245,10 +250,10 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     }
 
     // The name below the photo.
-    nameText = display.newText(questionGroup.get(), person->name, cx, 0, g.fonts.font(choicesFont), 24, 0,
-                               engine::TextAlign::center);
-    nameText->setFillColor(kNameColor);
-    const double nameHeight = nameText->height();
+    double nameSize = 0;
+    nameText = newNameText(person->name, nameSize);
+    const auto nb = nameText->contentBounds();
+    const double nameHeight = nb.height();
     const double photoTop = s.screenTop + kTopBarHeight;
 
     // The statement cards lie in the column between the two toggle columns. The first fit
@@ -295,7 +300,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     photo->x = photoX;
     photo->y = photoY;
 
-    nameText->y = photoTop + photoSize + kNameGap + nameHeight / 2 + g.fonts.offset(choicesFont) * 24;
+    nameText->y = photoTop + photoSize + kNameGap + nameHeight / 2 + g.fonts.offset(choicesFont) * nameSize;
     const double nameBottom = photoTop + photoSize + kNameGap + nameHeight;
 
     if (person->attribution) {
@@ -387,6 +392,41 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         transitions.from(attributionPlate, attr);
     }
     return StepResult::displayed;
+}
+
+std::shared_ptr<engine::DisplayObject> SceneGame::newNameText(const std::string& name, double& size) {
+    auto& g = m_game;
+    auto& display = g.engine.display();
+    const int font = g.globals.choicesFont;
+    const double maxWidth = g.screen.screenWidth - 2 * kNameMargin;
+    // One line at 24 points when it fits. A friend's full name can run to 64 characters: it
+    // takes a smaller size (not below kMinNameSize), then two lines at that size, and only a
+    // name that fits neither is shrunk further and cut with "...".
+    size = g.string_extensions.getFontSizeThatFit(name, kNameSize, maxWidth, font);
+    if (size < kMinNameSize) {
+        size = kMinNameSize;
+        auto wrapped = g.utils.newTextWithWrap(questionGroup.get(), name, maxWidth, font, size, size * 1.1,
+                                               kNameColor);
+        const bool fits = wrapped->lines.size() <= kMaxNameLines &&
+                          std::all_of(wrapped->lines.begin(), wrapped->lines.end(),
+                                      [&](const auto& line) { return line->width() <= maxWidth; });
+        if (fits) {
+            wrapped->x = g.screen.centerX;
+            return wrapped;
+        }
+        wrapped->removeSelf();
+        auto cut = kit::newFittedRowText(g.engine, g.fonts, g.string_extensions, *questionGroup, name, 0, 0, font,
+                                         size, maxWidth, kNameColor);
+        size = cut->size();
+        cut->anchorX = 0.5;
+        cut->x = g.screen.centerX;
+        cut->y = 0;
+        return cut;
+    }
+    auto text = display.newText(questionGroup.get(), name, g.screen.centerX, 0, g.fonts.font(font), size, 0,
+                                engine::TextAlign::center);
+    text->setFillColor(kNameColor);
+    return text;
 }
 
 bool SceneGame::onKey(const engine::KeyEvent& ev) {

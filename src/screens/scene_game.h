@@ -90,7 +90,8 @@ public:
     };
     std::shared_ptr<engine::Group> questionGroup;
     std::shared_ptr<engine::Group> photo;
-    std::shared_ptr<engine::Text> nameText;
+    // One text, or a wrapped group of two lines for a long name.
+    std::shared_ptr<engine::DisplayObject> nameText;
     std::shared_ptr<engine::Text> attributionText;
     std::shared_ptr<engine::RoundedRect> attributionPlate;  // the credit line's backing
     std::vector<Row> rows;
@@ -111,6 +112,8 @@ private:
     void showResult(bool bonus, int64_t delayMs);
     void nextQuestionAfterAnswer(uint64_t visit);
     void showWrongMark();
+    // The person's name fitted to the screen's width; size is the type size it got.
+    std::shared_ptr<engine::DisplayObject> newNameText(const std::string& name, double& size);
     // Whether exactly two checks and one cross are on; crossRow is the crossed row (1-based).
     bool marked(int& crossRow) const;
     Game& m_game;

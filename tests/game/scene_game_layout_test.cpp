@@ -83,6 +83,49 @@ struct Size {
     int windowHeight;  // of a 640-pixel-wide window
 };
 
+// One question of the play screen's mode: the lie at position answer, the truths elsewhere.
+Question questionOf(const std::string& personId, int type, const std::string& lie,
+                    const std::vector<std::string>& truths, int answer) {
+    Question q;
+    q.lie.lieText = lie;
+    q.lie.personId = personId;
+    q.lie.type = type;
+    q.personId = personId;
+    q.type = type;
+    q.truths = truths;
+    q.answer = answer;
+    return q;
+}
+
+// Lays out every question on the play screen and fails naming the first twenty that break
+// the layout; prints the smallest photo and type it took.
+void checkLayouts(SceneGame& g, const kit::Screen& s, const PersonMap& people, const std::vector<Question>& questions,
+                  const std::string& what) {
+    size_t failures = 0;
+    double smallestPhoto = 1e9, smallestType = 1e9;
+    std::ostringstream report;
+    for (const auto& q : questions) {
+        const std::string& name = people.at(q.personId).name;
+        ASSERT_EQ(g.layOut(q), SceneGame::StepResult::displayed) << name;
+        smallestPhoto = std::min(smallestPhoto, g.photoSize);
+        smallestType = std::min(smallestType, g.statementFontSize);
+        const auto problems = layoutProblems(g, s);
+        if (problems.empty()) continue;
+        if (++failures <= 20) {
+            report << "  " << name << " / \"" << q.lie.lieText << "\" with \"" << q.truths[0] << "\" and \""
+                   << q.truths[1] << "\":";
+            for (const auto& p : problems) report << " " << p << ";";
+            report << "\n";
+        }
+    }
+    EXPECT_EQ(failures, 0u) << failures << " of " << questions.size() << " " << what << " break the layout at "
+                            << s.screenWidth << " x " << s.screenHeight << ":\n"
+                            << report.str();
+    std::cout << "layout check, " << what << " (" << s.screenWidth << " x " << s.screenHeight
+              << "): " << questions.size() << " questions, smallest photo " << smallestPhoto
+              << ", smallest statement type " << smallestType << "\n";
+}
+
 class LayoutCheck : public ::testing::TestWithParam<Size> {};
 
 TEST_P(LayoutCheck, EveryQuestionOfThePackagedContentFitsTheScreen) {
@@ -97,44 +140,76 @@ TEST_P(LayoutCheck, EveryQuestionOfThePackagedContentFitsTheScreen) {
     ASSERT_GE(celebs.size(), 150u) << "the packaged content is loaded";
     ASSERT_EQ(s.screenHeight, GetParam().windowHeight / 2.0);
 
-    size_t layouts = 0, failures = 0;
-    double smallestPhoto = 1e9, smallestType = 1e9;
-    std::ostringstream report;
+    std::vector<Question> questions;
     for (const auto& [id, person] : celebs) {
         const auto& truths = person.truths;
-        for (const auto& lie : person.lies) {
-            for (size_t i = 0; i < truths.size(); ++i) {
-                for (size_t j = i + 1; j < truths.size(); ++j) {
-                    Question q;
-                    q.lie.lieText = lie;
-                    q.lie.personId = id;
-                    q.lie.type = TYPE_CELEB;
-                    q.personId = id;
-                    q.type = TYPE_CELEB;
-                    q.truths = {truths[i], truths[j]};
-                    q.answer = static_cast<int>(layouts % 3) + 1;
-                    ASSERT_EQ(g.layOut(q), SceneGame::StepResult::displayed) << person.name;
-                    ++layouts;
-                    smallestPhoto = std::min(smallestPhoto, g.photoSize);
-                    smallestType = std::min(smallestType, g.statementFontSize);
-                    const auto problems = layoutProblems(g, s);
-                    if (problems.empty()) continue;
-                    if (++failures <= 20) {
-                        report << "  " << person.name << " / \"" << lie << "\" with \"" << truths[i] << "\" and \""
-                               << truths[j] << "\":";
-                        for (const auto& p : problems) report << " " << p << ";";
-                        report << "\n";
-                    }
-                }
-            }
+        for (const auto& lie : person.lies)
+            for (size_t i = 0; i < truths.size(); ++i)
+                for (size_t j = i + 1; j < truths.size(); ++j)
+                    questions.push_back(questionOf(id, TYPE_CELEB, lie, {truths[i], truths[j]},
+                                                   static_cast<int>(questions.size() % 3) + 1));
+    }
+    checkLayouts(g, s, celebs, questions, std::string("celebrities on ") + GetParam().device);
+}
+
+// Friends' questions are the packaged templates' statements, filled with their choices, about
+// friends whose names run from nothing to the 64 characters an account name may have (with
+// and without spaces to break at). Each template gives its three longest statements, and the
+// content's longest statement length (90 characters) is tried with the longest names.
+TEST_P(LayoutCheck, FriendsQuestionsWithLongNamesFitTheScreen) {
+    TestWorldOptions o = onDevice(GetParam().device);
+    o.windowHeight = GetParam().windowHeight;
+    ScreensWorld w(o);
+    w.bootToTitle();
+    SceneGame& g = w.enterCelebrities();
+    w.dismissInstructions();
+    const auto& s = w.game().screen;
+    w.game().template_.templatesFallback();
+    const auto& templates = w.game().template_.templates;
+    ASSERT_GE(templates.size(), 20u) << "the packaged templates are loaded";
+
+    const std::vector<std::string> names = {
+        "",
+        "Bo",
+        "Maximiliana Wilhelmina Featherstonehaugh",
+        "Maximiliana Wilhelmina Alexandrina Konstantinopoulou-Featherston",  // 64
+        "Wolfeschlegelsteinhausenbergerdorffvoraltern",
+        std::string(64, 'W'),
+    };
+    std::vector<std::vector<std::string>> statementSets;
+    for (const auto& t : templates) {
+        std::vector<std::string> filled;
+        for (const auto& c : t.choices) {
+            filled.push_back(t.generateFactText(c));
+        }
+        std::sort(filled.begin(), filled.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        ASSERT_GE(filled.size(), 3u) << t.id;
+        statementSets.push_back({filled[0], filled[1], filled[2]});
+    }
+    const std::string longest =
+        "When I was a child I wanted to be a lighthouse keeper on a small island in the North Sea";
+    ASSERT_EQ(longest.size(), 88u);
+    statementSets.push_back({longest + " A", longest + " B", longest + " C"});
+
+    PersonMap& friends = w.game().person.friends;
+    friends.clear();
+    std::vector<Question> questions;
+    for (size_t n = 0; n < names.size(); ++n) {
+        for (size_t k = 0; k < statementSets.size(); ++k) {
+            Person p;
+            p.type = TYPE_FRIEND;
+            p.name = names[n];
+            p.fid = std::to_string(100000 + n * 1000 + k);
+            p.id = *p.fid;
+            const auto& st = statementSets[k];
+            p.lies = {st[0]};
+            p.truths = {st[1], st[2]};
+            questions.push_back(questionOf(p.id, TYPE_FRIEND, st[0], {st[1], st[2]}, static_cast<int>(k % 3) + 1));
+            friends[p.id] = p;
         }
     }
-    EXPECT_EQ(failures, 0u) << failures << " of " << layouts << " questions break the layout at "
-                            << s.screenWidth << " x " << s.screenHeight << ":\n"
-                            << report.str();
-    std::cout << "layout check " << GetParam().device << " (" << s.screenWidth << " x " << s.screenHeight << "): "
-              << layouts << " questions, smallest photo " << smallestPhoto << ", smallest statement type "
-              << smallestType << "\n";
+    g.mode = TYPE_FRIEND;
+    checkLayouts(g, s, friends, questions, std::string("friends' questions on ") + GetParam().device);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreenSizes, LayoutCheck, ::testing::Values(Size{"desktop", 960}, Size{"ios", 1136}));
