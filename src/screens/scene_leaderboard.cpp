@@ -41,7 +41,8 @@ void SceneLeaderboard::build(const BoardFields& board) {
     m_ownId = g.fb_utils.GetUserId().value_or("");
 
     if (playeePicture) playeePicture->removeSelf();
-    playeePicture = g.fb_pics.getFacebookPicAsDisplayObject(board.uid, std::nullopt, kPictureSize, kPictureSize);
+    playeePicture = g.fb_pics.getFacebookPicAsDisplayObject(board.uid, std::nullopt, kPictureSize, kPictureSize,
+                                                            board.name);
     m_view->insert(playeePicture);
     playeePicture->x = s.centerX;
     playeePicture->y = s.screenTop + 8 + kPictureSize / 2;
@@ -91,7 +92,7 @@ void SceneLeaderboard::renderRow(engine::RowRenderEvent& ev) {
     const EntryFields& e = m_entries[ev.index];
 
     constexpr double kPic = 56;
-    auto pic = g.fb_pics.getFacebookPicAsDisplayObject(e.uid, std::nullopt, kPic, kPic);
+    auto pic = g.fb_pics.getFacebookPicAsDisplayObject(e.uid, std::nullopt, kPic, kPic, e.name);
     ev.view.insert(pic);
     pic->x = 7 + kPic / 2;
     pic->y = ev.height / 2;

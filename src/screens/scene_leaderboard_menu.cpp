@@ -60,7 +60,7 @@ void SceneLeaderboardMenu::renderRow(engine::RowRenderEvent& ev) {
     const bool celebs = board.uid == "CELEBS";
 
     constexpr double kPic = 64;
-    auto pic = g.fb_pics.getFacebookPicAsDisplayObject(board.uid, std::nullopt, kPic, kPic);
+    auto pic = g.fb_pics.getFacebookPicAsDisplayObject(board.uid, std::nullopt, kPic, kPic, board.name);
     ev.view.insert(pic);
     pic->x = 8 + kPic / 2;
     pic->y = ev.height / 2;

@@ -183,7 +183,8 @@ void FbApprequestsPopup::renderRow(engine::RowRenderEvent& ev) {
     const std::string line2 = "a free " + kind.item() + "!";
 
     constexpr double kPic = 50;
-    auto pic = m_fbUtils.getFacebookPicAsDisplayObject(senderId, engine::Color{0, 0, 0, 0}, kPic, kPic);
+    const std::string senderName = textField(from, "name");
+    auto pic = m_fbUtils.getFacebookPicAsDisplayObject(senderId, engine::Color{0, 0, 0, 0}, kPic, kPic, senderName);
     ev.view.insert(pic);
     pic->x = 6 + kPic / 2;
     pic->y = ev.height / 2;
@@ -214,7 +215,7 @@ void FbApprequestsPopup::renderRow(engine::RowRenderEvent& ev) {
     const double textX = 6 + kPic + 6;
     // The name is fitted to the row less 70, and kept clear of the button.
     const double nameWidth = std::min(ev.width - 70, buttonLeft - textX);
-    kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, textField(from, "name"), textX, 17,
+    kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, senderName, textX, 17,
                           m_globals.defaultFont, 20, nameWidth, m_globals.rowTextColor[0]());
     const engine::Color second = m_globals.rowTextColor2[0]();
     kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, line1, textX, 37, m_globals.defaultFont, 16,

@@ -288,8 +288,9 @@ std::string FbUtils::getPicURL(const std::string& id, double width, double heigh
 
 std::shared_ptr<engine::Group> FbUtils::getFacebookPicAsDisplayObject(const std::string& idOrUrl,
                                                                       std::optional<engine::Color> frameColor,
-                                                                      double width, double height) {
-    return m_fbPics.getFacebookPicAsDisplayObject(idOrUrl, frameColor, width, height);
+                                                                      double width, double height,
+                                                                      const std::string& displayName) {
+    return m_fbPics.getFacebookPicAsDisplayObject(idOrUrl, frameColor, width, height, displayName);
 }
 
 std::shared_ptr<engine::Image> FbUtils::getProfilePicAsDisplayObject(engine::Group* parent) {

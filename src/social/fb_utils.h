@@ -121,7 +121,8 @@ public:
     std::string getPicURL(const std::string& id, double width, double height) const;
     std::shared_ptr<engine::Group> getFacebookPicAsDisplayObject(const std::string& idOrUrl,
                                                                  std::optional<engine::Color> frameColor = std::nullopt,
-                                                                 double width = 50, double height = 50);
+                                                                 double width = 50, double height = 50,
+                                                                 const std::string& displayName = "");
     // The player's own picture "me.jpg" in parent, or null after starting its download.
     std::shared_ptr<engine::Image> getProfilePicAsDisplayObject(engine::Group* parent = nullptr);
     // Downloads the player's picture (300 by 300) into "me.jpg"; done runs when it ends.

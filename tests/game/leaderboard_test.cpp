@@ -171,6 +171,9 @@ TEST(LeaderboardMenu, ListsTheBoardsWithTheirTextsAndFillsTheListWithEmptyRows) 
     for (const char* t : {"Choose a leaderboard:", "Ada Lovelace", "Who knows Ada the best?", "3 friends competing",
                           "Celebrities", "Who knows them the best?", "7 people competing"})
         EXPECT_TRUE(w.hasText(t)) << t;
+    // Each board's portrait tile carries the initials of the person it is about.
+    EXPECT_TRUE(w.hasText("AL"));
+    EXPECT_TRUE(w.hasText("C"));
     auto& list = *w.menu().list;
     const size_t expected = static_cast<size_t>(std::ceil(list.viewHeight() / 80));
     EXPECT_GE(expected, 4u);
@@ -188,6 +191,8 @@ TEST(LeaderboardMenu, ListsTheBoardsWithTheirTextsAndFillsTheListWithEmptyRows) 
     EXPECT_EQ(w.events("scene_leaderboard_menu: clicked to a leaderboard"), 1u);
     EXPECT_TRUE(w.hasText("Ada Lovelace Leaderboard"));
     EXPECT_EQ(w.board().numEntryRows(), 3u);
+    EXPECT_TRUE(w.hasText("AL")) << "the playee's tile";
+    EXPECT_TRUE(w.hasText("P")) << "the players' tiles";
 
     // Back: the board to the list, the list to the title (button and back key).
     ASSERT_TRUE(w.world.testEngine().tapImage("images/back_107x96.png"));

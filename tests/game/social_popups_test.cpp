@@ -182,6 +182,8 @@ TEST(AppRequestsPopup, RowsByMarkerWithTheirButtonsAndEmptyRowsBelow) {
         EXPECT_TRUE(w.hasText(t)) << t;
     EXPECT_TRUE(w.world.testEngine().findImage("images/ticket_132x72.png"));
     EXPECT_TRUE(w.world.testEngine().findImage("images/pimsel_heart_82x69.png"));
+    // The senders' portrait tiles carry their initials while no picture is on disk.
+    for (const char* initials : {"BA", "CG", "DT"}) EXPECT_TRUE(w.hasText(initials)) << initials;
 
     // Fake asks by row number, and the softer one for a friend who does not play yet.
     w.popup().popupGroup->close();
