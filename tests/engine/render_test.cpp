@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/backends.h"
@@ -357,6 +358,75 @@ TEST(StageDrawing, OpacityVisibilityAndStackingOrder) {
     top->toBack();
     img = hs.shot();
     EXPECT_EQ(hs.at(img, 100, 150), kRed);
+}
+
+// Under a popup's dimming layer the screen is kept as a copy while nothing under it changes, so
+// dragging the popup's list redraws only the popup; any change beneath (through a setter or a
+// plain field) shows at the next draw, and the copy goes with the dim.
+TEST(StageDrawing, TheScreenUnderADimIsKeptUntilSomethingUnderItChanges) {
+    Harness hs;
+    auto bg = solidRect(hs, 160, 240, 320, 480, {1, 0, 0, 1});
+    auto mark = solidRect(hs, 50, 50, 20, 20, {0, 1, 0, 1});
+    auto label = hs.display().newText(&hs.layer(), "Under", 160, 420, "", 20);
+    label->setFillColor({1, 1, 1, 1});
+    Group& overlay = hs.engine->stage().overlay();
+    auto dim = hs.display().newRect(&overlay, 160, 240, 320, 480);
+    dim->setFillColor({0, 0, 0, 0.5});
+    dim->takesAllTouches = true;
+    auto list = hs.display().newRect(&overlay, 160, 300, 40, 40);
+    list->setFillColor({0, 0, 1, 1});
+    auto reused = [&] { return hs.stats().backdropsReused; };
+    auto dimmed = [](int red, int green, int blue) {
+        return [=](RgbaPixel p) {
+            return std::abs(p.r - red) <= 2 && std::abs(p.g - green) <= 2 && std::abs(p.b - blue) <= 2;
+        };
+    };
+
+    hs.shot();
+    hs.shot();  // the same twice: the copy is taken
+    uint64_t before = reused();
+    list->y = 340;
+    RgbaImage img = hs.shot();
+    EXPECT_EQ(reused(), before + 1) << "only the popup moved";
+    EXPECT_EQ(hs.at(img, 160, 340), kBlue);
+    EXPECT_TRUE(dimmed(128, 0, 0)(hs.at(img, 160, 300))) << "the list's old place shows the dimmed screen";
+    EXPECT_TRUE(dimmed(0, 128, 0)(hs.at(img, 50, 50)));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        double x, y;
+        std::function<bool(RgbaPixel)> shows;
+    };
+    std::shared_ptr<Rect> added;
+    const std::vector<Change> changes = {
+        {"moved", [&] { mark->x = 100; }, 100, 50, dimmed(0, 128, 0)},
+        {"recoloured through the field", [&] { mark->fill = {0, 0, 1, 1}; }, 100, 50, dimmed(0, 0, 128)},
+        {"faded", [&] { mark->alpha = 0; }, 100, 50, dimmed(128, 0, 0)},
+        {"added", [&] { added = solidRect(hs, 200, 100, 20, 20, {1, 1, 1, 1}); }, 200, 100, dimmed(128, 128, 128)},
+        {"hidden", [&] { added->isVisible = false; }, 200, 100, dimmed(128, 0, 0)},
+        {"text changed", [&] { label->setText("Changed text that is much longer"); }, 160, 200, dimmed(128, 0, 0)},
+        {"under the dim made transparent", [&] { bg->alpha = 0; }, 160, 200, dimmed(0, 0, 0)},
+    };
+    for (const auto& c : changes) {
+        c.make();
+        before = reused();
+        img = hs.shot();
+        EXPECT_EQ(reused(), before) << c.what << ": drawn afresh";
+        EXPECT_TRUE(c.shows(hs.at(img, c.x, c.y))) << c.what;
+        hs.shot();  // the copy is taken again
+        img = hs.shot();
+        EXPECT_EQ(reused(), before + 1) << c.what << ": kept again once steady";
+        EXPECT_TRUE(c.shows(hs.at(img, c.x, c.y))) << c.what << " (from the copy)";
+    }
+
+    dim->removeSelf();
+    list->removeSelf();
+    bg->alpha = 1;
+    before = reused();
+    img = hs.shot();
+    EXPECT_EQ(reused(), before);
+    EXPECT_EQ(hs.at(img, 160, 200), kRed) << "no dim, no copy";
 }
 
 TEST(StageDrawing, StrokesAndRoundedCorners) {

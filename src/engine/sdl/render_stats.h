@@ -14,6 +14,7 @@ struct RenderStats {
     uint64_t picturesDecoded = 0;  // decodes of picture files (probes read headers only)
     uint64_t picturesPending = 0;  // draws that went without a picture still being decoded
     uint64_t objectsDrawn = 0;     // leaf objects drawn (all frames)
+    uint64_t backdropsReused = 0;  // draws that started from the kept copy of the screen under a popup
     size_t cachedTexts = 0;        // text textures held now
     size_t cachedPictures = 0;     // picture textures held now
 };

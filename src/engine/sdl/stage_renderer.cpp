@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -52,6 +53,31 @@ void roundedOutline(double x0, double y0, double x1, double y1, double radius, i
     }
 }
 
+// FNV-1a over the bytes of plain values, for the backdrop's signature.
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+void mixBytes(uint64_t& h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= kFnvPrime;
+    }
+}
+template <typename T>
+void mix(uint64_t& h, const T& v) {
+    mixBytes(h, &v, sizeof v);
+}
+void mix(uint64_t& h, const std::string& s) {
+    mix(h, s.size());
+    mixBytes(h, s.data(), s.size());
+}
+void mix(uint64_t& h, const Color& c) {
+    mix(h, c.r);
+    mix(h, c.g);
+    mix(h, c.b);
+    mix(h, c.a);
+}
+
 }  // namespace
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
@@ -79,10 +105,149 @@ RenderStats StageRenderer::stats() const {
 }
 
 void StageRenderer::draw(Stage& stage, const ContentArea& area) {
+    m_captureAt = m_skipUntil = nullptr;
+    if (m_direct) {
+        m_area = area;
+        const Backdrop b = findBackdrop(stage.root());
+        if (b.at && b.signature == m_backdropSignature && restoreBackdrop()) {
+            ++m_stats.backdropsReused;
+            m_skipUntil = b.at;
+            m_lastSignature = b.signature;
+            drawTree(stage.root(), area);
+            m_skipUntil = nullptr;
+            return;
+        }
+        if (!b.at) {
+            // Nothing over the screen: the copy's memory goes back.
+            std::vector<uint32_t>().swap(m_backdropPixels);
+            m_backdropSignature = 0;
+        }
+        if (b.at && b.signature == m_lastSignature) m_captureAt = b.at;
+        m_lastSignature = b.at ? b.signature : 0;
+        m_pendingAtStart = m_stats.picturesPending;
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     drawTree(stage.root(), area);
+    m_captureAt = nullptr;
+}
+
+StageRenderer::Backdrop StageRenderer::findBackdrop(const DisplayObject& root) {
+    uint64_t hash = kFnvOffset;
+    mix(hash, m_direct->w);
+    mix(hash, m_direct->h);
+    mix(hash, m_area.scale);
+    mix(hash, m_area.screenOriginX);
+    mix(hash, m_area.screenOriginY);
+    mix(hash, std::string(m_area.imageSuffix()));
+    Backdrop found;
+    signWalk(root, 1.0, false, hash, found);
+    return found;
+}
+
+// Visits what walk draws, in the same order and by the same rules, mixing in everything the
+// drawing of each object reads.
+void StageRenderer::signWalk(const DisplayObject& obj, double parentAlpha, bool insideClip, uint64_t& hash,
+                             Backdrop& found) {
+    if (!obj.isVisible) return;
+    const double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
+    if (alpha <= 0) return;
+    if (obj.kind() == ObjectKind::group) {
+        const auto& group = static_cast<const Group&>(obj);
+        if (!group.clips()) {
+            for (const auto& child : group.children()) signWalk(*child, alpha, insideClip, hash, found);
+        } else {
+            const Bounds b = group.clipBounds();
+            mix(hash, 'c');
+            mix(hash, b.xMin);
+            mix(hash, b.yMin);
+            mix(hash, b.xMax);
+            mix(hash, b.yMax);
+            for (const auto& child : group.children())
+                if (!group.clipsOut(*child)) signWalk(*child, alpha, true, hash, found);
+            mix(hash, 'e');
+        }
+    } else {
+        const Affine t = obj.localToContentTransform();
+        mix(hash, static_cast<int>(obj.kind()));
+        mix(hash, alpha);
+        mix(hash, t.a);
+        mix(hash, t.b);
+        mix(hash, t.c);
+        mix(hash, t.d);
+        mix(hash, t.tx);
+        mix(hash, t.ty);
+        mix(hash, obj.width());
+        mix(hash, obj.height());
+        switch (obj.kind()) {
+            case ObjectKind::image: {
+                const auto& img = static_cast<const Image&>(obj);
+                mix(hash, img.loaded());
+                mix(hash, img.fullPath());
+                mix(hash, img.tint);
+                mix(hash, m_pictures.generationOf(m_pictures.variantFor(img.fullPath(), m_area.imageSuffix())));
+                break;
+            }
+            case ObjectKind::embossedText: {
+                const auto& e = static_cast<const EmbossedText&>(obj);
+                mix(hash, e.highlight);
+                mix(hash, e.shadow);
+                [[fallthrough]];
+            }
+            case ObjectKind::text: {
+                const auto& text = static_cast<const Text&>(obj);
+                mix(hash, text.font());
+                mix(hash, text.size());
+                mix(hash, static_cast<int>(text.align()));
+                mix(hash, text.lineHeight());
+                mix(hash, text.color);
+                mix(hash, text.lines().size());
+                for (const auto& line : text.lines()) mix(hash, line);
+                break;
+            }
+            case ObjectKind::roundedRect: mix(hash, static_cast<const RoundedRect&>(obj).cornerRadius); [[fallthrough]];
+            case ObjectKind::rect: {
+                const auto& rect = static_cast<const Rect&>(obj);
+                mix(hash, rect.fill);
+                mix(hash, rect.strokeWidth);
+                mix(hash, rect.stroke);
+                break;
+            }
+            case ObjectKind::group: break;
+        }
+    }
+    if (!insideClip && obj.takesAllTouches) {
+        found.at = &obj;
+        found.signature = hash == 0 ? 1 : hash;  // 0 stands for "no copy"
+    }
+}
+
+void StageRenderer::captureBackdrop() {
+    m_captureAt = nullptr;
+    // A picture still being decoded is missing from this frame: it is not kept.
+    if (m_stats.picturesPending != m_pendingAtStart) return;
+    SDL_RenderFlush(m_renderer);
+    const int w = m_direct->w, h = m_direct->h, pitch = m_direct->pitch / 4;
+    m_backdropPixels.resize(static_cast<size_t>(w) * h);
+    const auto* src = static_cast<const uint32_t*>(m_direct->pixels);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&m_backdropPixels[static_cast<size_t>(y) * w], src + static_cast<ptrdiff_t>(y) * pitch,
+                    static_cast<size_t>(w) * 4);
+    m_backdropW = w;
+    m_backdropH = h;
+    m_backdropSignature = m_lastSignature;
+}
+
+bool StageRenderer::restoreBackdrop() {
+    const int w = m_direct->w, h = m_direct->h, pitch = m_direct->pitch / 4;
+    if (w != m_backdropW || h != m_backdropH || m_backdropPixels.size() != static_cast<size_t>(w) * h) return false;
+    SDL_RenderFlush(m_renderer);
+    auto* dst = static_cast<uint32_t*>(m_direct->pixels);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(dst + static_cast<ptrdiff_t>(y) * pitch, &m_backdropPixels[static_cast<size_t>(y) * w],
+                    static_cast<size_t>(w) * 4);
+    return true;
 }
 
 void StageRenderer::drawTree(const DisplayObject& root, const ContentArea& area) {
@@ -94,6 +259,24 @@ void StageRenderer::drawTree(const DisplayObject& root, const ContentArea& area)
 }
 
 void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
+    if (m_skipUntil) {
+        // Up to the dimming layer the surface already holds the kept copy.
+        if (!obj.isVisible) return;
+        const double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
+        if (alpha <= 0) return;
+        if (&obj == m_skipUntil) {
+            m_skipUntil = nullptr;
+            return;
+        }
+        if (obj.kind() == ObjectKind::group && !static_cast<const Group&>(obj).clips())
+            for (const auto& child : static_cast<const Group&>(obj).children()) walk(*child, alpha);
+        return;
+    }
+    drawObject(obj, parentAlpha);
+    if (&obj == m_captureAt) captureBackdrop();
+}
+
+void StageRenderer::drawObject(const DisplayObject& obj, double parentAlpha) {
     if (!obj.isVisible) return;
     double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
     if (alpha <= 0) return;

@@ -31,6 +31,16 @@
 // rotated or flipped (dropped again when not used for a while). Rectangles stay with SDL;
 // SDL's queued drawing is flushed before each own copy, so the stacking order holds.
 //
+// Under a popup (direct target only): everything drawn up to and including the last object
+// that takes all touches (a popup's dimming layer), outside any clipping group, is kept as a
+// copy of the surface, together with a signature of what was drawn for it (each drawn
+// object's kind, pixel transform, opacity, fields that change its pixels, picture file
+// generations, the area). A later draw whose signature up to that object is the same starts
+// from the copy and draws only what lies above, so dragging a popup's list does not redraw the
+// screen beneath it. The copy is taken only when two draws in a row had the same signature
+// (scaled copies of pictures are then made and no picture was still being decoded), and is
+// dropped when no dimming layer is drawn.
+//
 // Game thread only. The SDL renderer, fonts and pictures must outlive this object.
 #include <cstdint>
 #include <functional>
@@ -81,6 +91,17 @@ private:
     };
 
     void walk(const DisplayObject& obj, double parentAlpha);
+    void drawObject(const DisplayObject& obj, double parentAlpha);
+    // The last dimming layer drawn outside a clipping group, with the signature of everything
+    // drawn up to and including it.
+    struct Backdrop {
+        const DisplayObject* at = nullptr;
+        uint64_t signature = 0;
+    };
+    Backdrop findBackdrop(const DisplayObject& root);
+    void signWalk(const DisplayObject& obj, double parentAlpha, bool insideClip, uint64_t& hash, Backdrop& found);
+    void captureBackdrop();
+    bool restoreBackdrop();
     // The direct target cut to the current clip; offset: the window's top-left pixel.
     PixelBuffer directTarget(int& offsetX, int& offsetY) const;
     void drawImage(const Image& img, const Affine& px, double alpha);
@@ -122,6 +143,14 @@ private:
     bool m_clipping = false;
     SDL_Rect m_clip{0, 0, 0, 0};
     RenderStats m_stats;
+    // The kept surface under the dimming layer (see above).
+    std::vector<uint32_t> m_backdropPixels;
+    int m_backdropW = 0, m_backdropH = 0;
+    uint64_t m_backdropSignature = 0;  // of the kept copy (0: none)
+    uint64_t m_lastSignature = 0;      // of the previous draw's backdrop
+    const DisplayObject* m_captureAt = nullptr;  // this draw: copy the surface once it is drawn
+    const DisplayObject* m_skipUntil = nullptr;  // this draw: drawn from the copy up to it
+    uint64_t m_pendingAtStart = 0;
     std::vector<SDL_Vertex> m_vertices;  // scratch, reused between draws
     std::vector<int> m_indices;
 };
