@@ -467,7 +467,7 @@ void SandboxSocialNetwork::sendAppRequests(const nlohmann::json& params, const s
 
 // ----- sheets
 
-double SandboxSocialNetwork::openSheet(const std::string& title, double panelHeight) {
+double SandboxSocialNetwork::openSheet(const std::string& title) {
     closeSheet();
     auto& display = m_engine.display();
     const auto& area = m_engine.contentArea();
@@ -483,29 +483,51 @@ double SandboxSocialNetwork::openSheet(const std::string& title, double panelHei
     dim->takesAllTouches = true;
     dim->addTouchListener([](engine::TouchEvent&) { return true; });
 
+    // Laid out from the screen's top; finishSheet moves it to the middle once its height is known.
+    m_sheetPanel = display.newGroup(m_sheet.get());
     const double panelW = std::min(w - 24, 300.0);
-    const double panelTop = top + (h - panelHeight) / 2;
-    auto panel = display.newRoundedRect(m_sheet.get(), cx, panelTop + panelHeight / 2, panelW, panelHeight, 10);
-    panel->setFillColor(rgb(250, 250, 252));
+    const double panelTop = top;
+    m_sheetPanelTop = panelTop;
+    m_sheetPanelBox = display.newRoundedRect(m_sheetPanel.get(), cx, panelTop + 50, panelW, 100, 10);
+    m_sheetPanelBox->setFillColor(rgb(250, 250, 252));
+    m_sheetPanelBox->name = "sandbox network panel";
     // The header band says plainly which network this is.
-    auto band = display.newRoundedRect(m_sheet.get(), cx, panelTop + 18, panelW, 36, 10);
+    auto band = display.newRoundedRect(m_sheetPanel.get(), cx, panelTop + 18, panelW, 36, 10);
     band->setFillColor(rgb(59, 89, 152));
-    auto bandFill = display.newRect(m_sheet.get(), cx, panelTop + 30, panelW, 12);
+    auto bandFill = display.newRect(m_sheetPanel.get(), cx, panelTop + 30, panelW, 12);
     bandFill->setFillColor(rgb(59, 89, 152));
-    auto header = display.newText(m_sheet.get(), "Sandbox network", cx, panelTop + 18, font, 16, 0,
+    auto header = display.newText(m_sheetPanel.get(), "Sandbox network", cx, panelTop + 18, font, 16, 0,
                                   engine::TextAlign::center);
     header->setFillColor(rgb(255, 255, 255));
-    auto titleText = display.newText(m_sheet.get(), shorten(title, 60), cx, panelTop + 56, font, 15, panelW - 24,
-                                     engine::TextAlign::center);
-    titleText->setFillColor(rgb(30, 30, 36));
-    return panelTop + 78;
+    return sheetText(shorten(title, 60), panelTop + 46, 15, rgb(30, 30, 36), panelW - 24) + 10;
+}
+
+double SandboxSocialNetwork::sheetText(const std::string& text, double y, double size, const engine::Color& color,
+                                       double width) {
+    const auto& area = m_engine.contentArea();
+    const double cx = area.screenOriginX + area.actualContentWidth / 2;
+    auto t = m_engine.display().newText(m_sheetPanel.get(), text, cx, y, m_engine.native().font, size, width,
+                                        engine::TextAlign::center);
+    t->setFillColor(color);
+    t->y = y + t->height() / 2;
+    return y + t->height();
+}
+
+void SandboxSocialNetwork::finishSheet(double contentBottom) {
+    const auto& area = m_engine.contentArea();
+    const double top = area.screenOriginY, h = area.actualContentHeight;
+    const double height = contentBottom + 14 - m_sheetPanelTop;
+    m_sheetPanelBox->setSize(m_sheetPanelBox->width(), height);
+    m_sheetPanelBox->y = m_sheetPanelTop + height / 2;
+    // Centred; a sheet taller than the screen starts at its top, so its title stays in view.
+    m_sheetPanel->y = std::max(0.0, (h - height) / 2) + top - m_sheetPanelTop;
 }
 
 void SandboxSocialNetwork::addSheetButton(const std::string& text, double x, double y, double width, bool primary,
                                           std::function<void()> action) {
     auto& display = m_engine.display();
     const std::string& font = m_engine.native().font;
-    auto b = display.newGroup(m_sheet.get());
+    auto b = display.newGroup(m_sheetPanel.get());
     b->name = "sandbox network " + text;
     auto bg = display.newRoundedRect(b.get(), x, y, width, 38, 8);
     bg->setFillColor(primary ? rgb(59, 89, 152) : rgb(226, 228, 234));
@@ -541,6 +563,8 @@ void SandboxSocialNetwork::closeSheet() {
     auto sheet = std::move(m_sheet);
     m_sheet.reset();
     sheet->removeSelf();
+    m_sheetPanel.reset();
+    m_sheetPanelBox.reset();
     // A sheet replaced by another ends as cancelled.
     if (auto cancel = std::move(m_sheetCancel)) {
         m_sheetCancel = nullptr;
@@ -549,22 +573,15 @@ void SandboxSocialNetwork::closeSheet() {
 }
 
 void SandboxSocialNetwork::showLoginSheet() {
-    auto& display = m_engine.display();
     const auto& area = m_engine.contentArea();
-    const std::string& font = m_engine.native().font;
     const double cx = area.screenOriginX + area.actualContentWidth / 2;
     const double panelW = std::min(area.actualContentWidth - 24, 300.0);
-    double y = openSheet("Log in to play with friends", 214);
-    auto account = display.newText(m_sheet.get(), "Account", cx, y + 6, font, 12, 0, engine::TextAlign::center);
-    account->setFillColor(rgb(130, 130, 140));
-    auto name = display.newText(m_sheet.get(), shorten(m_playerName, 40), cx, y + 28, font, 20, panelW - 24,
-                                engine::TextAlign::center);
-    name->setFillColor(rgb(30, 30, 36));
-    auto note = display.newText(m_sheet.get(), "Accounts here are for testing the game only.", cx, y + 58,
-                                font, 10, panelW - 24, engine::TextAlign::center);
-    note->setFillColor(rgb(140, 140, 150));
+    double y = openSheet("Log in to play with friends");
+    y = sheetText("Account", y, 12, rgb(130, 130, 140)) + 2;
+    y = sheetText(shorten(m_playerName, 40), y, 20, rgb(30, 30, 36), panelW - 24) + 6;
+    y = sheetText("Accounts here are for testing the game only.", y, 10, rgb(140, 140, 150), panelW - 24) + 14;
     const double bw = (panelW - 36) / 2;
-    const double by = y + 100;
+    const double by = y + 19;
     m_sheetCancel = [this] {
         SocialEvent ev;
         ev.phase = "loginCancelled";
@@ -576,31 +593,27 @@ void SandboxSocialNetwork::showLoginSheet() {
         deliver(ev);
     });
     addSheetButton("Log in", cx + bw / 2 + 6, by, bw, true, [this] { sendLogin(); });
+    finishSheet(by + 19);
 }
 
 void SandboxSocialNetwork::showRequestsDialog(const nlohmann::json& params, std::vector<Friend> recipients) {
-    auto& display = m_engine.display();
     const auto& area = m_engine.contentArea();
-    const std::string& font = m_engine.native().font;
     const double cx = area.screenOriginX + area.actualContentWidth / 2;
     const double panelW = std::min(area.actualContentWidth - 24, 300.0);
     const std::string title = paramText(params.value("title", Json("")));
-    double y = openSheet(title.empty() ? "Send a request" : title, 286);
-    auto message = display.newText(m_sheet.get(), shorten(paramText(params.value("message", Json(""))), 200), cx,
-                                   y + 30, font, 13, panelW - 28, engine::TextAlign::center);
-    message->setFillColor(rgb(50, 50, 58));
+    double y = openSheet(title.empty() ? "Send a request" : title);
+    y = sheetText(shorten(paramText(params.value("message", Json(""))), 200), y + 8, 13, rgb(50, 50, 58),
+                  panelW - 28) + 16;
     // The recipients by name; a long list ends with how many more.
     std::string names;
     const size_t shown = std::min<size_t>(recipients.size(), 6);
     for (size_t i = 0; i < shown; ++i) names += (i ? ", " : "") + shorten(recipients[i].name, 30);
     if (recipients.size() > shown) names += " and " + std::to_string(recipients.size() - shown) + " more";
     if (recipients.empty()) names = "(no friends to send to)";
-    auto toLabel = display.newText(m_sheet.get(), "To:", cx, y + 80, font, 12, 0, engine::TextAlign::center);
-    toLabel->setFillColor(rgb(130, 130, 140));
-    auto to = display.newText(m_sheet.get(), names, cx, y + 106, font, 13, panelW - 28, engine::TextAlign::center);
-    to->setFillColor(rgb(30, 30, 36));
+    y = sheetText("To:", y, 12, rgb(130, 130, 140)) + 2;
+    y = sheetText(names, y, 13, rgb(30, 30, 36), panelW - 28) + 14;
     const double bw = (panelW - 36) / 2;
-    const double by = y + 170;
+    const double by = y + 19;
     auto cancelled = [this] {
         SocialEvent ev;
         ev.type = SocialEvent::Type::dialog;
@@ -614,6 +627,7 @@ void SandboxSocialNetwork::showRequestsDialog(const nlohmann::json& params, std:
         if (recipients.empty()) return cancelled();
         sendAppRequests(params, recipients);
     });
+    finishSheet(by + 19);
 }
 
 void SandboxSocialNetwork::showFeedDialog(const nlohmann::json& params) {
@@ -622,7 +636,7 @@ void SandboxSocialNetwork::showFeedDialog(const nlohmann::json& params) {
     const std::string& font = m_engine.native().font;
     const double cx = area.screenOriginX + area.actualContentWidth / 2;
     const double panelW = std::min(area.actualContentWidth - 24, 300.0);
-    double y = openSheet("Post to your feed", 300);
+    double y = openSheet("Post to your feed");
     // The post as a card: the message, then the link's name, caption, description and address.
     auto& measurer = display.measurer();
     const double textW = panelW - 40;
@@ -634,8 +648,10 @@ void SandboxSocialNetwork::showFeedDialog(const nlohmann::json& params) {
         if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0xC0) text.pop_back();
         return text + "...";
     };
-    auto card = display.newRoundedRect(m_sheet.get(), cx, y + 66, panelW - 24, 120, 6);
+    // The card grows with the post; it is sized once its lines are laid out.
+    auto card = display.newRoundedRect(m_sheetPanel.get(), cx, y, panelW - 24, 10, 6);
     card->setFillColor(rgb(238, 240, 245));
+    const double cardTop = y;
     struct Line {
         const char* key;
         double size;
@@ -652,14 +668,13 @@ void SandboxSocialNetwork::showFeedDialog(const nlohmann::json& params) {
         const std::string v = paramText(params.value(line.key, Json("")));
         if (v.empty()) continue;
         const std::string shown = line.wrap ? shorten(v, 90) : fit(shorten(v, 200), line.size);
-        auto t = display.newText(m_sheet.get(), shown, cx, ly, font, line.size, line.wrap ? textW : 0,
-                                 engine::TextAlign::center);
-        t->setFillColor(line.color);
-        t->y = ly + t->height() / 2;
-        ly += t->height() + 6;
+        ly = sheetText(shown, ly, line.size, line.color, line.wrap ? textW : 0) + 6;
     }
+    const double cardBottom = std::max(ly + 6, cardTop + 40);
+    card->setSize(card->width(), cardBottom - cardTop);
+    card->y = (cardTop + cardBottom) / 2;
     const double bw = (panelW - 36) / 2;
-    const double by = y + 186;
+    const double by = cardBottom + 14 + 19;
     auto cancelled = [this] {
         SocialEvent ev;
         ev.type = SocialEvent::Type::dialog;
@@ -685,6 +700,7 @@ void SandboxSocialNetwork::showFeedDialog(const nlohmann::json& params) {
             deliver(ev);
         });
     });
+    finishSheet(by + 19);
 }
 
 }  // namespace quibbly

@@ -26,7 +26,9 @@
 namespace engine {
 class Engine;
 class Group;
+class RoundedRect;
 class Text;
+struct Color;
 struct HttpResponse;
 }  // namespace engine
 
@@ -98,7 +100,11 @@ private:
     void sendAppRequests(const nlohmann::json& params, const std::vector<Friend>& recipients);
     void fetchNames(const nlohmann::json& params, std::vector<std::string> ids);
     // The sheet frame (dim, panel, "Sandbox network" header, title); returns the y below it.
-    double openSheet(const std::string& title, double panelHeight);
+    // The content is stacked downwards from there (sheetText gives the y below each text);
+    // finishSheet then fits the panel to it and centres it on the screen.
+    double openSheet(const std::string& title);
+    double sheetText(const std::string& text, double y, double size, const engine::Color& color, double width = 0);
+    void finishSheet(double contentBottom);
     void addSheetButton(const std::string& text, double x, double y, double width, bool primary,
                         std::function<void()> action);
     void closeSheet();
@@ -114,6 +120,9 @@ private:
     // The saved session: account id, name and token of the last login the network accepted.
     std::string m_accountId, m_accountName, m_token;
     std::shared_ptr<engine::Group> m_sheet;
+    std::shared_ptr<engine::Group> m_sheetPanel;  // everything but the dim, moved as one to centre it
+    std::shared_ptr<engine::RoundedRect> m_sheetPanelBox;
+    double m_sheetPanelTop = 0;
     std::function<void()> m_sheetCancel;  // the cancelled outcome of the open sheet
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

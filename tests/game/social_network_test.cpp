@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/test_engine.h"
 #include "platform/social_network.h"
@@ -185,6 +186,97 @@ TEST_F(LoggedIn, TheFeedDialogPostsOrCancels) {
     te->tap("Cancel");
     te->advance(20);
     EXPECT_EQ(last().response, "cancelled");
+}
+
+// What a sheet shows, for the layout check below: its panel, its buttons and every text that is
+// not a button's label.
+struct SheetLayout {
+    engine::Bounds panel{};
+    std::vector<std::pair<std::string, engine::Bounds>> parts;
+};
+void collectSheet(const engine::DisplayObject& obj, SheetLayout& out) {
+    if (!obj.isVisible) return;
+    if (obj.name == "sandbox network panel") out.panel = obj.contentBounds();
+    if (obj.kind() == engine::ObjectKind::group) {
+        if (obj.name.rfind("sandbox network ", 0) == 0 && obj.name != "sandbox network sheet") {
+            out.parts.push_back({obj.name, obj.contentBounds()});
+            return;
+        }
+        for (const auto& c : static_cast<const engine::Group&>(obj).children()) collectSheet(*c, out);
+    } else if (obj.kind() == engine::ObjectKind::text) {
+        out.parts.push_back({static_cast<const engine::Text&>(obj).text(), obj.contentBounds()});
+    }
+}
+std::vector<std::string> sheetProblems(engine::Engine& e) {
+    SheetLayout l;
+    collectSheet(e.stage().system(), l);
+    const auto& a = e.contentArea();
+    const engine::Bounds screen{a.screenOriginX, a.screenOriginY, a.screenOriginX + a.actualContentWidth,
+                                a.screenOriginY + a.actualContentHeight};
+    auto inside = [](const engine::Bounds& in, const engine::Bounds& out) {
+        return in.xMin >= out.xMin - 0.01 && in.xMax <= out.xMax + 0.01 && in.yMin >= out.yMin - 0.01 &&
+               in.yMax <= out.yMax + 0.01;
+    };
+    std::vector<std::string> problems;
+    if (l.parts.size() < 5) problems.push_back("only " + std::to_string(l.parts.size()) + " texts and buttons found");
+    if (!inside(l.panel, screen)) problems.push_back("the panel leaves the screen");
+    for (size_t i = 0; i < l.parts.size(); ++i) {
+        const auto& [what, b] = l.parts[i];
+        if (!inside(b, l.panel)) problems.push_back("\"" + what + "\" leaves the panel");
+        for (size_t j = i + 1; j < l.parts.size(); ++j) {
+            const auto& o = l.parts[j].second;
+            if (b.xMin < o.xMax && o.xMin < b.xMax && b.yMin < o.yMax && o.yMin < b.yMax)
+                problems.push_back("\"" + what + "\" overlaps \"" + l.parts[j].first + "\"");
+        }
+    }
+    return problems;
+}
+
+// Long names, titles, messages and posts wrap inside the sheet: no text leaves the panel or
+// covers another text or a button, and the panel stays on the 320-unit screen.
+TEST_F(Sandbox, SheetsWithLongTextsKeepEveryTextApartAndInsideThePanel) {
+    const std::string longName = "Maximiliana Wilhelmina Alexandrina Konstantinopoulou-Featherston";
+    start(longName);
+    te->http().respond("/sandbox/login", 200, json{{"id", "1001"}, {"name", longName}, {"access_token", "tk"}}.dump());
+    json names = json::object();
+    std::string ids;
+    for (int i = 0; i < 9; ++i) {
+        const std::string id = std::to_string(11 + i);
+        names[id] = {{"id", id}, {"name", "Bartholomew Fitzgerald-Ashby " + id}};
+        ids += (i ? "," : "") + id;
+    }
+    te->http().respond("/?ids=" + ids + "&fields=name", 200, names.dump());
+    const std::string words = "How well do you know me? Play Quibbly with me and find out which of these are true! ";
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"login sheet", [&] { login(); }},
+        {"requests dialog",
+         [&] {
+             net->showDialog("apprequests",
+                             json{{"title", "Quibbly Invitation to the most wonderful quiz game of the year"},
+                                  {"message", words + words + words},
+                                  {"to", ids}});
+         }},
+        {"feed dialog",
+         [&] {
+             net->showDialog("feed", json{{"message", words + words},
+                                          {"name", "Quibbly, the game of two truths and a lie about everyone"},
+                                          {"caption", words},
+                                          {"description", words + words},
+                                          {"link", "http://127.0.0.1/" + std::string(120, 'x')}});
+         }},
+    };
+    for (const auto& c : cases) {
+        c.open();
+        te->advance(20);
+        ASSERT_TRUE(net->isSheetShowing()) << c.what;
+        for (const auto& p : sheetProblems(te->engine())) ADD_FAILURE() << c.what << ": " << p;
+        ASSERT_TRUE(te->tap(std::string(c.what) == "login sheet" ? "Log in" : "Cancel")) << c.what;
+        te->advance(20);
+    }
 }
 
 TEST_F(LoggedIn, GraphRequestsMapOntoTheEndpointsAndRefuseOddPaths) {
