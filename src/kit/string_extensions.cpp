@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "kit/fact_hash.h"
 #include "kit/fonts.h"
 
 namespace kit {
@@ -306,20 +307,9 @@ std::vector<std::string> StringExtensions::split(std::string_view text, std::str
     return pieces;
 }
 
-double StringExtensions::getQuarnHashValue(std::string_view text) {
-    double sum = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        double byte = static_cast<unsigned char>(text[i]);
-        sum = sum + byte * std::pow(static_cast<double>(i + 1), 1.1);
-    }
-    return sum;
-}
+double StringExtensions::getQuarnHashValue(std::string_view text) { return FactHash::of(text); }
 
-std::string StringExtensions::getQuarnHash(std::string_view text) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14g", getQuarnHashValue(text));
-    return buf;
-}
+std::string StringExtensions::getQuarnHash(std::string_view text) { return FactHash::text(FactHash::of(text)); }
 
 std::string StringExtensions::addPeriod(std::string_view text) {
     std::string t = trim(text);

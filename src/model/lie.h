@@ -6,7 +6,8 @@
 // The lists are rebuilt from the person lists after every build of either (person calls
 // generateLiesLists). A lie whose person has fewer than two different truths cannot make a
 // question and is never listed. Identified ids are kept in a hash set beside the saved list,
-// so a rebuild is linear in the number of lies plus identified ids.
+// so a rebuild is linear in the number of lies plus identified ids; how the ids are made and
+// looked up that fast is lie_ids.h's business.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "model/lie_ids.h"
 
 namespace engine {
 class Engine;
@@ -49,37 +52,6 @@ struct LieSavedData {
 };
 Json toJson(const LieSavedData& d);
 LieSavedData lieSavedDataFrom(const Json& j);
-
-// The "%.14g" text of a fact-hash sum: the id of a lie.
-std::string factHashText(double sum);
-
-// The identified ids as an open-addressing table of positions in the saved list, so a lookup
-// is one hash and, nearly always, one comparison. Rebuilding is linear in the ids.
-class IdentifiedIndex {
-public:
-    explicit IdentifiedIndex(const std::vector<std::string>& ids) : m_ids(ids) {}
-    void rebuild();
-    // Adds the id at this position of the saved list.
-    void add(size_t position);
-    bool contains(std::string_view id) const { return contains(id, hashOf(id)); }
-    // The same in two steps, so a caller looking up several ids can have the slots of all of
-    // them on their way from memory before the first comparison: hashOf, prefetch, then
-    // contains with the hash.
-    static uint64_t hashOf(std::string_view id);
-    void prefetch(uint64_t hash) const;
-    bool contains(std::string_view id, uint64_t hash) const;
-
-private:
-    void place(size_t position);
-    // One slot is one cache access: a tag from the id's hash (0: empty) and the position.
-    struct Slot {
-        uint32_t tag = 0;
-        uint32_t position = 0;
-    };
-    const std::vector<std::string>& m_ids;
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
-};
 
 class LieCatalogue {
 public:

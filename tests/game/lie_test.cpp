@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/json_util.h"
+#include "kit/fact_hash.h"
 #include "kit/string_extensions.h"
 #include "test_world.h"
 
@@ -65,7 +66,7 @@ TEST(FactHash, TextIsPrintfsFourteenSignificantDigits) {
                             0.000123456789,
                             std::nextafter(1.0, 0.0),
                             1e300};
-    for (double v : table) EXPECT_EQ(quibbly::factHashText(v), printf14(v)) << v;
+    for (double v : table) EXPECT_EQ(kit::FactHash::text(v), printf14(v)) << v;
     std::mt19937_64 rng(20261223);
     std::uniform_real_distribution<double> exponent(-5.0, 16.0);
     for (int i = 0; i < 200000; ++i) {
@@ -73,7 +74,7 @@ TEST(FactHash, TextIsPrintfsFourteenSignificantDigits) {
         double v = i % 2 == 0 ? std::pow(10.0, exponent(rng))
                               : std::ldexp(1.0 + static_cast<double>(rng() >> 12) / 4503599627370496.0,
                                            static_cast<int>(rng() % 47));
-        ASSERT_EQ(quibbly::factHashText(v), printf14(v)) << v;
+        ASSERT_EQ(kit::FactHash::text(v), printf14(v)) << v;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "kit_world.h"
@@ -161,6 +163,22 @@ TEST(StringExtensions, QuarnHash) {
     EXPECT_DOUBLE_EQ(StringExtensions::getQuarnHashValue("ab"), 97 + 98 * std::pow(2.0, 1.1));
     // Order matters: the same bytes in another order give another id.
     EXPECT_NE(StringExtensions::getQuarnHash("ab"), StringExtensions::getQuarnHash("ba"));
+    // The hash reads its weights from a table and writes its digits without printf: both
+    // agree with pow and "%.14g", also past the table's end (4096 bytes).
+    auto reference = [](const std::string& text) {
+        double sum = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            sum += static_cast<unsigned char>(text[i]) * std::pow(static_cast<double>(i + 1), 1.1);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14g", sum);
+        return std::string(buf);
+    };
+    std::mt19937 gen(11);
+    for (size_t size : {1u, 15u, 4095u, 4096u, 4097u, 9000u}) {
+        std::string text(size, '\0');
+        for (auto& c : text) c = static_cast<char>(gen() & 0xff);
+        EXPECT_EQ(StringExtensions::getQuarnHash(text), reference(text)) << size;
+    }
 }
 
 TEST(StringExtensions, ArbitraryBytesNeverCrash) {

@@ -1,0 +1,134 @@
+#pragma once
+// How the lie catalogue makes the ids of every listed person's lies and looks them up among
+// the identified ones fast enough for a million lies (the catalogue's rule is in lie.cpp; this
+// is only its speed):
+//   - IdentifiedIndex: the identified ids as an open-addressing table;
+//   - LieIdGroups: the ids of one person's lies, made several at a time (their fact-hash sums
+//     side by side, the index's slots of all of them asked from memory before the first
+//     look-up);
+//   - forEachReadingAhead: a walk over a map of people that asks for the records ahead of it.
+// The ids are kit::FactHash's, exactly those of LieCatalogue::generateId.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/fact_hash.h"
+
+namespace quibbly {
+
+inline void prefetchLine(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The identified ids as an open-addressing table of positions in the saved list, so a lookup
+// is one hash and, nearly always, one comparison. Rebuilding is linear in the ids.
+class IdentifiedIndex {
+public:
+    explicit IdentifiedIndex(const std::vector<std::string>& ids) : m_ids(ids) {}
+    void rebuild();
+    // Adds the id at this position of the saved list.
+    void add(size_t position);
+    bool contains(std::string_view id) const { return contains(id, hashOf(id)); }
+    // The same in two steps, so a caller looking up several ids can have the slots of all of
+    // them on their way from memory before the first comparison: hashOf, prefetch, then
+    // contains with the hash.
+    static uint64_t hashOf(std::string_view id);
+    void prefetch(uint64_t hash) const;
+    bool contains(std::string_view id, uint64_t hash) const;
+
+private:
+    void place(size_t position);
+    // One slot is one cache access: a tag from the id's hash (0: empty) and the position.
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t position = 0;
+    };
+    const std::vector<std::string>& m_ids;
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+// The ids of a person's lies, kit::FactHash::kSideBySide at a time:
+//   for (LieIdGroups g(p.name, p.lies, identified); g.next();)
+//       for (size_t l = 0; l < g.count(); ++l) ... g.text(l), g.id(l), g.identified(l)
+// A group's ids stay valid until the next call of next().
+class LieIdGroups {
+public:
+    static constexpr size_t kGroup = kit::FactHash::kSideBySide;
+    LieIdGroups(const std::string& name, const std::vector<std::string>& lies, const IdentifiedIndex& identified);
+    bool next();
+    size_t count() const { return m_count; }
+    const std::string& text(size_t l) const { return *m_texts[l]; }
+    std::string_view id(size_t l) const { return m_ids[l]; }
+    bool identified(size_t l) const { return m_identified.contains(m_ids[l], m_hashes[l]); }
+
+private:
+    const std::string& m_name;
+    const std::vector<std::string>& m_lies;
+    const IdentifiedIndex& m_identified;
+    // The name's part of the sum is the same for all of a person's lies; every lie's sum goes
+    // on from it, as the fact hash of the name followed by the lie.
+    double m_namePart;
+    size_t m_first = 0;
+    size_t m_count = 0;
+    const std::string* m_texts[kGroup];
+    kit::FactHash::Buffer m_bufs[kGroup];
+    std::string_view m_ids[kGroup];
+    uint64_t m_hashes[kGroup];
+};
+
+// Reading ahead in the walk over a map's people. The walk follows the map's links, in an
+// order unrelated to where the records lie, so once they outgrow the caches every record
+// would be a wait on memory. The records ahead are asked for in three steps, one person
+// further each: record (the map's entry), then pointed (what it points at: the name and id
+// texts, the arrays of truths and lies), then lieTexts. Each step reads only what the step
+// before asked for.
+struct ReadAhead {
+    static void span(const void* p, size_t bytes, size_t maxLines) {
+        const char* c = static_cast<const char*>(p);
+        for (size_t off = 0; off < bytes && off < maxLines * 64; off += 64) prefetchLine(c + off);
+    }
+    // The entry's line with the link to the next entry, and the record's lines.
+    template <class Entry>
+    static void record(const Entry& e) {
+        prefetchLine(&e.first);
+        span(&e.second, sizeof e.second, 4);
+    }
+    template <class Entry>
+    static void pointed(const Entry& e) {
+        const auto& p = e.second;
+        prefetchLine(p.name.data());
+        prefetchLine(p.id.data());
+        span(p.truths.data(), p.truths.size() * sizeof(std::string), 2);
+        span(p.lies.data(), p.lies.size() * sizeof(std::string), 4);
+    }
+    static void lieTexts(const std::vector<std::string>& lies) {
+        const size_t count = lies.size() < 8 ? lies.size() : 8;
+        for (size_t i = 0; i < count; ++i) span(lies[i].data(), lies[i].size(), 2);
+    }
+};
+
+// Calls visit(person) for every person of the map, in the map's order, reading ahead.
+template <class Map, class Visit>
+void forEachReadingAhead(const Map& people, Visit&& visit) {
+    const auto end = people.end();
+    auto after = [&](auto i) { return i == end ? end : std::next(i); };
+    auto next1 = after(people.begin());
+    auto next2 = after(next1);
+    auto next3 = after(next2);
+    for (auto it = people.begin(); it != end; it = next1, next1 = next2, next2 = next3, next3 = after(next3)) {
+        if (next3 != end) ReadAhead::record(*next3);
+        if (next2 != end) ReadAhead::pointed(*next2);
+        if (next1 != end) ReadAhead::lieTexts(next1->second.lies);
+        visit(it->second);
+    }
+}
+
+}  // namespace quibbly
