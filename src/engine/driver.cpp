@@ -346,6 +346,13 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         return json{{"path", path}};
     });
 
+    // The screen drawn as a screenshot would show it, with no file written.
+    addCommand("draw", [this](const json&) {
+        std::string error;
+        if (!m_engine.drawNow(error)) return fail(error.empty() ? "draw failed" : error);
+        return json::object();
+    });
+
     addCommand("requests", [this](const json&) {
         json list = json::array();
         for (const auto& r : m_engine.http().sent()) {

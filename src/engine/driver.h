@@ -1,7 +1,7 @@
 #pragma once
 // The driver: one JSON object per input line, one JSON reply per line. Time stands still
 // between commands. Built-in commands: advance, wait_network, tap, touch, key, type, scene, texts,
-// images, tree, screenshot, requests, lifecycle, quit. The game adds its own (state, events)
+// images, tree, screenshot, draw, requests, lifecycle, quit. The game adds its own (state, events)
 // and may extend "scene" (popups) through hooks.
 #include <functional>
 #include <cstdint>

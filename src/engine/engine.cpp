@@ -216,4 +216,9 @@ bool Engine::screenshot(const std::string& path, std::string& error) {
     return m_backend->screenshot(m_stage, m_area, path, error);
 }
 
+bool Engine::drawNow(std::string& error) {
+    m_keyboard->update();
+    return m_backend->drawComplete(m_stage, m_area, error);
+}
+
 }  // namespace engine

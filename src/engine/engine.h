@@ -48,6 +48,13 @@ public:
     virtual void render(Stage& stage, const ContentArea& area) = 0;
     // Draws the stage offscreen and writes a PNG of the whole window size.
     virtual bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) = 0;
+    // Draws the stage as a screenshot would show it (pictures still being decoded are waited
+    // for) without writing anything; false when there is nothing to draw on.
+    virtual bool drawComplete(Stage& stage, const ContentArea& area, std::string& error) {
+        (void)error;
+        render(stage, area);
+        return true;
+    }
     virtual bool isHeadless() const = 0;
     // Real-clock run loop, when nothing on screen moves: returns when an input event is
     // waiting or after maxMs, whichever comes first.
@@ -153,6 +160,9 @@ public:
     void setWindowSize(int pixelW, int pixelH);
 
     bool screenshot(const std::string& path, std::string& error);
+    // The frame a screenshot would show, drawn but not written: the driver's measure of how
+    // soon a screen is on display, without the PNG encoder's time.
+    bool drawNow(std::string& error);
 
 private:
     void runFrameAt(int64_t nowMs);

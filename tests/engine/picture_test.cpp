@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/headless/png_file.h"
@@ -172,6 +173,20 @@ TEST_F(Pictures, AScreenshotWaitsForAPictureBeingDecoded) {
     const RgbaImage img = shot();
     EXPECT_NE(img.at(320, 480), (RgbaPixel{255, 255, 255, 255}));
     EXPECT_EQ(stats().picturesDecoded, 1u);
+}
+
+// The driver's "draw": the frame a screenshot would show, drawn with the picture it waited
+// for, and no file written.
+TEST_F(Pictures, ADrawWaitsForAPictureAndWritesNothing) {
+    fs::copy_file(fs::path(te.resourcesDir()) / "images" / "background_720x1280.jpg",
+                  fs::path(te.documentsDir()) / "photo.jpg");
+    eng.display().newImage(&eng.stage().scenes(), "photo.jpg", 300, 300, BaseDir::documents);
+    const auto before = std::distance(fs::directory_iterator(te.documentsDir()), fs::directory_iterator());
+    const uint64_t frames = stats().frames;
+    EXPECT_EQ(te.command({{"cmd", "draw"}})["ok"], true);
+    EXPECT_EQ(stats().picturesDecoded, 1u);
+    EXPECT_EQ(stats().frames, frames + 2) << "drawn, then drawn again with the decoded picture";
+    EXPECT_EQ(std::distance(fs::directory_iterator(te.documentsDir()), fs::directory_iterator()), before);
 }
 
 }  // namespace

@@ -31,19 +31,24 @@ public:
     void pumpEvents(Engine&) override {}  // no window, so no events: input comes from the driver
     void render(Stage& stage, const ContentArea& area) override { drawAt(stage, area); }
 
-    bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
+    bool drawComplete(Stage& stage, const ContentArea& area, std::string& error) override {
         const uint64_t pendingBefore = m_stageRenderer ? m_stageRenderer->stats().picturesPending : 0;
         if (!drawAt(stage, area)) {
             error = "no offscreen surface: " + m_error;
             return false;
         }
-        // A screenshot shows the frame as it will look: pictures still being decoded are
-        // waited for. A decode can also finish during the draw, after an earlier object went
-        // without it: any picture left out of this draw means one more.
+        // The frame as it will look: pictures still being decoded are waited for. A decode
+        // can also finish during the draw, after an earlier object went without it: any
+        // picture left out of this draw means one more.
         if (m_pictures.decoding() || m_stageRenderer->stats().picturesPending != pendingBefore) {
             m_pictures.finishDecodes();
             drawAt(stage, area);
         }
+        return true;
+    }
+
+    bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
+        if (!drawComplete(stage, area, error)) return false;
         if (IMG_SavePNG(m_surface, path.c_str()) != 0) {
             error = std::string("cannot write ") + path + ": " + IMG_GetError();
             return false;
