@@ -135,14 +135,14 @@ std::shared_ptr<const std::vector<std::string>> LieCatalogue::identifiedSnapshot
 }
 
 template <class Map>
-std::vector<Lie> LieCatalogue::listFor(const Map& people, int type, const std::vector<std::string>& identified) {
+void LieCatalogue::listFor(const Map& people, int type, const std::vector<std::string>& identified,
+                           std::vector<Lie>& out) {
     IdentifiedIndex index(identified);
     index.rebuild();
-    std::vector<Lie> out;
     listLiesOf(people, type, index, out);
-    return out;
 }
-template std::vector<Lie> LieCatalogue::listFor<PersonMap>(const PersonMap&, int, const std::vector<std::string>&);
+template void LieCatalogue::listFor<PersonMap>(const PersonMap&, int, const std::vector<std::string>&,
+                                               std::vector<Lie>&);
 
 void LieCatalogue::adoptList(int type, std::vector<Lie>& list, size_t identifiedAtStart) {
     std::vector<Lie>* current = getList(type);

@@ -82,9 +82,11 @@ public:
 
     // For lists built off the game thread: the identified ids as they are now.
     std::shared_ptr<const std::vector<std::string>> identifiedSnapshot() const;
-    // Any thread: the list generateLiesLists makes for these people, without the given ids.
+    // Any thread: the list generateLiesLists makes for these people, without the given ids,
+    // written into `out` (in the memory it already has, growing it only when it is too small).
     template <class Map>
-    static std::vector<Lie> listFor(const Map& people, int type, const std::vector<std::string>& identified);
+    static void listFor(const Map& people, int type, const std::vector<std::string>& identified,
+                        std::vector<Lie>& out);
     // Game thread: makes a list built off the game thread the list of its type, less any lie
     // identified since its snapshot of identifiedAtStart ids. The replaced list is left in
     // `list`, for the caller to free.

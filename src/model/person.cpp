@@ -557,44 +557,56 @@ PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int 
     if (type == TYPE_FRIEND) addFacts(b.map, facts);
     static const std::vector<std::string> kNone;
     const std::vector<std::string>& identified = context.identified ? *context.identified : kNone;
-    b.lies = LieCatalogue::listFor(b.map, type, identified);
+    size_t lies = 0;
+    for (const auto& [id, p] : b.map) lies += p.lies.size();
+    b.lies.reserve(lies);
+    LieCatalogue::listFor(b.map, type, identified, b.lies);
     b.identifiedAtStart = identified.size();
     return b;
 }
 
 std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context,
                                                                    const std::string& body) {
-    dom::parser parser;
-    dom::element doc;
-    if (parser.parse(body).get(doc)) return std::nullopt;
-    dom::object top;
-    if (doc.get_object().get(top)) return std::nullopt;
-    std::optional<dom::array> celebsArray;
-    for (dom::key_value_pair field : top) {
-        if (field.key != "celebs") continue;
-        dom::array a;
-        celebsArray = field.value.get_array().get(a) ? std::nullopt : std::optional<dom::array>(a);
-    }
-    if (!celebsArray) return std::nullopt;
     Build b;
     b.type = TYPE_CELEB;
-    PersonMap nodeMaker;
-    b.map.rehash(context.buckets);
-    b.map.reserve(celebsArray->size());
-    for (dom::element e : *celebsArray) {
-        PersonMap::node_type node = nodeMaker.extract(nodeMaker.emplace(std::string(), Person()).first);
-        if (!writeDomPerson(e, TYPE_CELEB, node.mapped(), context.wikimediaHost, context.twitterHost)) continue;
-        node.key().assign(node.mapped().id);
-        if (node.mapped().type != TYPE_CELEB) {
-            b.others.push_back(std::move(node));
-            continue;
+    size_t lies = 0;
+    {
+        // The parsed document is about as large as the reply again: it goes before the lie list
+        // is made, so the two are never in memory together.
+        dom::parser parser;
+        dom::element doc;
+        if (parser.parse(body).get(doc)) return std::nullopt;
+        dom::object top;
+        if (doc.get_object().get(top)) return std::nullopt;
+        std::optional<dom::array> celebsArray;
+        for (dom::key_value_pair field : top) {
+            if (field.key != "celebs") continue;
+            dom::array a;
+            celebsArray = field.value.get_array().get(a) ? std::nullopt : std::optional<dom::array>(a);
         }
-        auto result = b.map.insert(std::move(node));
-        if (!result.inserted) std::swap(result.position->second, result.node.mapped());
+        if (!celebsArray) return std::nullopt;
+        PersonMap nodeMaker;
+        b.map.rehash(context.buckets);
+        b.map.reserve(celebsArray->size());
+        for (dom::element e : *celebsArray) {
+            PersonMap::node_type node = nodeMaker.extract(nodeMaker.emplace(std::string(), Person()).first);
+            if (!writeDomPerson(e, TYPE_CELEB, node.mapped(), context.wikimediaHost, context.twitterHost)) continue;
+            node.key().assign(node.mapped().id);
+            if (node.mapped().type != TYPE_CELEB) {
+                b.others.push_back(std::move(node));
+                continue;
+            }
+            lies += node.mapped().lies.size();
+            auto result = b.map.insert(std::move(node));
+            if (!result.inserted) std::swap(result.position->second, result.node.mapped());
+        }
     }
     static const std::vector<std::string> kNone;
     const std::vector<std::string>& identified = context.identified ? *context.identified : kNone;
-    b.lies = LieCatalogue::listFor(b.map, TYPE_CELEB, identified);
+    // At most every lie listed: room for that many at once, rather than the list doubling its
+    // memory (and holding the old and the new) as it grows.
+    b.lies.reserve(lies);
+    LieCatalogue::listFor(b.map, TYPE_CELEB, identified, b.lies);
     b.identifiedAtStart = identified.size();
     return b;
 }

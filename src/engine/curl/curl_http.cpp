@@ -24,6 +24,8 @@ namespace {
 
 constexpr long kConnectLimitMs = 10000;
 constexpr size_t kMaxBodyBytes = kMaxReplyBytes;
+// Spare room after a body, for parsers that read whole blocks (see write below).
+constexpr size_t kReadPastEnd = 64;
 constexpr long kMaxRedirects = 5;
 
 struct Transfer {
@@ -75,11 +77,13 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     } else {
         if (t->body.empty() && t->easy) {
             // Room for the whole body at once when its length is announced: a large reply is
-            // then not copied again each time the text outgrows its memory.
+            // then not copied again each time the text outgrows its memory. The 64 bytes beyond
+            // it let a parser that reads in blocks past the end (simdjson) read the body where
+            // it is, rather than from a copy of its own.
             curl_off_t length = -1;
             if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
                 static_cast<uint64_t>(length) <= kMaxBodyBytes)
-                t->body.reserve(static_cast<size_t>(length));
+                t->body.reserve(static_cast<size_t>(length) + kReadPastEnd);
         }
         t->body.append(data, n);
     }
