@@ -10,7 +10,7 @@
 //     frame at the end of the pause that lays out the next question and draws it (a new
 //     question, its saves, the lifetime-value record, the rating check). The frames of the
 //     button's 30 ms pressed look count with their logic only. Budget: <= 5 ms per answer
-//     (median). The saves reach the disk through the engine's background queue, as in the
+//     (median), and the tighter one of an instant answer: median <= 2 ms, p95 <= 3 ms. The saves reach the disk through the engine's background queue, as in the
 //     game; the time until they are all on disk is printed beside the budget.
 #include <benchmark/benchmark.h>
 
@@ -39,6 +39,10 @@ namespace {
 
 constexpr double kFrameBudgetMs = 4.0;
 constexpr double kAnswerBudgetMs = 5.0;
+// What a player should feel as instant: the next question's first frame this soon after the
+// tap, typically and nearly always.
+constexpr double kAnswerMedianGoalMs = 2.0;
+constexpr double kAnswerP95GoalMs = 3.0;
 constexpr double kFrameMs = 1000.0 / 60;
 
 // --documents DIR: where the saves go (a fresh directory under the system's temporary
@@ -276,6 +280,9 @@ int main(int argc, char** argv) {
                     g_documentsParent.empty() ? "the temporary directory" : g_documentsParent.c_str());
         std::printf("  median %.3f ms, p95 %.3f ms over %zu answers   budget: <= %.1f ms   %s\n", m, p95(g_answerWorkMs),
                     g_answerWorkMs.size(), kAnswerBudgetMs, m <= kAnswerBudgetMs ? "within budget" : "OVER BUDGET");
+        const bool instant = m <= kAnswerMedianGoalMs && p95(g_answerWorkMs) <= kAnswerP95GoalMs;
+        std::printf("  budget: median <= %.1f ms, p95 <= %.1f ms   %s\n", kAnswerMedianGoalMs, kAnswerP95GoalMs,
+                    instant ? "within budget" : "OVER BUDGET");
         std::printf("  of it on the game thread's CPU: median %.3f ms, p95 %.3f ms\n", median(g_answerCpuMs),
                     p95(g_answerCpuMs));
         std::printf("  the saves are written off the game thread; all on disk a further median %.3f ms, p95 %.3f ms\n"

@@ -2,6 +2,7 @@
 """Whole-process measures of the quibbly executable, each printed with its budget.
 
   exec to the title drawn headless (the driver's draw: drawn, not encoded) median <= 30 ms
+  a scripted 40-question session with every frame drawn: no frame over 16 ms
   peak resident memory of a headless session                            <= 30 MB
   content of 100 000 people from a content server on 127.0.0.1:
       longest frame while they load                                     <= 16 ms
@@ -207,6 +208,91 @@ def content_load(binary, docs, body, people):
     if reached is None or not server.sent_at:
         raise RuntimeError("the play screen never came")
     return max(frames), (reached - server.sent_at[0]) * 1000, rss
+
+
+TOGGLES = {
+    "images/checkmark_unselected_110.png": "check",
+    "images/checkmark_selected_110.png": "check",
+    "images/x_unselected_110.png": "cross",
+    "images/x_selected_110.png": "cross",
+}
+
+
+def session_frames(binary, docs, questions=40):
+    """A scripted session headless with every changed frame drawn (QUIBBLY_DRAW_EVERY_FRAME):
+    title, Celebrities, How to Play, then `questions` answered right, each through its toggles
+    and Submit!, the rating prompt put off when it comes. Every frame is one advance of 16 ms
+    timed on its own (the driver's round trip included), one every 16 ms of real time, with the
+    background jobs (saves, content builds) taking the real time they take beside the frames,
+    as in a window. Gives the frame times in ms."""
+    d = Driver(binary, docs, env=dict(os.environ, QUIBBLY_DRAW_EVERY_FRAME="1", QUIBBLY_BACKGROUND_REAL_TIME="1"))
+    frames = []
+
+    def run(ms):
+        for _ in range(max(1, int(ms // 16))):
+            t0 = time.perf_counter()
+            d.send({"cmd": "advance", "ms": 16})
+            frames.append((time.perf_counter() - t0) * 1000)
+            left = t0 + 0.016 - time.perf_counter()
+            if left > 0:
+                time.sleep(left)
+
+    def tap(**where):
+        if not d.send(dict(cmd="tap", **where)).get("ok"):
+            raise RuntimeError("nothing to tap at %r" % where)
+
+    run(500)
+    tap(image="images/btn_celebrities_516x117.png")
+    run(2500)
+    for _ in range(400):  # the content loads beside the frames
+        if d.send({"cmd": "scene"})["scene"] == "scene_game":
+            break
+        run(16)
+    run(500)
+    if "popup_instructions_playing" in d.send({"cmd": "scene"}).get("popups", []):
+        tap(text="Ok, Let's Play!")
+        run(500)
+    def put_off_rating():
+        # Every twelfth question asks for a rating: put off.
+        texts = [t["text"] for t in d.send({"cmd": "texts"})["texts"]]
+        if "Yes!" in texts:
+            tap(text="Yes!")
+            run(100)
+            texts = [t["text"] for t in d.send({"cmd": "texts"})["texts"]]
+        if "Later" in texts:
+            tap(text="Later")
+            run(300)
+
+    for n in range(questions):
+        put_off_rating()
+        q = None
+        for _ in range(400):  # the pause after an answer, longer after a streak bonus
+            q = d.send({"cmd": "state"})["state"].get("currentQuestion")
+            if q:
+                break
+            run(16)
+        put_off_rating()
+        if not q:
+            raise RuntimeError("no question at answer %d: %r, %r" % (n + 1, d.send({"cmd": "scene"}),
+                                                                    d.send({"cmd": "texts"})))
+        toggles = [i for i in d.send({"cmd": "images"})["images"] if i["file"] in TOGGLES and i["alpha"] > 0.01]
+        rows = sorted({round(i["y"]) for i in toggles})
+        if len(rows) != 3:
+            raise RuntimeError("%d rows of toggles at answer %d" % (len(rows), n + 1))
+        for row, y in enumerate(rows, 1):
+            want = "cross" if row == q["answer"] else "check"
+            for i in toggles:
+                if round(i["y"]) == y and TOGGLES[i["file"]] == want and "_selected" not in i["file"]:
+                    tap(x=i["x"], y=i["y"])
+            run(48)
+        run(300)
+        tap(text="Submit!")
+        run(1000)
+    identified = d.send({"cmd": "state"})["state"]["lie"]["numberCelebLiesIdentified"]
+    d.quit_and_peak_rss_mb()
+    if identified < questions:
+        raise RuntimeError("%d of %d answers taken" % (identified, questions))
+    return frames
 
 
 def start_xvfb():
@@ -419,6 +505,13 @@ def main():
         m = statistics.median(titles)
         print("exec to the title drawn headless: median %.1f ms (%s)   budget: median <= 30 ms   %s"
               % (m, spread(titles), verdict(m, 30)))
+
+        frames = sorted(session_frames(binary, os.path.join(work, "session-documents")))
+        over = sum(1 for f in frames if f > 16)
+        print("scripted 40-question session, every frame drawn: longest frame %.1f ms, median %.2f ms, p99 %.2f ms,"
+              " %d of %d frames over 16 ms   budget: none over 16 ms   %s"
+              % (frames[-1], statistics.median(frames), frames[len(frames) * 99 // 100], over, len(frames),
+                 verdict(over, 0)))
 
         rss = headless_peak_rss_mb(binary, docs, shot)
         print("peak RSS of a headless session (10 s of frames, a screenshot, texts, images, tree): %.1f MB"

@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     if (opts.headless) {
         setup.clock = std::make_unique<engine::VirtualClock>(startEpoch);
         setup.backend = engine::makeHeadlessBackend(opts.windowWidth, opts.windowHeight, console);
-        setup.renderEveryFrame = false;
+        // Measuring hook: QUIBBLY_DRAW_EVERY_FRAME draws each frame that changed, as a window
+        // would (bench/process_bench.py times every frame of a scripted session).
+        setup.renderEveryFrame = std::getenv("QUIBBLY_DRAW_EVERY_FRAME") != nullptr;
         // Measuring hook: QUIBBLY_BACKGROUND_REAL_TIME lets background jobs take real time under
         // the driver, as in a window (bench/process_bench.py times frames during a content load).
         setup.backgroundInStep = opts.driver && std::getenv("QUIBBLY_BACKGROUND_REAL_TIME") == nullptr;
