@@ -266,6 +266,12 @@ bool domOptionalList(const std::optional<dom::element>& m, std::optional<dom::ar
 void assignDomTexts(std::vector<std::string>& out, const std::optional<dom::array>& array) {
     out.clear();
     if (!array) return;
+    // Room for exactly the list (a record's list would otherwise grow to the next power of
+    // two: 8 texts' room for 5 lies, for every person).
+    if (out.capacity() < array->size()) {
+        out.shrink_to_fit();
+        out.reserve(array->size());
+    }
     for (dom::element item : *array) {
         std::string_view v;
         if (!item.get_string().get(v)) out.emplace_back(v);
