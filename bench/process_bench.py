@@ -76,12 +76,25 @@ class Driver:
         return json.loads(line)
 
     def quit_and_peak_rss_mb(self):
+        # The game's own peak, read before it ends. Not the rusage of its end: Linux carries
+        # into a program's ru_maxrss the peak of the memory it was started from, and a child
+        # of this script starts as a copy of the script (300 MB and more once it has made a
+        # large content), so that figure is the script's, not the game's.
+        peak = peak_rss_mb(self.p.pid)
         self.p.stdin.write(b'{"cmd":"quit"}\n')
         self.p.stdin.close()
         self.p.stdout.read()
-        _, status, usage = os.wait4(self.p.pid, 0)
-        self.p.returncode = os.waitstatus_to_exitcode(status)
-        return usage.ru_maxrss / 1024.0
+        self.p.wait()
+        return peak
+
+
+def peak_rss_mb(pid):
+    """The peak resident memory of a running process so far (VmHWM), in MB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    raise RuntimeError("no VmHWM for process %d" % pid)
 
 
 def title_drawn_ms(binary, docs):
@@ -452,19 +465,23 @@ def first_reply_ms(binary, docs, flags=()):
 
 def session_peak_rss_mb(binary, docs, shot, flags=()):
     commands = [{"cmd": "wait_network", "max_ms": 2000}, {"cmd": "advance", "ms": 10000},
-                {"cmd": "screenshot", "path": shot}, {"cmd": "texts"}, {"cmd": "images"}, {"cmd": "tree"},
-                {"cmd": "quit"}]
+                {"cmd": "screenshot", "path": shot}, {"cmd": "texts"}, {"cmd": "images"}, {"cmd": "tree"}]
     p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs] + list(flags),
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    p.stdin.write("".join(json.dumps(c) + "\n" for c in commands).encode())
+    replies = []
+    for c in commands:
+        p.stdin.write((json.dumps(c) + "\n").encode())
+        p.stdin.flush()
+        replies.append(json.loads(p.stdout.readline() or b"{}"))
+    peak = peak_rss_mb(p.pid)  # before the end, as in Driver.quit_and_peak_rss_mb
+    p.stdin.write(b'{"cmd":"quit"}\n')
     p.stdin.close()
-    out = p.stdout.read()
+    p.stdout.read()
     p.stdout.close()
-    _, status, usage = os.wait4(p.pid, 0)
-    replies = [json.loads(l) for l in out.decode().splitlines() if l.strip()]
-    if len(replies) != len(commands) or not all(r.get("ok") for r in replies):
+    p.wait()
+    if not all(r.get("ok") for r in replies):
         raise RuntimeError("session failed: %r" % replies)
-    return usage.ru_maxrss / 1024.0
+    return peak
 
 
 def embedded_world(binary, work, runs):
