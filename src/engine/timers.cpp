@@ -7,7 +7,8 @@
 
 namespace engine {
 
-TimerId Timers::performWithDelay(int64_t delayMs, std::function<void(const TimerEvent&)> fn, int iterations) {
+TimerId Timers::performWithDelay(int64_t delayMs, std::function<void(const TimerEvent&)> fn, int iterations,
+                                 Owner owner) {
     int64_t now = m_clock ? m_clock->nowMs() : 0;
     Entry e;
     e.id = m_nextId++;
@@ -16,16 +17,32 @@ TimerId Timers::performWithDelay(int64_t delayMs, std::function<void(const Timer
     e.iterations = iterations;
     e.createdFrame = m_frame;
     e.fn = std::move(fn);
+    e.owner = std::move(owner);
     uint64_t seq = m_seq++;
     m_queue.emplace(std::make_pair(e.dueMs, seq), e.id);
     m_entries.emplace(e.id, std::move(e));
     return m_entries.rbegin()->first;
 }
 
-TimerId Timers::after(int64_t delayMs, std::function<void()> fn) {
-    return performWithDelay(delayMs, [f = std::move(fn)](const TimerEvent&) {
-        if (f) f();
-    });
+TimerId Timers::after(int64_t delayMs, std::function<void()> fn, Owner owner) {
+    return performWithDelay(
+        delayMs,
+        [f = std::move(fn)](const TimerEvent&) {
+            if (f) f();
+        },
+        1, std::move(owner));
+}
+
+void Timers::dropOrphans() const {
+    for (auto q = m_queue.begin(); q != m_queue.end();) {
+        auto e = m_entries.find(q->second);
+        if (e != m_entries.end() && !e->second.owner.alive()) {
+            m_entries.erase(e);
+            q = m_queue.erase(q);
+        } else {
+            ++q;
+        }
+    }
 }
 
 void Timers::cancel(TimerId id) {
@@ -41,13 +58,22 @@ void Timers::cancel(TimerId id) {
     m_entries.erase(it);
 }
 
-bool Timers::isPending(TimerId id) const { return m_entries.count(id) > 0; }
+bool Timers::isPending(TimerId id) const {
+    auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.owner.alive();
+}
 
-size_t Timers::pendingCount() const { return m_entries.size(); }
+size_t Timers::pendingCount() const {
+    dropOrphans();
+    return m_entries.size();
+}
 
 void Timers::beginFrame(uint64_t frameNumber) { m_frame = frameNumber; }
 
-int64_t Timers::nextDueMs() const { return m_queue.empty() ? -1 : m_queue.begin()->first.first; }
+int64_t Timers::nextDueMs() const {
+    dropOrphans();
+    return m_queue.empty() ? -1 : m_queue.begin()->first.first;
+}
 
 void Timers::fireDue(int64_t nowMs, const std::function<void(int64_t)>& setNow) {
     // The clock never reads earlier than the previous frame while timers fire: a timer that
@@ -69,6 +95,10 @@ void Timers::fireDue(int64_t nowMs, const std::function<void(int64_t)>& setNow) 
         Entry& entry = m_entries.at(id);
         int64_t due = entry.dueMs;
         m_queue.erase(it);
+        if (!entry.owner.alive()) {
+            m_entries.erase(id);
+            continue;
+        }
         ++entry.fired;
         TimerEvent ev{id, entry.fired};
         bool last = entry.iterations > 0 && entry.fired >= entry.iterations;

@@ -8,11 +8,15 @@
 // itself included, from its callback. While a timer fires the clock reads its due time, but
 // never earlier than the previous frame: a timer that had to wait for the next frame reads the
 // time of the frame that registered it. Repeats are scheduled from the due time (no drift).
-// Exceptions from callbacks are not caught here.
+// A timer given an Owner is cancelled when the owner's lifetime ends: it never fires again and
+// no longer counts as pending. An exception from a callback is reported on standard error and
+// ends that callback alone (guard.h).
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+
+#include "lifetime.h"
 
 namespace engine {
 
@@ -28,9 +32,10 @@ struct TimerEvent {
 class Timers {
 public:
     // iterations: 1 fires once; n > 1 fires n times; 0 or negative repeats until cancelled.
-    TimerId performWithDelay(int64_t delayMs, std::function<void(const TimerEvent&)> fn, int iterations = 1);
+    TimerId performWithDelay(int64_t delayMs, std::function<void(const TimerEvent&)> fn, int iterations = 1,
+                             Owner owner = {});
     // Convenience for the common one-shot callback without the event.
-    TimerId after(int64_t delayMs, std::function<void()> fn);
+    TimerId after(int64_t delayMs, std::function<void()> fn, Owner owner = {});
     void cancel(TimerId id);
     bool isPending(TimerId id) const;
     size_t pendingCount() const;
@@ -54,10 +59,14 @@ private:
         int fired = 0;
         uint64_t createdFrame;
         std::function<void(const TimerEvent&)> fn;
+        Owner owner;
     };
+    // Cancels the timers whose owner has gone.
+    void dropOrphans() const;
     // Key: (due time, insertion sequence).
-    std::map<std::pair<int64_t, uint64_t>, TimerId> m_queue;
-    std::map<TimerId, Entry> m_entries;
+    // Mutable: the const queries drop the timers whose owner has gone before they answer.
+    mutable std::map<std::pair<int64_t, uint64_t>, TimerId> m_queue;
+    mutable std::map<TimerId, Entry> m_entries;
     const Clock* m_clock = nullptr;
     TimerId m_nextId = 1;
     uint64_t m_seq = 0;

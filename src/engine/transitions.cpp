@@ -59,7 +59,10 @@ void Transitions::cancelAllOf(const DisplayObject* obj) {
     }
 }
 
-bool Transitions::isRunning(TransitionId id) const { return m_tweens.count(id) > 0; }
+bool Transitions::isRunning(TransitionId id) const {
+    auto it = m_tweens.find(id);
+    return it != m_tweens.end() && it->second.params.owner.alive();
+}
 
 size_t Transitions::activeCount() const { return m_tweens.size(); }
 
@@ -89,7 +92,7 @@ void Transitions::step(int64_t nowMs) {
         if (it == m_tweens.end()) continue;
         Tween& tw = it->second;
         auto obj = tw.obj.lock();
-        if (!obj || obj->isRemoved()) {
+        if (!obj || obj->isRemoved() || !tw.params.owner.alive()) {
             m_tweens.erase(it);
             continue;
         }
@@ -103,7 +106,7 @@ void Transitions::step(int64_t nowMs) {
                 it = m_tweens.find(id);
                 if (it == m_tweens.end()) continue;
                 obj = it->second.obj.lock();
-                if (!obj || obj->isRemoved()) {
+                if (!obj || obj->isRemoved() || !it->second.params.owner.alive()) {
                     m_tweens.erase(it);
                     continue;
                 }

@@ -4,8 +4,9 @@
 // Progress is split from time: step(now) turns elapsed time into progress t in [0, 1], the
 // easing maps t, and the eased value interpolates each property from its start value (read
 // when the delay has passed) to its target. A transition holds its object weakly: an object
-// that was destroyed ends its transitions silently. Cancelling is harmless at any time,
-// including from the transition's own completion.
+// that was destroyed ends its transitions silently, and so does a transition whose owner
+// (TweenParams::owner, lifetime.h) has gone. Cancelling is harmless at any time, including
+// from the transition's own completion.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "easing.h"
+#include "lifetime.h"
 
 namespace engine {
 
@@ -27,6 +29,8 @@ struct TweenParams {
     easing::Fn easing = easing::linear;
     std::function<void()> onStart;
     std::function<void()> onComplete;
+    // When this ends, the transition ends where it is, without its start or completion.
+    Owner owner;
 };
 
 class Transitions {

@@ -20,7 +20,7 @@ const engine::Color kTransparent{0, 0, 0, 0};
 // ---- Button ---------------------------------------------------------------------------------
 
 Button::Button(Buttons& module, Kind kind, ButtonOptions options)
-    : ButtonOptions(std::move(options)), m_module(module), m_moduleAlive(module.m_alive), m_kind(kind) {
+    : ButtonOptions(std::move(options)), m_module(module), m_moduleAlive(module.m_lifetime.owner()), m_kind(kind) {
     name = kind == Kind::plainText ? "button" : "image button";
 }
 
@@ -35,7 +35,7 @@ void Button::applyAlpha() {
 }
 
 void Button::render() {
-    if (m_moduleAlive.expired()) return;
+    if (!m_moduleAlive.alive()) return;
     const double keepX = x, keepY = y;
     if (m_label) m_label->removeSelf();
     if (m_frame) m_frame->removeSelf();
@@ -116,7 +116,7 @@ void Button::setParam(const std::string& key, const nlohmann::json& value) {
     else if (key == "doubleClickThreshold") doubleClickThreshold = static_cast<int64_t>(num(static_cast<double>(doubleClickThreshold)));
     else if (key == "quiet") quiet = flag(quiet);
     else if (key == "abortIfDragged") abortIfDragged = flag(abortIfDragged);
-    else if (!m_moduleAlive.expired()) m_module.engine().print("buttons: setParam of unknown key " + key);
+    else if (m_moduleAlive.alive()) m_module.engine().print("buttons: setParam of unknown key " + key);
     render();
 }
 
@@ -125,7 +125,7 @@ void Button::setParam(const std::string& key, const engine::Color& value) {
     else if (key == "bgColor") bgColor = value;
     else if (key == "strokeColor") strokeColor = value;
     else if (key == "fillColor") fillColor = value;
-    else if (!m_moduleAlive.expired()) m_module.engine().print("buttons: setParam of unknown colour key " + key);
+    else if (m_moduleAlive.alive()) m_module.engine().print("buttons: setParam of unknown colour key " + key);
     render();
 }
 
@@ -165,11 +165,11 @@ void Button::backToNormal() {
         m_frame->setStrokeColor(strokeColor);
     }
     if (m_image) m_image->setFillColor(fillColor);
-    if (!m_moduleAlive.expired()) m_module.killLongPressCheckTimer();
+    if (m_moduleAlive.alive()) m_module.killLongPressCheckTimer();
 }
 
 void Button::checkForLongPress() {
-    if (m_moduleAlive.expired()) return;
+    if (!m_moduleAlive.alive()) return;
     m_module.m_longPressTimer = 0;
     backToNormal();
     if (!fnLongPress) return;
@@ -190,7 +190,7 @@ void Button::abortPress() {
 }
 
 bool Button::onTouch(engine::TouchEvent& ev) {
-    if (m_moduleAlive.expired()) return false;
+    if (!m_moduleAlive.alive()) return false;
     if (disabled || m_module.m_disabled) return false;
     engine::Engine& eng = m_module.engine();
     if (!hasBeganPoint) {
@@ -240,15 +240,18 @@ bool Button::onTouch(engine::TouchEvent& ev) {
             if (tooSoon) eng.print("Warning: tooSoon for button " + label());
             whenBegan.reset();
             std::weak_ptr<Button> weak = self();
-            eng.timers().after(wait, [weak, tooSoon]() {
-                auto b = weak.lock();
-                if (!b || b->m_moduleAlive.expired()) return;
-                b->backToNormal();
-                if (tooSoon || !b->onClick) return;
-                auto fn = b->onClick;  // the action may remove the button or replace its action
-                fn();
-                b->lastActivated = b->m_module.engine().nowMs();
-            });
+            eng.timers().after(
+                wait,
+                [weak, tooSoon]() {
+                    auto b = weak.lock();
+                    if (!b) return;
+                    b->backToNormal();
+                    if (tooSoon || !b->onClick) return;
+                    auto fn = b->onClick;  // the action may remove the button or replace its action
+                    fn();
+                    b->lastActivated = b->m_module.engine().nowMs();
+                },
+                m_moduleAlive);
             break;
         }
     }
@@ -258,14 +261,11 @@ bool Button::onTouch(engine::TouchEvent& ev) {
 // ---- Buttons --------------------------------------------------------------------------------
 
 Buttons::Buttons(engine::Engine& engine, Sounds& sounds, Fonts& fonts, const Skin& skin, const Screen& screen)
-    : m_engine(engine), m_sounds(sounds), m_fonts(fonts), m_skin(skin), m_alive(std::make_shared<bool>(true)) {
+    : m_engine(engine), m_sounds(sounds), m_fonts(fonts), m_skin(skin) {
     m_dragThreshold = 0.06 * screen._pixelsPerInch;
 }
 
-Buttons::~Buttons() {
-    killLongPressCheckTimer();
-    m_alive.reset();
-}
+Buttons::~Buttons() { killLongPressCheckTimer(); }
 
 void Buttons::killLongPressCheckTimer() {
     if (m_longPressTimer) m_engine.timers().cancel(m_longPressTimer);

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display.h"
+#include "engine/lifetime.h"
 #include "engine/timers.h"
 #include "kit/colors.h"
 #include "kit/sounds.h"
@@ -105,7 +106,7 @@ private:
     void applyAlpha();
     std::weak_ptr<Button> self();
     Buttons& m_module;
-    std::weak_ptr<bool> m_moduleAlive;  // the module outlives no button drawn on the stage
+    engine::Owner m_moduleAlive;  // the module outlives no button drawn on the stage
     Kind m_kind;
     std::shared_ptr<engine::Text> m_label;
     std::shared_ptr<engine::RoundedRect> m_frame;
@@ -153,7 +154,7 @@ private:
     bool m_disabled = false;
     engine::TimerId m_longPressTimer = 0;
     double m_dragThreshold = 0;
-    std::shared_ptr<bool> m_alive;
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace kit

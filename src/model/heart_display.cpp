@@ -60,22 +60,12 @@ HeartDisplay::HeartDisplay(engine::Engine& engine, kit::Saver& saver, Settings& 
       m_sounds(sounds),
       m_utils(utils) {
     savedData = heartSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(1, [this, alive] {
-        if (!alive.expired()) runDeferredStep();
-    });
+    m_engine.timers().after(1, [this] { runDeferredStep(); }, m_lifetime.owner());
     livesTimer = m_engine.timers().performWithDelay(
-        kTickMs,
-        [this, alive](const engine::TimerEvent&) {
-            if (!alive.expired()) regenerate();
-        },
-        0);
+        kTickMs, [this](const engine::TimerEvent&) { regenerate(); }, 0, m_lifetime.owner());
 }
 
-HeartDisplay::~HeartDisplay() {
-    *m_alive = false;
-    m_engine.timers().cancel(livesTimer);
-}
+HeartDisplay::~HeartDisplay() { m_engine.timers().cancel(livesTimer); }
 
 void HeartDisplay::runDeferredStep() {
     if (m_deferredDone) return;
@@ -177,7 +167,7 @@ HeartWidgetPtr HeartDisplay::newWidget(engine::Group& parent, HeartWidgetOptions
 }
 
 HeartWidget::HeartWidget(HeartDisplay& store, HeartWidgetOptions options)
-    : m_store(store), m_storeAlive(store.m_alive), m_options(std::move(options)) {
+    : m_store(store), m_storeAlive(store.m_lifetime.owner()), m_options(std::move(options)) {
     name = "heart_display";
 }
 
@@ -228,7 +218,7 @@ void HeartWidget::build() {
 }
 
 bool HeartWidget::onTouch(engine::TouchEvent& ev) {
-    if (m_destroyed || m_storeAlive.expired()) return false;
+    if (m_destroyed || !m_storeAlive.alive()) return false;
     auto& engine = m_store.m_engine;
     if (ev.phase == engine::TouchEvent::Phase::began) {
         m_store.m_sounds.playFast(m_store.m_sounds._button_click_fast);
@@ -249,7 +239,7 @@ void HeartWidget::updateLivesDisplay(int64_t count, bool pulse) {
     if (m_destroyed) return;
     m_shown = count;
     m_count->setText(std::to_string(count));
-    if (!pulse || m_storeAlive.expired()) return;
+    if (!pulse || !m_storeAlive.alive()) return;
     auto& engine = m_store.m_engine;
     auto& utils = m_store.m_utils;
     auto self = std::static_pointer_cast<engine::DisplayObject>(shared_from_this());
@@ -267,7 +257,7 @@ void HeartWidget::updateLivesDisplay(int64_t count, bool pulse) {
 }
 
 void HeartWidget::updateTimerDisplay() {
-    if (m_destroyed || m_storeAlive.expired()) return;
+    if (m_destroyed || !m_storeAlive.alive()) return;
     if (m_store.getLives() != m_shown) updateLivesDisplay(m_store.getLives(), false);
     if (!m_options.showTimer || !m_countdown) return;
     const int64_t anchor = m_store.getLivesTimerAnchor();
@@ -284,7 +274,7 @@ void HeartWidget::destroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     removeAllTouchListeners();
-    if (!m_storeAlive.expired()) m_store.m_engine.timers().cancel(countDownTimer);
+    if (!!m_storeAlive.alive()) m_store.m_engine.timers().cancel(countDownTimer);
     countDownTimer = 0;
     if (m_heart) m_heart->removeSelf();
     if (m_count) m_count->removeSelf();

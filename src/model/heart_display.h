@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display.h"
+#include "engine/lifetime.h"
 #include "engine/timers.h"
 
 namespace engine {
@@ -69,7 +70,7 @@ private:
     void build();
     bool onTouch(engine::TouchEvent& ev);
     HeartDisplay& m_store;
-    std::weak_ptr<bool> m_storeAlive;
+    engine::Owner m_storeAlive;  // the module's lifetime: the widget may outlive it
     HeartWidgetOptions m_options;
     std::shared_ptr<engine::Image> m_heart;
     std::shared_ptr<engine::EmbossedText> m_count;
@@ -129,7 +130,7 @@ private:
     kit::Sounds& m_sounds;
     kit::Utils& m_utils;
     bool m_deferredDone = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -664,7 +664,6 @@ void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
     auto source = m_cache.fallbackSource(baseName, "celebs", "person");
     const uint64_t generation = m_loadGeneration;
-    std::weak_ptr<bool> alive = m_alive;
     m_engine.background().compute<std::shared_ptr<Reply>>(
         [context, source] {
             auto r = std::make_shared<Reply>();
@@ -674,14 +673,14 @@ void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<
             r->build = buildOffThread(*context, TYPE_CELEB, f.entries, kNone);
             return r;
         },
-        [this, alive, generation, then](std::optional<std::shared_ptr<Reply>> r) {
-            if (alive.expired() || generation != m_loadGeneration) return;
+        m_lifetime.bind([this, generation, then](std::optional<std::shared_ptr<Reply>> r) {
+            if (generation != m_loadGeneration) return;
             if (r && *r) {
                 if (!(*r)->note.empty()) m_engine.print((*r)->note);
                 swapIn(std::move((*r)->build));
             }
             then();
-        });
+        }));
 }
 
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {

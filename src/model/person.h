@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "model/content_cache.h"
 #include "model/lie.h"
 #include "server/requests.h"
@@ -161,7 +162,7 @@ private:
     PersonMap m_nodeMaker;  // always empty: makes new nodes
     // Counts celebrity loads, so a fallback built for an older one is not swapped in.
     uint64_t m_loadGeneration = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -128,10 +128,9 @@ void QuestionStore::reportResult(const Question& question, bool correct) {
     std::string playees = question.type == TYPE_CELEB ? "CELEBS" : kit::StringExtensions::urlEncode(std::string_view(question.personId));
     std::string params = m_identity.generateFbParams() + "&" + m_requests.getParametersForServer() +
                          "&playees=" + playees + (correct ? "&corrects=1" : "&corrects=0");
-    std::weak_ptr<bool> alive = m_alive;
     m_requests.send(m_requests.commandPOST("Games_QuibblyReportResults", params),
-                    [this, alive](const engine::HttpResponse& resp) {
-                        if (alive.expired() || resp.isError) return;
+                    m_lifetime.bind([this](const engine::HttpResponse& resp) {
+                        if (resp.isError) return;
                         if (ServerRequests::isGood(ServerRequests::decodeObject(resp.body))) {
                             if (markLeaderboardsStale) markLeaderboardsStale();
                         } else {
@@ -140,7 +139,7 @@ void QuestionStore::reportResult(const Question& question, bool correct) {
                             o.time = 2000;
                             m_toast.show("Error reporting results.", o);
                         }
-                    });
+                    }));
 }
 
 }  // namespace quibbly

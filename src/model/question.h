@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 #include "model/lie.h"
 
 namespace engine {
@@ -81,10 +83,7 @@ private:
     const PlayerIdentity& m_identity;
     Analytics& m_analytics;
     GameAnalytics& m_gameAnalytics;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-
-public:
-    ~QuestionStore() { *m_alive = false; }
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -180,7 +180,6 @@ struct TemplatesReply {
 void TemplateStore::fallbackThen(const std::string& baseName, std::function<void()> then) {
     auto source = m_cache.fallbackSource(baseName, "templates", "template");
     const uint64_t generation = m_loadGeneration;
-    std::weak_ptr<bool> alive = m_alive;
     m_engine.background().compute<std::shared_ptr<TemplatesReply>>(
         [source] {
             auto r = std::make_shared<TemplatesReply>();
@@ -189,14 +188,14 @@ void TemplateStore::fallbackThen(const std::string& baseName, std::function<void
             r->list = buildList(f.entries);
             return r;
         },
-        [this, alive, generation, then](std::optional<std::shared_ptr<TemplatesReply>> r) {
-            if (alive.expired() || generation != m_loadGeneration) return;
+        m_lifetime.bind([this, generation, then](std::optional<std::shared_ptr<TemplatesReply>> r) {
+            if (generation != m_loadGeneration) return;
             if (r && *r) {
                 if (!(*r)->note.empty()) m_engine.print((*r)->note);
                 templates.swap((*r)->list);
             }
             then();
-        });
+        }));
 }
 
 void TemplateStore::loadTemplates(const std::string& baseName, std::function<void()> callback) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "model/content_cache.h"
 #include "server/requests.h"
 
@@ -94,7 +95,7 @@ private:
     // (also when the build failed). Dropped when a newer load has begun.
     void fallbackThen(const std::string& baseName, std::function<void()> then);
     uint64_t m_loadGeneration = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -61,16 +61,11 @@ const char* adEventKindName(AdEvent::Kind kind) {
 SandboxAdScreen::SandboxAdScreen(engine::Engine& engine) : m_engine(engine) {}
 
 SandboxAdScreen::~SandboxAdScreen() {
-    *m_alive = false;
     if (m_group) m_group->removeSelf();
 }
 
 void SandboxAdScreen::later(int64_t delayMs, std::function<void()> fn) {
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(delayMs, [alive, fn = std::move(fn)] {
-        auto a = alive.lock();
-        if (a && *a) fn();
-    });
+    m_engine.timers().after(delayMs, std::move(fn), m_lifetime.owner());
 }
 
 bool SandboxAdScreen::show(const std::string& networkName, const std::string& note, Handlers handlers) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 class Group;
@@ -125,7 +127,7 @@ private:
     engine::Engine& m_engine;
     std::shared_ptr<engine::Group> m_group;
     Handlers m_handlers;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 class SandboxAppLovin : public AppLovinPlugin {

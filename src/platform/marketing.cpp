@@ -47,24 +47,26 @@ void SandboxAttribution::trackEvent(const std::string& name, const std::string& 
 SandboxRewards::SandboxRewards(engine::Engine& engine, std::shared_ptr<SandboxAnalyticsFile> file)
     : m_engine(engine), m_file(std::move(file)) {}
 
-SandboxRewards::~SandboxRewards() { *m_alive = false; }
-
 void SandboxRewards::init(bool testMode, const std::string& appKey, const std::string& appSecret,
                           InitListener listener) {
     m_file->append(Json{{"service", "kiip"}, {"call", "init"}, {"testMode", testMode}, {"keyGiven", !appKey.empty()},
                         {"secretGiven", !appSecret.empty()}});
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(0, [alive, listener] {
-        if (!alive.expired() && listener) listener("valid", "valid");
-    });
+    m_engine.timers().after(
+        0,
+        [listener] {
+            if (listener) listener("valid", "valid");
+        },
+        m_lifetime.owner());
 }
 
 void SandboxRewards::saveMoment(const std::string& name, double value, MomentListener listener) {
     m_file->append(Json{{"service", "kiip"}, {"call", "saveMoment"}, {"moment", name}, {"value", value}});
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(0, [alive, listener] {
-        if (!alive.expired() && listener) listener("noReward");
-    });
+    m_engine.timers().after(
+        0,
+        [listener] {
+            if (listener) listener("noReward");
+        },
+        m_lifetime.owner());
 }
 
 }  // namespace quibbly

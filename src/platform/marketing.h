@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 }
@@ -100,7 +102,6 @@ private:
 class SandboxRewards : public RewardsService {
 public:
     SandboxRewards(engine::Engine& engine, std::shared_ptr<SandboxAnalyticsFile> file);
-    ~SandboxRewards() override;
     bool load() override { return true; }
     void init(bool testMode, const std::string& appKey, const std::string& appSecret, InitListener listener) override;
     void saveMoment(const std::string& name, double value, MomentListener listener) override;
@@ -108,7 +109,7 @@ public:
 private:
     engine::Engine& m_engine;
     std::shared_ptr<SandboxAnalyticsFile> m_file;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 // Test doubles.

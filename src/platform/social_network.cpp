@@ -196,7 +196,6 @@ SandboxSocialNetwork::SandboxSocialNetwork(engine::Engine& engine, std::string p
 }
 
 SandboxSocialNetwork::~SandboxSocialNetwork() {
-    *m_alive = false;
     if (m_sheet) m_sheet->removeSelf();
 }
 
@@ -247,12 +246,14 @@ bool SandboxSocialNetwork::refused(const engine::HttpResponse& r) const {
 
 void SandboxSocialNetwork::deliver(SocialEvent ev) {
     // Outcomes come later, never from inside the call that asked.
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(0, [this, alive, ev = std::move(ev)] {
-        if (alive.expired() || !m_listener) return;
-        auto listener = m_listener;
-        listener(ev);
-    });
+    m_engine.timers().after(
+        0,
+        [this, ev = std::move(ev)] {
+            if (!m_listener) return;
+            auto listener = m_listener;
+            listener(ev);
+        },
+        m_lifetime.owner());
 }
 
 void SandboxSocialNetwork::http(const std::string& method, const std::string& pathAndQuery, const std::string& body,
@@ -264,15 +265,13 @@ void SandboxSocialNetwork::http(const std::string& method, const std::string& pa
     req.headers.push_back({"Accept-Language", "en-US"});
     if (method == "POST") req.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
     if (!m_token.empty()) req.headers.push_back({"Authorization", "Bearer " + m_token});
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.http().request(req, [this, alive, done = std::move(done)](const engine::HttpResponse& r) {
-        if (alive.expired()) return;
+    m_engine.http().request(req, m_lifetime.bind([this, done = std::move(done)](const engine::HttpResponse& r) {
         if (refused(r)) {
             m_engine.print("sandbox network: the network refused the session; the next login asks again");
             dropSession();
         }
         done(r);
-    });
+    }));
 }
 
 void SandboxSocialNetwork::login(const std::string& appId, SocialListener listener,

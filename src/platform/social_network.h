@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 class Group;
@@ -124,7 +126,7 @@ private:
     std::shared_ptr<engine::RoundedRect> m_sheetPanelBox;
     double m_sheetPanelTop = 0;
     std::function<void()> m_sheetCancel;  // the cancelled outcome of the open sheet
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 // Test double: keeps every call; the play* operations report an outcome to the listener of

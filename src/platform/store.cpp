@@ -16,7 +16,6 @@ SandboxStore::SandboxStore(engine::Engine& engine, bool active, std::map<std::st
     : m_engine(engine), m_canStart(active), m_catalogue(std::move(catalogue)) {}
 
 SandboxStore::~SandboxStore() {
-    *m_alive = false;
     if (m_sheet) m_sheet->removeSelf();
 }
 
@@ -30,11 +29,12 @@ void SandboxStore::report(StoreTransaction transaction) {
     transaction.identifier = m_nextTransaction++;
     m_unfinished.insert(transaction.identifier);
     // Stores answer later, never from inside the call that asked.
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(0, [this, alive, transaction] {
-        auto a = alive.lock();
-        if (a && *a && m_listener) m_listener(transaction);
-    });
+    m_engine.timers().after(
+        0,
+        [this, transaction] {
+            if (m_listener) m_listener(transaction);
+        },
+        m_lifetime.owner());
 }
 
 void SandboxStore::purchase(const std::string& productId) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 class Group;
@@ -92,7 +94,7 @@ private:
     uint64_t m_nextTransaction = 1;
     std::shared_ptr<engine::Group> m_sheet;
     std::string m_sheetProduct;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 // Test double: answers nothing by itself; report() plays a transaction to the listener.

@@ -91,7 +91,7 @@ void SceneGame::show(const nlohmann::json& params) {
     }
     mode = requested;
     m_showing = true;
-    ++m_visit;
+    m_visit.renew();
     if (!m_keyListener)
         m_keyListener = g.engine.input().addKeyListener([this](const engine::KeyEvent& ev) { return onKey(ev); });
     if (nextQuestionStep() != StepResult::displayed) return;
@@ -102,6 +102,7 @@ void SceneGame::show(const nlohmann::json& params) {
 
 void SceneGame::hide() {
     m_showing = false;
+    m_visit.end();
     if (m_keyListener) m_game.engine.input().removeKeyListener(m_keyListener);
     m_keyListener = 0;
     m_game.utils.cancelAllTimersAndTransitions();
@@ -598,9 +599,10 @@ void SceneGame::judge(int position) {
         g.sounds.play(g.sounds.get(bonus ? "streak_bonus" : "funnysound3"));
         showResult(bonus, delay);
         g.question.answered(q, true);
-        const uint64_t visit = m_visit;
-        g.engine.timers().after(delay, [this, visit] {
-            nextQuestionAfterAnswer(visit);
+        // The buttons come back in any case; the next question only within this visit.
+        auto next = m_visit.bind([this] { nextQuestionAfterAnswer(); });
+        g.engine.timers().after(delay, [this, next]() mutable {
+            next();
             m_game.buttons.enableButtons();
         });
     } else {
@@ -617,11 +619,11 @@ void SceneGame::judge(int position) {
     }
 }
 
-void SceneGame::nextQuestionAfterAnswer(uint64_t visit) {
-    // The player may have left with the back key during the pause; a hidden screen does not
-    // lay out a question (nor open popups over the screen now showing), and a new visit has
-    // already run its own step.
-    if (!m_showing || visit != m_visit || m_game.composer.currentSceneName() != kName) return;
+void SceneGame::nextQuestionAfterAnswer() {
+    // Runs only within the visit that answered (m_visit): the player may have left with the
+    // back key during the pause, and a hidden screen does not lay out a question (nor open
+    // popups over the screen now showing); a new visit has already run its own step.
+    if (m_game.composer.currentSceneName() != kName) return;
     nextQuestionStep();
 }
 

@@ -7,8 +7,8 @@
 // The scene and its heart widget are made once. The question objects are made for each
 // displayed question and removed before the next one and when the scene is hidden. The
 // streak lives for the whole run. The delayed steps after an answer are plain timers that
-// also run after the screen was left; the next-question step among them only acts when the
-// screen is still in the visit that answered (see nextQuestionAfterAnswer). Game thread only.
+// also run after the screen was left; the next-question step among them is owned by the
+// visit that answered (m_visit, renewed by every show and ended by hide). Game thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/lifetime.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "model/heart_display.h"
@@ -110,7 +111,7 @@ private:
     void errorToTitle(const std::string& event);
     void noneLeft();
     void showResult(bool bonus, int64_t delayMs);
-    void nextQuestionAfterAnswer(uint64_t visit);
+    void nextQuestionAfterAnswer();
     void showWrongMark();
     // The person's name fitted to the screen's width; size is the type size it got.
     std::shared_ptr<engine::DisplayObject> newNameText(const std::string& name, double& size);
@@ -121,8 +122,9 @@ private:
     // never ready again, so it cannot cost a second life.
     std::set<int> m_wrongPositions;
     bool m_showing = false;
-    uint64_t m_visit = 0;
     int m_keyListener = 0;
+    // One visit of the screen, from show to hide: what it owns never acts on a later visit.
+    engine::Lifetime m_visit;
 };
 
 }  // namespace quibbly

@@ -21,15 +21,13 @@ Language::Language(engine::Engine& engine, kit::Saver& saver, const DeviceProfil
     req.url = "http://" + engine::getString(engine.config(), "contentServer", "127.0.0.1:9") + "/quibbly/language.jsp";
     req.timeoutMs = kDownloadTimeoutMs;
     addStandardHeaders(req);
-    std::weak_ptr<bool> alive = m_alive;
-    engine.http().request(req, [this, alive](const engine::HttpResponse& resp) {
-        if (alive.expired()) return;
+    engine.http().request(req, m_lifetime.bind([this](const engine::HttpResponse& resp) {
         downloadEnded = true;
         if (!resp.isError && resp.status >= 200 && resp.status < 300) {
             auto j = engine::parseJson(resp.body);
             if (j) table = std::move(*j);
         }
-    });
+    }));
 }
 
 }  // namespace quibbly

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 }
@@ -26,15 +28,13 @@ public:
     static constexpr int64_t kDownloadTimeoutMs = 8000;
 
     Language(engine::Engine& engine, kit::Saver& saver, const DeviceProfile& device);
-    ~Language() { *m_alive = false; }
-
     nlohmann::json savedData;  // languageAtInstall, lastLanguage
     // The downloaded table (null until a good reply).
     nlohmann::json table;
     bool downloadEnded = false;
 
 private:
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -46,10 +46,7 @@ void Ltv::save() { m_saver.Save(Json(data), kFileName); }
 void Ltv::startup() {
     ++data.numSessions;
     save();
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(kStartupUploadDelayMs, [this, alive] {
-        if (!alive.expired()) uploadLastestDataToServer();
-    });
+    m_engine.timers().after(kStartupUploadDelayMs, [this] { uploadLastestDataToServer(); }, m_lifetime.owner());
 }
 
 void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 }
@@ -47,7 +49,6 @@ public:
 
     Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
         GameAnalytics& gameAnalytics);
-    ~Ltv() { *m_alive = false; }
 
     LtvData data;
 
@@ -75,7 +76,7 @@ private:
     Settings& m_settings;
     const PlayerIdentity& m_identity;
     GameAnalytics& m_gameAnalytics;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -13,10 +13,7 @@ namespace quibbly {
 
 using kit::StringExtensions;
 
-TimedRequest::~TimedRequest() {
-    *m_alive = false;
-    m_engine.timers().cancel(m_timer);
-}
+TimedRequest::~TimedRequest() { m_engine.timers().cancel(m_timer); }
 
 uint64_t TimedRequest::begin(int64_t timeoutMs, std::function<void()> onTimeout) {
     supersede();
@@ -24,42 +21,42 @@ uint64_t TimedRequest::begin(int64_t timeoutMs, std::function<void()> onTimeout)
     m_timedOut = false;
     m_waiting = true;
     uint64_t gen = m_generation;
-    std::weak_ptr<bool> alive = m_alive;
-    m_timer = m_engine.timers().after(timeoutMs, [this, gen, alive, onTimeout] {
-        if (alive.expired() || gen != m_generation) return;
-        if (m_replySeen) return;
-        m_timedOut = true;
-        m_waiting = false;
-        if (onTimeout) onTimeout();
-    });
+    m_timer = m_engine.timers().after(
+        timeoutMs,
+        [this, gen, onTimeout] {
+            if (gen != m_generation) return;
+            if (m_replySeen) return;
+            m_timedOut = true;
+            m_waiting = false;
+            if (onTimeout) onTimeout();
+        },
+        m_lifetime.owner());
     return gen;
 }
 
 void TimedRequest::send(const engine::HttpRequest& request, int64_t timeoutMs,
                         std::function<void(const engine::HttpResponse&)> onReply, std::function<void()> onTimeout) {
     const uint64_t gen = begin(timeoutMs, std::move(onTimeout));
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.http().request(request, [this, gen, alive, onReply](const engine::HttpResponse& resp) {
-        if (alive.expired() || !current(gen)) return;
+    m_engine.http().request(request, m_lifetime.bind([this, gen, onReply](const engine::HttpResponse& resp) {
+        if (!current(gen)) return;
         m_replySeen = true;
         m_waiting = false;
         if (onReply) onReply(resp);
-    });
+    }));
 }
 
 void TimedRequest::sendPrepared(const engine::HttpRequest& request, int64_t timeoutMs,
                                 std::function<PreparedStep(engine::HttpResponse&)> prepare,
                                 std::function<void()> onTimeout) {
     const uint64_t gen = begin(timeoutMs, onTimeout);
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.http().request(request, [this, gen, alive, prepare, onTimeout](engine::HttpResponse& resp) {
-        if (alive.expired() || !current(gen)) return;
+    m_engine.http().request(request, m_lifetime.bind([this, gen, prepare, onTimeout](engine::HttpResponse& resp) {
+        if (!current(gen)) return;
         // The reply goes to the job whole: the body is not copied.
         auto reply = std::make_shared<engine::HttpResponse>(std::move(resp));
         m_engine.background().compute<PreparedStep>(
             [reply, prepare] { return prepare(*reply); },
-            [this, gen, alive, onTimeout](std::optional<PreparedStep> step) {
-                if (alive.expired() || !current(gen)) return;
+            m_lifetime.bind([this, gen, onTimeout](std::optional<PreparedStep> step) {
+                if (!current(gen)) return;
                 if (!step || !*step) {
                     // Nothing usable came of the reply: the time-out's handling, now.
                     m_engine.timers().cancel(m_timer);
@@ -72,8 +69,8 @@ void TimedRequest::sendPrepared(const engine::HttpRequest& request, int64_t time
                 m_replySeen = true;
                 m_waiting = false;
                 (*step)();
-            });
-    });
+            }));
+    }));
 }
 
 void TimedRequest::supersede() {

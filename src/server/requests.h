@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/http.h"
+#include "engine/lifetime.h"
 #include "engine/timers.h"
 
 namespace engine {
@@ -80,7 +81,7 @@ private:
     bool m_waiting = false;
     uint64_t m_generation = 0;
     engine::TimerId m_timer = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 class ServerRequests {

@@ -100,10 +100,7 @@ Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast,
       m_gameAnalytics(gameAnalytics) {
     t = defaults(engine.config());
     savedData = settingsSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(1, [this, alive] {
-        if (!alive.expired()) runDeferredStep();
-    });
+    m_engine.timers().after(1, [this] { runDeferredStep(); }, m_lifetime.owner());
 }
 
 void Settings::runDeferredStep() {
@@ -172,17 +169,17 @@ void Settings::callServer(std::function<void()> continuation, const CallOptions&
     std::string params = std::string("&game=") + APP_ID + "&" + m_requests.getParametersForServer() +
                          m_ltv.generateParamsString();
     engine::HttpRequest req = m_requests.commandGET("Games_GetSettings2", params);
-    std::weak_ptr<bool> alive = m_alive;
-    m_requests.send(req, [this, alive](const engine::HttpResponse& resp) {
-        if (alive.expired()) return;
+    m_requests.send(req, m_lifetime.bind([this](const engine::HttpResponse& resp) {
         onCheckInResponse(resp.isError, resp.body);
-    });
+    }));
     m_engine.timers().cancel(m_timeoutTimer);
-    m_timeoutTimer = m_engine.timers().after(kCheckInTimeoutMs, [this, alive] {
-        if (alive.expired()) return;
-        m_timeoutTimer = 0;
-        report(Outcome::noReply);
-    });
+    m_timeoutTimer = m_engine.timers().after(
+        kCheckInTimeoutMs,
+        [this] {
+            m_timeoutTimer = 0;
+            report(Outcome::noReply);
+        },
+        m_lifetime.owner());
 }
 
 void Settings::onCheckInResponse(bool isError, const std::string& body) {
@@ -280,11 +277,9 @@ void Settings::startAnalytics() {
                                         {"batchRequests", true},
                                         {"archiveEvents", true}});
         std::string secret = getString("gameanalytics_secretkey");
-        std::weak_ptr<bool> alive = m_alive;
-        m_engine.timers().after(1, [this, alive, gameKey, secret] {
-            if (alive.expired()) return;
-            m_gameAnalytics.init(gameKey, secret, engine::formatNumber(APP_VERSION / 100.0));
-        });
+        m_engine.timers().after(
+            1, [this, gameKey, secret] { m_gameAnalytics.init(gameKey, secret, engine::formatNumber(APP_VERSION / 100.0)); },
+            m_lifetime.owner());
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "engine/timers.h"
 
 namespace engine {
@@ -133,10 +134,7 @@ private:
     std::optional<int64_t> m_latency;
     engine::TimerId m_timeoutTimer = 0;
     std::weak_ptr<engine::Group> m_toastGroup;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-
-public:
-    ~Settings() { *m_alive = false; }
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -92,8 +92,6 @@ Ads::Ads(engine::Engine& engine, const DeviceProfile& device, Settings& settings
     requests.adTrackingEnabled = Ad_Tracking_Enabled;
 }
 
-Ads::~Ads() { *m_alive = false; }
-
 const char* Ads::prefixFor(int provider) {
     switch (provider) {
         case APPLOVIN: return "applovin";
@@ -188,11 +186,7 @@ void Ads::initAdProviders() {
 }
 
 void Ads::initProvider(int provider) {
-    std::weak_ptr<bool> alive = m_alive;
-    auto listener = [this, alive](const AdEvent& ev) {
-        auto a = alive.lock();
-        if (a && *a) onAdEvent(ev);
-    };
+    auto listener = m_lifetime.bind([this](const AdEvent& ev) { onAdEvent(ev); });
     switch (provider) {
         case APPLOVIN:
             if (m_applovin) m_applovin->init(engine::getString(m_engine.config(), "APPLOVIN_SDK_KEY"), listener);
@@ -240,13 +234,14 @@ void Ads::possiblyShowStartupAd() {
     if (!latencyOk()) return;
     if (!chancePasses("ads_startup_chance")) return;
     if (startupProviders.empty()) return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(kStartupAdDelayMs, [this, alive] {
-        auto a = alive.lock();
-        if (!a || !*a || startupProviders.empty()) return;
-        const int provider = startupProviders.at(m_engine.random().range(1, startupProviders.size()) - 1);
-        showAd(provider, "startup");
-    });
+    m_engine.timers().after(
+        kStartupAdDelayMs,
+        [this] {
+            if (startupProviders.empty()) return;
+            const int provider = startupProviders.at(m_engine.random().range(1, startupProviders.size()) - 1);
+            showAd(provider, "startup");
+        },
+        m_lifetime.owner());
 }
 
 void Ads::possiblyShowExitAd() {

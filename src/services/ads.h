@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lifetime.h"
 #include "platform/ad_networks.h"
 
 namespace engine {
@@ -78,7 +79,6 @@ public:
     Ads(engine::Engine& engine, const DeviceProfile& device, Settings& settings, Bsi& bsi, Ltv& ltv,
         Analytics& analytics, Offers& offers, ServerRequests& requests, AdNetworks networks,
         AdvertisingIdService& advertisingId);
-    ~Ads();
     Ads(const Ads&) = delete;
     Ads& operator=(const Ads&) = delete;
 
@@ -136,7 +136,7 @@ private:
     // AppLovin's plug-in is loaded only on Android and iOS.
     AppLovinPlugin* m_applovin = nullptr;
     bool m_initialised = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

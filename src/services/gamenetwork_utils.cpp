@@ -26,10 +26,7 @@ GamenetworkUtils::GamenetworkUtils(engine::Engine& engine, kit::Saver& saver, co
     }
 }
 
-GamenetworkUtils::~GamenetworkUtils() {
-    *m_alive = false;
-    m_engine.timers().cancel(m_retryTimer);
-}
+GamenetworkUtils::~GamenetworkUtils() { m_engine.timers().cancel(m_retryTimer); }
 
 bool GamenetworkUtils::usableId(const std::string& id) {
     return !id.empty() && id.find("xxxxx") == std::string::npos;
@@ -41,13 +38,11 @@ void GamenetworkUtils::saveLoggedInBefore() {
 }
 
 void GamenetworkUtils::initGC(const std::string&) {
-    std::weak_ptr<bool> alive = m_alive;
     if (m_device.platform.ios) {
-        m_network.init("gamecenter", [this, alive](bool signedIn) {
-            if (alive.expired()) return;
+        m_network.init("gamecenter", m_lifetime.bind([this](bool signedIn) {
             loggedIntoGN = signedIn;
             if (signedIn) saveLoggedInBefore();
-        });
+        }));
     } else if (m_device.platform.android) {
         m_network.init("google", nullptr);
         if ((m_firstRun && !m_globals.DONT_LOGIN_TO_GPGS_ON_FIRST_RUN) || loggedInBefore) loginGPGS("");
@@ -56,31 +51,25 @@ void GamenetworkUtils::initGC(const std::string&) {
 
 void GamenetworkUtils::loginGPGS(const std::string& screenAfter) {
     m_screenAfter = screenAfter;
-    std::weak_ptr<bool> alive = m_alive;
-    m_network.login(true, [this, alive] {
-        if (alive.expired()) return;
+    m_network.login(true, m_lifetime.bind([this] {
         loggedIntoGN = m_network.isConnected();
         if (loggedIntoGN) {
             saveLoggedInBefore();
             if (!m_screenAfter.empty()) {
                 std::string what = m_screenAfter;
-                m_engine.timers().after(kOpenScreenDelayMs, [this, alive, what] {
-                    if (!alive.expired()) m_network.show(what);
-                });
+                m_engine.timers().after(kOpenScreenDelayMs, [this, what] { m_network.show(what); }, m_lifetime.owner());
             }
         } else {
             startRetries();
         }
-    });
+    }));
 }
 
 void GamenetworkUtils::startRetries() {
-    std::weak_ptr<bool> alive = m_alive;
     m_engine.timers().cancel(m_retryTimer);
     m_retryTimer = m_engine.timers().performWithDelay(
         kRetryIntervalMs,
-        [this, alive](const engine::TimerEvent&) {
-            if (alive.expired()) return;
+        [this](const engine::TimerEvent&) {
             if (m_network.isConnected()) {
                 loggedIntoGN = true;
                 saveLoggedInBefore();
@@ -88,7 +77,7 @@ void GamenetworkUtils::startRetries() {
                 m_retryTimer = 0;
             }
         },
-        kRetryCount);
+        kRetryCount, m_lifetime.owner());
 }
 
 void GamenetworkUtils::showLeaderboards(bool signInWhenNeeded) {

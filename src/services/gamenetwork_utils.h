@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/lifetime.h"
 #include "engine/timers.h"
 #include "model/progress.h"
 
@@ -78,7 +79,7 @@ private:
     std::map<std::string, int64_t> m_lowestScores;
     std::map<std::string, double> m_progressSent;
     engine::TimerId m_retryTimer = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

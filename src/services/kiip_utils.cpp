@@ -20,8 +20,6 @@ KiipUtils::KiipUtils(engine::Engine& engine, kit::Saver& saver, const DeviceProf
     save();
 }
 
-KiipUtils::~KiipUtils() { *m_alive = false; }
-
 void KiipUtils::save() { m_saver.Save(savedData, kFileName); }
 
 void KiipUtils::init() {
@@ -36,15 +34,13 @@ void KiipUtils::init() {
         return;
     }
     m_initStarted = true;
-    std::weak_ptr<bool> alive = m_alive;
-    m_service.init(false, key, secret, [this, alive](const std::string& status, const std::string& response) {
-        if (alive.expired()) return;
+    m_service.init(false, key, secret, m_lifetime.bind([this](const std::string& status, const std::string& response) {
         if (status == "valid" || response == "valid") {
             m_ready = true;
         } else {
             m_engine.print("kiip init failed " + status + " " + response);
         }
-    });
+    }));
 }
 
 void KiipUtils::saveMoment(const std::string& name, double value) {
@@ -52,9 +48,7 @@ void KiipUtils::saveMoment(const std::string& name, double value) {
     savedData["numMomentsSaved"] = engine::getInt(savedData, "numMomentsSaved", 0) + 1;
     save();
     m_lastMoment = name;
-    std::weak_ptr<bool> alive = m_alive;
-    m_service.saveMoment(name, value, [this, alive, name](const std::string& outcome) {
-        if (alive.expired()) return;
+    m_service.saveMoment(name, value, m_lifetime.bind([this, name](const std::string& outcome) {
         if (outcome == "rewardShown") {
             savedData["numRewardsShown"] = engine::getInt(savedData, "numRewardsShown", 0) + 1;
             save();
@@ -64,7 +58,7 @@ void KiipUtils::saveMoment(const std::string& name, double value) {
         } else {
             m_analytics.logEvent("Kiip did not show reward for " + name);
         }
-    });
+    }));
 }
 
 }  // namespace quibbly

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "platform/marketing.h"
 
 namespace engine {
@@ -29,7 +30,6 @@ public:
 
     KiipUtils(engine::Engine& engine, kit::Saver& saver, const DeviceProfile& device, const Settings& settings,
               Analytics& analytics, RewardsService& service);
-    ~KiipUtils();
 
     // `numMomentsSaved`, `numRewardsShown`.
     nlohmann::json savedData;
@@ -50,7 +50,7 @@ private:
     bool m_ready = false;
     bool m_initStarted = false;
     std::string m_lastMoment;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -31,8 +31,6 @@ bool is2xx(int status) { return status >= 200 && status < 300; }
 Offers::Offers(engine::Engine& engine, Settings& settings, Ltv& ltv, kit::Popups& popups, const kit::Screen& screen)
     : m_engine(engine), m_settings(settings), m_ltv(ltv), m_popups(popups), m_screen(screen) {}
 
-Offers::~Offers() { *m_alive = false; }
-
 std::optional<std::string> Offers::imageFileNameFor(const std::string& imageURL) {
     const auto slash = imageURL.find_last_of('/');
     std::string name = slash == std::string::npos ? imageURL : imageURL.substr(slash + 1);
@@ -142,13 +140,12 @@ void Offers::fetchPicture(Offer& offer) {
     // Downloaded beside the destination and put in place only when it is a picture and
     // nothing else has taken the name in the meantime.
     const std::string temp = path + ".download";
-    std::weak_ptr<bool> alive = m_alive;
     const uint64_t generation = m_generation;
     const std::string name = offer.name, url = *offer.imageURL, file = offer.imageFile;
-    m_engine.http().download(url, temp, [this, alive, generation, name, url, file, path, temp](
+    // Not bound: a download that outlives the module still removes its temporary file.
+    m_engine.http().download(url, temp, [this, owner = m_lifetime.owner(), generation, name, url, file, path, temp](
                                             const engine::HttpResponse& response) {
-        auto a = alive.lock();
-        if (!a || !*a) {
+        if (!owner.alive()) {
             std::remove(temp.c_str());
             return;
         }
@@ -175,12 +172,8 @@ bool Offers::showAd() {
         m_engine.print("offers: the picture of '" + offer.name + "' is not fetched yet");
         return false;
     }
-    std::weak_ptr<bool> alive = m_alive;
     const std::string name = currentOffer;
-    m_engine.timers().after(kShowDelayMs, [this, alive, name] {
-        auto a = alive.lock();
-        if (a && *a) present(name);
-    });
+    m_engine.timers().after(kShowDelayMs, [this, name] { present(name); }, m_lifetime.owner());
     return true;
 }
 

@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 }
@@ -59,7 +61,6 @@ public:
     static constexpr int64_t kShowDelayMs = 1;
 
     Offers(engine::Engine& engine, Settings& settings, Ltv& ltv, kit::Popups& popups, const kit::Screen& screen);
-    ~Offers();
     Offers(const Offers&) = delete;
     Offers& operator=(const Offers&) = delete;
 
@@ -93,7 +94,7 @@ private:
     kit::Popups& m_popups;
     const kit::Screen& m_screen;
     uint64_t m_generation = 0;  // bumped by every init: stale downloads are ignored
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -31,8 +31,6 @@ StoreUtils::StoreUtils(engine::Engine& engine, const DeviceProfile& device, kit:
     }
 }
 
-StoreUtils::~StoreUtils() { *m_alive = false; }
-
 void StoreUtils::save() { m_saver.Save(savedData, kFileName); }
 
 void StoreUtils::markOwned(const std::string& productId, bool owned) {
@@ -52,11 +50,7 @@ void StoreUtils::startup(bool noRestore) {
         m_log.show("store was nil");
         return;
     }
-    std::weak_ptr<bool> alive = m_alive;
-    auto listener = [this, alive](const StoreTransaction& tx) {
-        auto a = alive.lock();
-        if (a && *a) onTransaction(tx);
-    };
+    auto listener = m_lifetime.bind([this](const StoreTransaction& tx) { onTransaction(tx); });
     if (m_device.platform.ios) {
         m_store->init("apple", listener);
     } else if (m_device.platform.android) {

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "platform/store.h"
 
 namespace engine {
@@ -45,7 +46,6 @@ public:
     // store may be null: a platform without a store library.
     StoreUtils(engine::Engine& engine, const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast,
                kit::Log& log, Analytics& analytics, Ltv& ltv, Store* store);
-    ~StoreUtils();
     StoreUtils(const StoreUtils&) = delete;
     StoreUtils& operator=(const StoreUtils&) = delete;
 
@@ -91,7 +91,7 @@ private:
     std::optional<int64_t> m_price;
     // The restore in progress.
     std::function<void()> m_restoreCallback;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -98,11 +98,10 @@ bool FbApprequestsPopup::getAppRequests(engine::Group* parent, std::optional<App
     std::string params = "&delete=false";
     if (now - m_lastShown > kFakesAfterSec) params += "&includeFakes=true";
     params += m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer();
-    std::weak_ptr<bool> alive = m_alive;
     m_requests.send(m_requests.commandPOST("Games_GetAppRequests", params),
-                    [this, alive](const engine::HttpResponse& resp) {
-                        if (!alive.expired()) getAppRequestsListener(resp.isError, resp.body);
-                    });
+                    m_lifetime.bind([this](const engine::HttpResponse& resp) {
+                        getAppRequestsListener(resp.isError, resp.body);
+                    }));
     m_lastFetch = now;
     return true;
 }
@@ -194,17 +193,10 @@ void FbApprequestsPopup::renderRow(engine::RowRenderEvent& ev) {
     double buttonLeft = ev.width;
     if (!pressed) {
         const size_t index = ev.index;
-        std::weak_ptr<bool> alive = m_alive;
         auto button = kind.gift ? newCallerButton(m_buttons, m_options.buttonGraphicFileAccept, m_options.buttonOptionsAccept,
-                                                  [this, alive, index] {
-                                                      if (!alive.expired()) onAccept(index);
-                                                  },
-                                                  &ev.view)
+                                                  m_lifetime.bind([this, index] { onAccept(index); }), &ev.view)
                                 : newCallerButton(m_buttons, m_options.buttonGraphicFileSend, m_options.buttonOptionsSend,
-                                                  [this, alive, index] {
-                                                      if (!alive.expired()) onSend(index);
-                                                  },
-                                                  &ev.view);
+                                                  m_lifetime.bind([this, index] { onSend(index); }), &ev.view);
         const double w = button->width();
         button->x = ev.width - 4 - w / 2;
         button->y = ev.height / 2;
@@ -247,14 +239,15 @@ void FbApprequestsPopup::onSend(size_t index) {
     if (!id.empty()) m_fbUtils.Delete(id);
     const std::string item = kind.item();
     const std::string to = textField(senderOf(request), "id");
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(id.empty() ? 1 : kGiftDialogDelayMs, [this, alive, item, to] {
-        if (alive.expired()) return;
-        m_fbUtils.RequestsDialog({{"message", "Here is a free " + item + "! Enjoy!"},
-                                  {"title", "Send a free " + item + "!"},
-                                  {"data", "send." + item},
-                                  {"to", to}});
-    });
+    m_engine.timers().after(
+        id.empty() ? 1 : kGiftDialogDelayMs,
+        [this, item, to] {
+            m_fbUtils.RequestsDialog({{"message", "Here is a free " + item + "! Enjoy!"},
+                                      {"title", "Send a free " + item + "!"},
+                                      {"data", "send." + item},
+                                      {"to", to}});
+        },
+        m_lifetime.owner());
 }
 
 void FbApprequestsPopup::onAccept(size_t index) {

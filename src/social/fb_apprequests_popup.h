@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "engine/table_view.h"
 #include "kit/buttons.h"
 #include "kit/popups.h"
@@ -124,7 +125,7 @@ private:
     // Rows of the open popup whose button was pressed, and the buttons on screen by row.
     std::set<size_t> m_pressed;
     std::map<size_t, std::weak_ptr<kit::Button>> m_rowButtons;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

@@ -42,13 +42,11 @@ void FbAskfriendsPopup::askFriends(engine::Group* parent, std::function<void()> 
     if (options) m_options = std::move(*options);
     kit::ToastOptions t;  // no time limit: hidden when the list is at hand
     m_toast.show("Loading friends...", t);
-    std::weak_ptr<bool> alive = m_alive;
-    m_friends.possiblyFetchAndSaveFriends([this, alive] {
-        if (alive.expired()) return;
+    m_friends.possiblyFetchAndSaveFriends(m_lifetime.bind([this] {
         m_toast.hide();
         fillTable();
         showPopup();
-    });
+    }));
 }
 
 void FbAskfriendsPopup::fillTable() {
@@ -113,15 +111,13 @@ void FbAskfriendsPopup::showPopup() {
     for (size_t i = 0; i < rows; ++i)
         popup->list->insertRow(kit::skinRowOptions(m_globals, i, kRowHeight, i < friendsTable.size()));
 
-    std::weak_ptr<bool> alive = m_alive;
     popup->askButton = newCallerButton(
         m_buttons, m_options.buttonGraphicFile, m_options.buttonOptions,
-        [this, weak, alive] {
-            if (alive.expired()) return;
+        m_lifetime.bind([this, weak] {
             auto fn = m_onAsk;
             if (auto p = weak.lock()) p->close();
             if (fn) fn();
-        },
+        }),
         popup->group.get());
     popup->askButton->abortIfDragged = false;  // not in the list
     popup->askButton->x = m_screen.centerX;
@@ -145,18 +141,17 @@ void FbAskfriendsPopup::renderRow(engine::RowRenderEvent& ev) {
     const bool checked = i < friendsTableCheckStatus.size() && friendsTableCheckStatus[i];
     o.alphaWhenEnabled = checked ? 1 : kUncheckedAlpha;
     auto toggle = std::make_shared<std::weak_ptr<kit::Button>>();
-    std::weak_ptr<bool> alive = m_alive;
     auto button = m_buttons.newGraphical(
         checked ? cb.onFile : cb.offFile,
-        [this, i, toggle, alive] {
-            if (alive.expired() || i >= friendsTableCheckStatus.size()) return;
+        m_lifetime.bind([this, i, toggle] {
+            if (i >= friendsTableCheckStatus.size()) return;
             const bool now = !friendsTableCheckStatus[i];
             friendsTableCheckStatus[i] = now;
             if (auto b = toggle->lock()) {
                 b->alphaWhenEnabled = now ? 1 : kUncheckedAlpha;
                 b->setParam("file", now ? m_globals.checkbox.onFile : m_globals.checkbox.offFile);
             }
-        },
+        }),
         o);
     *toggle = button;
     button->x = 4 + *o.fixedWidth / 2;

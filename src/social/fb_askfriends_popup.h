@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "engine/table_view.h"
 #include "kit/buttons.h"
 #include "kit/popups.h"
@@ -98,7 +99,7 @@ private:
     engine::Group* m_parent = nullptr;
     std::function<void()> m_onAsk;
     Options m_options;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

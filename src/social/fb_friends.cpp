@@ -20,8 +20,6 @@ FbFriends::FbFriends(engine::Engine& engine, kit::Saver& saver, ServerRequests& 
     if (!savedData.contains("lastTimeSaved") || !savedData["lastTimeSaved"].is_number()) savedData["lastTimeSaved"] = 0;
 }
 
-FbFriends::~FbFriends() { *m_alive = false; }
-
 void FbFriends::save() { m_saver.Save(savedData, kFileName); }
 
 void FbFriends::saveAllFriends(const Json& friends) {
@@ -58,11 +56,9 @@ void FbFriends::possiblyFetchAndSaveFriends(std::function<void()> callback) {
                                                               "&getTopFriends=false&forceFBV2=true&" +
                                                               m_requests.getParametersForServer());
     m_fetching = true;
-    std::weak_ptr<bool> alive = m_alive;
-    m_requests.send(req, [this, alive](const engine::HttpResponse& r) {
-        if (alive.expired()) return;
+    m_requests.send(req, m_lifetime.bind([this](const engine::HttpResponse& r) {
         getFriendsListener(r.isError, r.status, r.body);
-    });
+    }));
 }
 
 void FbFriends::getFriendsListener(bool isError, int status, const std::string& body) {

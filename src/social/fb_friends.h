@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
+
 namespace engine {
 class Engine;
 }
@@ -35,7 +37,6 @@ public:
     static constexpr int64_t kMaxAgeSec = 43200;
 
     FbFriends(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, FbUtils& fbUtils);
-    ~FbFriends();
     FbFriends(const FbFriends&) = delete;
     FbFriends& operator=(const FbFriends&) = delete;
 
@@ -65,7 +66,7 @@ private:
     FbUtils& m_fbUtils;
     std::function<void()> m_callback;
     bool m_fetching = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly

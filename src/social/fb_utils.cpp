@@ -100,15 +100,14 @@ FbUtils::FbUtils(engine::Engine& engine, kit::Saver& saver, kit::Log& log, kit::
         if (age > kPendingCommandMaxAgeSec && currentCommand() != NO_COMMAND) setPendingCommand(NO_COMMAND);
     }
 
-    std::weak_ptr<bool> alive = m_alive;
-    m_engine.timers().after(1, [this, alive] {
-        if (alive.expired()) return;
-        PublishInstall();
-        StartupLogin();
-    });
+    m_engine.timers().after(
+        1,
+        [this] {
+            PublishInstall();
+            StartupLogin();
+        },
+        m_lifetime.owner());
 }
-
-FbUtils::~FbUtils() { *m_alive = false; }
 
 void FbUtils::save() { m_saver.Save(savedData, kFileName); }
 
@@ -190,10 +189,7 @@ void FbUtils::setPendingCommand(int code, const Json& params, const std::string&
 }
 
 void FbUtils::login(const std::vector<std::string>& permissions) {
-    std::weak_ptr<bool> alive = m_alive;
-    m_social.login(GetAppId(), [this, alive](const SocialEvent& ev) {
-        if (!alive.expired()) onSocialEvent(ev);
-    }, permissions);
+    m_social.login(GetAppId(), m_lifetime.bind([this](const SocialEvent& ev) { onSocialEvent(ev); }), permissions);
 }
 
 void FbUtils::loginWithPermissions() { login(permissionList()); }
@@ -321,29 +317,26 @@ void FbUtils::downloadOwnPicture(std::function<void()> done) {
     if (auto token = text("fb_access_token"); token && !token->empty())
         url += "&access_token=" + kit::StringExtensions::urlEncode(std::string_view(*token));
     const std::string dest = m_engine.files().pathForFile(kOwnPictureFile, engine::BaseDir::documents);
-    std::weak_ptr<bool> alive = m_alive;
     // The address carries the token: it is never printed.
-    m_engine.http().download(url, dest, [this, alive, done](const engine::HttpResponse& r) {
-        if (alive.expired()) return;
+    m_engine.http().download(url, dest, m_lifetime.bind([this, done](const engine::HttpResponse& r) {
         if (r.isError || r.status < 200 || r.status >= 300)
             m_engine.print("fb_utils: the player's own picture could not be downloaded (status " +
                            std::to_string(r.status) + ")");
         if (done) done();
-    });
+    }));
 }
 
 void FbUtils::uploadInfoToServer() {
     auto req = m_requests.commandPOST("Games_NewUser", generateFbParams() + "&" + m_requests.getParametersForServer());
-    std::weak_ptr<bool> alive = m_alive;
-    m_requests.send(req, [this, alive](const engine::HttpResponse& r) {
-        if (alive.expired() || r.isError) return;
+    m_requests.send(req, m_lifetime.bind([this](const engine::HttpResponse& r) {
+        if (r.isError) return;
         auto reply = ServerRequests::decodeObject(r.body);
         if (!ServerRequests::isGood(reply)) return;
         savedData["fbUploadedToServer"] = true;
         if (auto it = reply->find("friends_with_app"); it != reply->end() && it->is_number())
             savedData["friends_with_app"] = engine::getInt(*reply, "friends_with_app", 0);
         save();
-    });
+    }));
 }
 
 void FbUtils::addCount(const char* key) {
@@ -387,13 +380,14 @@ void FbUtils::onLogin(const SocialEvent& ev) {
             m_toast.show("Logged into FB", coloured(kit::Colors::blue(), 3000));
         }
         const int64_t friendsWithApp = NumFriendsWithAppInstalled();
-        std::weak_ptr<bool> alive = m_alive;
         if (friendsWithApp >= 2) {
-            m_engine.timers().after(1000, [this, alive, friendsWithApp] {
-                if (alive.expired()) return;
-                m_toast.show("You have " + std::to_string(friendsWithApp) + " friends currently playing.",
-                             coloured(kit::Colors::blue(), 3000));
-            });
+            m_engine.timers().after(
+                1000,
+                [this, friendsWithApp] {
+                    m_toast.show("You have " + std::to_string(friendsWithApp) + " friends currently playing.",
+                                 coloured(kit::Colors::blue(), 3000));
+                },
+                m_lifetime.owner());
         }
         m_analytics.logEvent("FB login successful");
         Json user{{"friend_count", friendsWithApp}};
@@ -403,13 +397,15 @@ void FbUtils::onLogin(const SocialEvent& ev) {
         m_appsflyerUtils.sendTrackingWithEvent("fblogin");
         addCount("fbNumLogin");
         if (GetUserId()) m_fbFriends.possiblyFetchAndSaveFriends();
-        m_engine.timers().after(kAchievementDelayMs, [this, alive] {
-            if (alive.expired()) return;
-            m_gamenetworkUtils.sendAchievementProgress(m_globals.ACH_ID_FB_LOGIN, 100);
-            const double friends = static_cast<double>(NumFriendsWithAppInstalled());
-            m_gamenetworkUtils.sendAchievementProgress(m_globals.ACH_ID_FB_FRIENDS,
-                                                       std::ceil(friends * 100 / m_globals.ACH_FB_FRIENDS_NUMBER));
-        });
+        m_engine.timers().after(
+            kAchievementDelayMs,
+            [this] {
+                m_gamenetworkUtils.sendAchievementProgress(m_globals.ACH_ID_FB_LOGIN, 100);
+                const double friends = static_cast<double>(NumFriendsWithAppInstalled());
+                m_gamenetworkUtils.sendAchievementProgress(m_globals.ACH_ID_FB_FRIENDS,
+                                                           std::ceil(friends * 100 / m_globals.ACH_FB_FRIENDS_NUMBER));
+            },
+            m_lifetime.owner());
     }
     loggedInThisRun = true;
 

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/lifetime.h"
 #include "engine/types.h"
 #include "platform/social_network.h"
 #include "server/player_identity.h"
@@ -79,7 +80,6 @@ public:
             Analytics& analytics, GameAnalytics& gameAnalytics, ServerRequests& requests, const Sharing& sharing,
             SocialNetwork& social, FbPics& fbPics, FbFriends& fbFriends, GamenetworkUtils& gamenetworkUtils,
             AppsflyerUtils& appsflyerUtils);
-    ~FbUtils();
     FbUtils(const FbUtils&) = delete;
     FbUtils& operator=(const FbUtils&) = delete;
 
@@ -181,7 +181,7 @@ private:
     AppsflyerUtils& m_appsflyerUtils;
     std::function<void()> m_afterLoginFn;
     std::function<void(int)> m_requestsCallback;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::Lifetime m_lifetime;
 };
 
 }  // namespace quibbly
