@@ -412,7 +412,11 @@ std::string Driver::handleLine(const std::string& line, bool& quit) {
     quit = false;
     auto req = parseJson(line);
     if (!req) return toJson(fail("bad JSON"));
-    return toJson(dispatch(*req, quit));
+    json reply = dispatch(*req, quit);
+    // What the command saved is on disk before the script hears back, so a script that reads
+    // the documents directory next finds the game's state there.
+    m_engine.pendingSaves()->waitUntilWritten();
+    return toJson(reply);
 }
 
 int Driver::run(std::istream& in, std::ostream& out) {

@@ -34,7 +34,8 @@ public:
     void addCommand(const std::string& name, Command fn);
     // Extra members for the "scene" reply (the game's popup stack).
     std::function<void(nlohmann::json& reply)> sceneExtras;
-    // Handles one line; returns the reply line (without newline). Sets quit when asked to end.
+    // Handles one line; returns the reply line (without newline) once the saves the command
+    // made are on disk. Sets quit when asked to end.
     std::string handleLine(const std::string& line, bool& quit);
     // Reads lines until "quit" or end of input; returns the exit code.
     int run(std::istream& in, std::ostream& out);

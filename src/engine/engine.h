@@ -25,6 +25,7 @@
 #include "input.h"
 #include "keyboard.h"
 #include "native.h"
+#include "pending_saves.h"
 #include "random.h"
 #include "scene.h"
 #include "stage.h"
@@ -119,6 +120,9 @@ public:
     Backend& backend() { return *m_backend; }
     // Jobs handed off the game thread (the saves); their results come back at the next frame.
     BackgroundQueue& background() { return *m_background; }
+    // The saves of this engine's savers not yet on disk. Shared: the jobs writing them and
+    // loaders running off the game thread hold it too.
+    const std::shared_ptr<PendingSaves>& pendingSaves() const { return m_pendingSaves; }
     // Game thread: waits for every background job posted so far and runs their results. Used
     // where the records must be on disk now: the application being suspended, tests that look
     // at files, the engine's end.
@@ -196,6 +200,7 @@ private:
     int m_drawnWidth = 0, m_drawnHeight = 0;
     bool m_redrawRequested = true;  // the first frame always draws
     bool m_lastFrameDrew = false;
+    std::shared_ptr<PendingSaves> m_pendingSaves = std::make_shared<PendingSaves>();
     // Last member: stopped (every job run) before anything a job's result may use goes away.
     std::unique_ptr<BackgroundQueue> m_background;
 };

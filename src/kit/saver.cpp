@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -168,54 +166,6 @@ void finishInterruptedSave(SaveFileSystem& fs, const std::string& dataPath, cons
     }
 }
 
-// The records saved and not yet on disk, by data file path, for every Saver of the process:
-// Load answers from here while a save is on its way, so the game reads what it last saved.
-class PendingSaves {
-public:
-    static PendingSaves& instance() {
-        static PendingSaves pending;
-        return pending;
-    }
-    // Notes a save on its way; its number, for done().
-    uint64_t add(const std::string& path, std::shared_ptr<const std::string> text) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Entry& e = m_entries[path];
-        if (e.text) m_bytes -= e.text->size();
-        e.text = std::move(text);
-        e.number = ++m_counter;
-        m_bytes += e.text->size();
-        return e.number;
-    }
-    // The save with that number has reached the disk (or failed); a later save of the same
-    // file stays noted.
-    void done(const std::string& path, uint64_t number) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(path);
-        if (it == m_entries.end() || it->second.number != number) return;
-        m_bytes -= it->second.text->size();
-        m_entries.erase(it);
-    }
-    std::shared_ptr<const std::string> latest(const std::string& path) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(path);
-        return it == m_entries.end() ? nullptr : it->second.text;
-    }
-    size_t bytes() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_bytes;
-    }
-
-private:
-    struct Entry {
-        std::shared_ptr<const std::string> text;
-        uint64_t number = 0;
-    };
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Entry> m_entries;
-    uint64_t m_counter = 0;
-    size_t m_bytes = 0;
-};
-
 // strerror for the writing thread (strerror itself may share one buffer between threads).
 std::string errorText(int err) {
     char buf[256];
@@ -288,14 +238,14 @@ void Saver::SaveText(std::string jsonText, const std::string& fileName, bool ski
         m_engine.print("saver: not saved, " + fileName + " would be " + std::to_string(text->size()) + " bytes");
         return;
     }
-    PendingSaves& pending = PendingSaves::instance();
+    std::shared_ptr<engine::PendingSaves> pending = m_engine.pendingSaves();
     engine::BackgroundQueue& queue = m_engine.background();
-    if (pending.bytes() > kMaxPendingBytes) m_engine.finishBackgroundWork();
-    const uint64_t number = pending.add(dataPath, text);
+    if (pending->bytes() > kMaxPendingBytes) m_engine.finishBackgroundWork();
+    const uint64_t number = pending->add(dataPath, text);
     engine::Engine* eng = &m_engine;
-    queue.post([fs = m_fs, fileName, dataPath, digestPath, text, skipDigest, number, &queue, eng] {
+    queue.post([fs = m_fs, pending, fileName, dataPath, digestPath, text, skipDigest, number, &queue, eng] {
         std::vector<std::string> lines = writeRecord(*fs, fileName, dataPath, digestPath, *text, skipDigest);
-        PendingSaves::instance().done(dataPath, number);
+        pending->done(dataPath, number);
         if (!lines.empty()) {
             queue.postResult([eng, lines] {
                 for (const auto& l : lines) eng->print(l);
@@ -324,7 +274,7 @@ std::optional<nlohmann::json> Saver::Load(const std::string& fileName, bool skip
     const std::string dataPath = m_engine.files().pathForFile(fileName, baseDir);
     const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), baseDir);
     // A save still on its way is the record: the disk holds an older one.
-    if (std::shared_ptr<const std::string> text = PendingSaves::instance().latest(dataPath)) {
+    if (std::shared_ptr<const std::string> text = m_engine.pendingSaves()->latest(dataPath)) {
         return engine::parseJson(*text);
     }
     if (skipDigest) {
@@ -339,8 +289,8 @@ std::function<std::optional<nlohmann::json>()> Saver::loader(const std::string& 
     if (!isPlainName(fileName)) return [] { return std::optional<nlohmann::json>(); };
     const std::string dataPath = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
     const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), engine::BaseDir::documents);
-    return [fs = m_fs, dataPath, digestPath]() -> std::optional<nlohmann::json> {
-        if (std::shared_ptr<const std::string> text = PendingSaves::instance().latest(dataPath))
+    return [fs = m_fs, pending = m_engine.pendingSaves(), dataPath, digestPath]() -> std::optional<nlohmann::json> {
+        if (std::shared_ptr<const std::string> text = pending->latest(dataPath))
             return engine::parseJson(*text);
         return loadGuarded(*fs, dataPath, digestPath);
     };

@@ -14,7 +14,8 @@
 // background queue, so the game thread never waits for the disk. Saves reach the disk one
 // at a time in the order they were made, so after a crash the files hold the records as they
 // were after some Save, never a mix that did not exist. Until its save is on disk, Load of
-// that file (from any Saver of the process) gives the record last saved. A save that fails
+// that file (from any Saver of the same engine: the engine keeps the saves on their way,
+// engine/pending_saves.h) gives the record last saved. A save that fails
 // prints its line on the game thread at the next frame. flush() waits for every save made.
 #include <cstddef>
 #include <functional>

@@ -10,6 +10,7 @@ same documents comes back to the same question with the same lives.
 
 Standard library only. Exit code 0 when every check passes.
 """
+import json
 import os
 import shutil
 import sys
@@ -47,8 +48,14 @@ def first_session(binary, documents, port):
     check(g.scene()["popups"] == [], "the instructions closed")
 
     # A correct answer: the lie is identified and the next question comes after 1000 ms.
+    # A short press acts 30 ms after it ends, so the answer is judged and saved in the last
+    # frame of the advance: the driver answers only once that save is on disk.
     q = g.question()
-    g.answer(q["answer"])
+    g.answer(q["answer"], submit_ms=30)
+    with open(os.path.join(documents, "lie.txt"), encoding="utf-8") as f:
+        check(json.load(f).get("numberCelebLiesIdentified") == 1,
+              "lie.txt holds the identified lie as soon as the driver has answered")
+    g.advance(70)
     check(g.state()["lie"]["numberCelebLiesIdentified"] == 1, "the lie was identified")
     check(any(i["file"] == "images/result_correct_384x384.png" for i in g.images()), "the correct picture")
     g.advance(1100)

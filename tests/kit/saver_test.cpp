@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -401,12 +402,12 @@ class GatedFileSystem : public kit::SaveFileSystem {
 public:
     std::optional<std::string> readFile(const std::string& p, size_t max) override { return m_real->readFile(p, max); }
     bool writeFileDurably(const std::string& p, const std::string& data) override {
-        m_open.wait();
+        arrive();
         return m_real->writeFileDurably(p, data);
     }
     bool writeFilesDurably(const std::string& p1, const std::string& d1, const std::string& p2,
                            const std::string& d2) override {
-        m_open.wait();
+        arrive();
         return m_real->writeFilesDurably(p1, d1, p2, d2);
     }
     bool rename(const std::string& a, const std::string& b) override {
@@ -418,15 +419,24 @@ public:
     bool remove(const std::string& p) override { return m_real->remove(p); }
     bool syncDirectory(const std::string& d) override { return m_real->syncDirectory(d); }
     void open() { m_gate.set_value(); }
+    // Returns once a write has reached the gate.
+    void waitForAWrite() { m_arrived.wait(); }
     std::vector<std::string> renamed() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_renamed;
     }
 
 private:
+    void arrive() {
+        std::call_once(m_first, [this] { m_arrival.set_value(); });
+        m_open.wait();
+    }
     std::shared_ptr<kit::SaveFileSystem> m_real = kit::makePosixSaveFileSystem();
     std::promise<void> m_gate;
     std::shared_future<void> m_open = m_gate.get_future().share();
+    std::once_flag m_first;
+    std::promise<void> m_arrival;
+    std::shared_future<void> m_arrived = m_arrival.get_future().share();
     std::mutex m_mutex;
     std::vector<std::string> m_renamed;
 };
@@ -457,7 +467,7 @@ TEST_F(SaverInBackgroundTest, LoadGivesTheLastSavedRecordWhileTheDiskHasAnOlderO
     saver.Save(json{{"v", 3}}, "q.txt", true);
     saver.Save(record, "other.txt");
     EXPECT_EQ(onDisk("q.txt"), "{\"v\":0}") << "the disk is held back";
-    // Every Saver of the process reads what was saved last, with or without the digest.
+    // Every Saver of the engine reads what was saved last, with or without the digest.
     EXPECT_EQ(kit::Saver(te.engine()).Load("q.txt"), (json{{"v", 3}}));
     EXPECT_EQ(saver.Load("q.txt", true), (json{{"v", 3}}));
     EXPECT_EQ(saver.Load("other.txt"), (json{{"v", 2}}));
@@ -471,6 +481,23 @@ TEST_F(SaverInBackgroundTest, LoadGivesTheLastSavedRecordWhileTheDiskHasAnOlderO
     EXPECT_EQ(saver.Load("q.txt", true), (json{{"v", 3}}));
     EXPECT_EQ(saver.Load("q.txt"), std::nullopt);
     EXPECT_EQ(saver.Load("other.txt"), (json{{"v", 2}}));
+}
+
+TEST_F(SaverInBackgroundTest, TheDriverAnswersOnlyOnceWhatItsCommandSavedIsOnDisk) {
+    // A script that reads the documents directory right after a reply must find the record.
+    te.driver().addCommand("answer", [this](const json&) {
+        saver.Save(json{{"numberCelebLiesIdentified", 1}}, "lie.txt");
+        return json::object();
+    });
+    // The command runs on a thread of its own standing in for the game thread; this one only
+    // watches the disk until the reply has come.
+    auto reply = std::async(std::launch::async, [this] { return te.command(json{{"cmd", "answer"}}); });
+    disk->waitForAWrite();
+    EXPECT_EQ(reply.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the driver answered while the save was still held back";
+    disk->open();
+    EXPECT_EQ(reply.get().value("ok", false), true);
+    EXPECT_EQ(onDisk("lie.txt"), "{\"numberCelebLiesIdentified\":1}");
 }
 
 TEST_F(SaverInBackgroundTest, AFailedSaveSaysSoOnTheGameThreadAtTheNextFrame) {
