@@ -13,7 +13,8 @@ public:
     virtual ~Clock() = default;
     virtual int64_t nowMs() const = 0;
     virtual int64_t epochSeconds() const = 0;
-    // Milliseconds of real time since start; used by the real run loop to pace frames.
+    // True for a clock that moves only when the run loop advances it (headless, tests); the
+    // real run loop paces its frames by RealClock::elapsedRealMs() instead.
     virtual bool isVirtual() const = 0;
 };
 

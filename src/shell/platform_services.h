@@ -1,6 +1,7 @@
 #pragma once
-// The outside services the game reaches through the platform (analytics, the game network,
-// and, as their modules land, the store, ad networks, social network, mail, share sheet...).
+// The outside services the game reaches through the platform: analytics, the game network,
+// mail, text messages, the share sheet, the ad networks and the advertising id, the web view,
+// the store, the social network, push, attribution and rewards.
 // main builds the desktop sandboxes; tests build doubles and keep pointers to them. The Game
 // owns the services for its whole life; modules get them by reference.
 #include <functional>
@@ -58,8 +59,8 @@ struct PlatformServices {
 
     AdNetworks adNetworks() { return AdNetworks{*applovin, *adProviderLibrary, *adbuddiz, *chartboost}; }
 
-    // The desktop sandboxes for the simulated device: analytics lines in "analytics.log", a
-    // game network that signs in on the simulated iOS and Android devices.
+    // Every service as its desktop sandbox for the simulated device (analytics lines in
+    // "analytics.log", a game network that signs in on the simulated iOS and Android devices...).
     static PlatformServices sandbox(engine::Engine& engine, const DeviceProfile& device);
     // Fills every service still missing with its sandbox.
     void fillMissing(engine::Engine& engine, const DeviceProfile& device);
