@@ -23,24 +23,24 @@ double Screen::estimateDiagonalInches(const PlatformFlags& p) {
 
 void Screen::setScreenGlobals() {
     const engine::ContentArea& area = m_engine.contentArea();
-    _W = area.contentWidth;
-    _H = area.contentHeight;
-    centerX = _W / 2;
-    centerY = _H / 2;
+    W = area.contentWidth;
+    H = area.contentHeight;
+    centerX = W / 2;
+    centerY = H / 2;
     screenX = area.screenOriginX;
     screenY = area.screenOriginY;
-    screenWidth = _W - 2 * screenX;
-    screenHeight = _H - 2 * screenY;
+    screenWidth = W - 2 * screenX;
+    screenHeight = H - 2 * screenY;
     screenLeft = screenX;
     screenTop = screenY;
     screenRight = screenX + screenWidth;
     screenBottom = screenY + screenHeight;
-    _W2 = centerX;
-    _H2 = centerY;
-    _W4 = screenLeft + (_W2 - screenLeft) / 2;
-    _H4 = screenTop + (_H2 - screenTop) / 2;
-    _W34 = screenRight - (_W2 - screenLeft) / 2;
-    _H34 = screenBottom - (_H2 - screenTop) / 2;
+    W2 = centerX;
+    H2 = centerY;
+    W4 = screenLeft + (W2 - screenLeft) / 2;
+    H4 = screenTop + (H2 - screenTop) / 2;
+    W34 = screenRight - (W2 - screenLeft) / 2;
+    H34 = screenBottom - (H2 - screenTop) / 2;
     _diagonalInches = estimateDiagonalInches(m_platform);
     _pixelsPerInch = std::sqrt(screenWidth * screenWidth + screenHeight * screenHeight) / _diagonalInches;
     _simpleOrientation = screenWidth > screenHeight ? "landscape" : "portrait";

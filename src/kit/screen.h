@@ -23,8 +23,10 @@ public:
     double screenX = 0, screenY = 0;
     double screenWidth = 0, screenHeight = 0;
     double screenLeft = 0, screenTop = 0, screenRight = 0, screenBottom = 0;
-    double _W = 0, _H = 0, _W2 = 0, _H2 = 0;
-    double _W4 = 0, _H4 = 0, _W34 = 0, _H34 = 0;
+    // The content's width and height, their halves, quarters and three quarters (C++ reserves
+    // names of an underscore and a capital, so these carry no underscore like the others).
+    double W = 0, H = 0, W2 = 0, H2 = 0;
+    double W4 = 0, H4 = 0, W34 = 0, H34 = 0;
     double _diagonalInches = 4;
     double _pixelsPerInch = 0;
     std::string _orientation;        // "portrait" or "landscape"

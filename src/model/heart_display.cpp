@@ -124,7 +124,7 @@ void HeartDisplay::subtractLife(HeartWidget* widget, bool flyingHeart) {
         heart->y = widget->y;
         engine::TweenParams params;
         params.time = 1000;
-        params.y = m_screen._H34;
+        params.y = m_screen.H34;
         params.rotation = heart->rotation + 180;
         params.alpha = 0.1;
         std::weak_ptr<engine::Image> weak = heart;

@@ -113,13 +113,13 @@ TEST(Screen, MetricsOfTheContentAreaWithAndWithoutBands) {
     {
         kittest::KitWorld w;
         const kit::Screen& s = w.screen;
-        EXPECT_EQ(s._W, 320);
-        EXPECT_EQ(s._H, 480);
+        EXPECT_EQ(s.W, 320);
+        EXPECT_EQ(s.H, 480);
         EXPECT_EQ(s.centerX, 160);
         EXPECT_EQ(s.screenLeft, 0);
         EXPECT_EQ(s.screenWidth, 320);
-        EXPECT_EQ(s._W4, 80);
-        EXPECT_EQ(s._H34, 360);
+        EXPECT_EQ(s.W4, 80);
+        EXPECT_EQ(s.H34, 360);
         EXPECT_EQ(s._simpleOrientation, "portrait");
     }
     {
@@ -130,8 +130,8 @@ TEST(Screen, MetricsOfTheContentAreaWithAndWithoutBands) {
         EXPECT_EQ(s.screenX, -40);
         EXPECT_EQ(s.screenWidth, 400);
         EXPECT_EQ(s.screenRight, 360);
-        EXPECT_EQ(s._W4, -40 + (160 + 40) / 2.0);
-        EXPECT_EQ(s._W34, 360 - (160 + 40) / 2.0);
+        EXPECT_EQ(s.W4, -40 + (160 + 40) / 2.0);
+        EXPECT_EQ(s.W34, 360 - (160 + 40) / 2.0);
         EXPECT_EQ(s.screenHeight, 480);
     }
 }
