@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/skin.h"
+#include "kit/widget_skin.h"
 
 namespace engine {
 class Engine;

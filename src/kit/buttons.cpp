@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "kit/fonts.h"
 #include "kit/screen.h"
-#include "kit/skin.h"
+#include "kit/widget_skin.h"
 #include "kit/utils.h"
 
 namespace kit {

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "kit/fonts.h"
-#include "kit/skin.h"
+#include "kit/widget_skin.h"
 #include "kit/string_extensions.h"
 
 namespace kit {

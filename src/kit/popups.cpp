@@ -6,7 +6,7 @@
 #include "kit/fonts.h"
 #include "kit/image_size.h"
 #include "kit/screen.h"
-#include "kit/skin.h"
+#include "kit/widget_skin.h"
 #include "kit/string_extensions.h"
 #include "kit/utils.h"
 

@@ -6,7 +6,7 @@
 #include "kit/colors.h"
 #include "kit/fonts.h"
 #include "kit/screen.h"
-#include "kit/skin.h"
+#include "kit/widget_skin.h"
 
 namespace quibbly {
 

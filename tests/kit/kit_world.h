@@ -12,7 +12,7 @@
 #include "kit/popups.h"
 #include "kit/saver.h"
 #include "kit/screen.h"
-#include "kit/skin.h"
+#include "kit/widget_skin.h"
 #include "kit/sounds.h"
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
