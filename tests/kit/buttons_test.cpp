@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "kit_world.h"
 
@@ -99,6 +100,30 @@ TEST_F(ButtonsTest, ASecondReleaseWithinTheThresholdIsTooSoon) {
     up();
     w.advance(100);
     EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(ButtonsTest, TheDoubleTapThresholdCountsFromTheLastActionAndEndsAt200Ms) {
+    // A release 199 ms after the button last acted is too soon; at 200 ms it acts.
+    struct Case {
+        int64_t gap;
+        size_t clicks;
+    };
+    for (Case c : {Case{199, 1}, Case{200, 2}}) {
+        const int64_t gap = c.gap;
+        SCOPED_TRACE("release " + std::to_string(gap) + " ms after the action");
+        if (button) button->removeSelf();
+        clicks.clear();
+        button = make();
+        down();
+        up();
+        w.advance(kit::Buttons::kShortPressWaitMs);
+        ASSERT_EQ(clicks.size(), 1u);
+        w.advance(gap);
+        down();
+        up();
+        w.advance(100);
+        EXPECT_EQ(clicks.size(), c.clicks);
+    }
 }
 
 TEST(Buttons, TheFirstPressOfARunIsNeverTooSoon) {

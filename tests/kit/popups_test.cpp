@@ -12,6 +12,7 @@ struct Popped {
     std::string type;
     std::optional<bool> flag;
     std::optional<std::string> topWhilePopped;
+    bool viewRemovedWhilePopped = false;  // onPopped runs after the view left the display
 };
 
 class TestPopup : public kit::Popup {
@@ -24,7 +25,7 @@ public:
     std::optional<std::string> type() const override { return m_type; }
     void close() override { m_w.popups.pop(); }
     void onPopped(std::optional<bool> flag) override {
-        m_log.push_back({m_type, flag, m_w.popups.getTypeOfTopPopup()});
+        m_log.push_back({m_type, flag, m_w.popups.getTypeOfTopPopup(), group->isRemoved()});
     }
     std::shared_ptr<engine::DisplayObject> view() const override { return group; }
     std::shared_ptr<engine::Group> group;
@@ -69,6 +70,7 @@ TEST_F(PopupsTest, PopRemovesTheNewestFirstAndTheOneBeneathIsOnTopDuringOnPopped
     EXPECT_EQ(popped[0].type, "popup_ool");
     EXPECT_EQ(popped[0].topWhilePopped, "popup_friends_menu");
     EXPECT_EQ(popped[0].flag, std::nullopt);
+    EXPECT_TRUE(popped[0].viewRemovedWhilePopped) << "onPopped ran while its view was still shown";
     EXPECT_TRUE(second->group->isRemoved());
     EXPECT_FALSE(first->group->isRemoved());
     first->close();
