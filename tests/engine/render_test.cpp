@@ -229,6 +229,7 @@ PixelBox litBox(const RgbaImage& img) {
 struct WindowCase {
     int w, h;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
 class ScreenshotSize : public ::testing::TestWithParam<WindowCase> {};
 
@@ -578,6 +579,10 @@ struct VariantCase {
     int w, h;
     RgbaPixel expected;
 };
+void PrintTo(const VariantCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << " expecting ";
+    PrintTo(c.expected, os);
+}
 
 class PictureVariant : public PictureTest, public ::testing::WithParamInterface<VariantCase> {};
 

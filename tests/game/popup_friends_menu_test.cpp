@@ -81,6 +81,7 @@ struct StepCase {
     int64_t requestsSent, friendLies;
     std::array<bool, 3> usable, pulsing;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuSteps : public FriendsMenu, public ::testing::WithParamInterface<StepCase> {};
 

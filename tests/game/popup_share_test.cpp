@@ -20,6 +20,9 @@ struct EntriesCase {
     bool canText;
     std::vector<std::string> entries;
 };
+void PrintTo(const EntriesCase& c, std::ostream* os) {
+    *os << c.device << " " << c.country << (c.canMail ? ", mail" : "") << (c.canText ? ", text" : "");
+}
 
 class ShareMenuEntries : public ::testing::TestWithParam<EntriesCase> {};
 
@@ -83,6 +86,7 @@ struct ShareCase {
     std::string service;  // share sheet service, or "mail" / "sms"
     std::string text;     // the message, or the mail / text body
 };
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.entry; }
 
 class ShareEntryTexts : public ::testing::TestWithParam<ShareCase> {};
 

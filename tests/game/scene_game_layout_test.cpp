@@ -82,6 +82,7 @@ struct Size {
     const char* device;
     int windowHeight;  // of a 640-pixel-wide window
 };
+void PrintTo(const Size& s, std::ostream* os) { *os << s.device << " 640x" << s.windowHeight; }
 
 // One question of the play screen's mode: the lie at position answer, the truths elsewhere.
 Question questionOf(const std::string& personId, int type, const std::string& lie,

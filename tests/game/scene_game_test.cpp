@@ -50,6 +50,11 @@ struct ReadinessCase {
     std::vector<int> marks;
     bool ready;
 };
+void PrintTo(const ReadinessCase& c, std::ostream* os) {
+    *os << "marks";
+    for (int m : c.marks) *os << " " << m;
+    *os << (c.ready ? ": ready" : ": not ready");
+}
 
 class SubmitReadiness : public PlayScreen, public ::testing::WithParamInterface<ReadinessCase> {};
 

@@ -76,6 +76,7 @@ struct NextCase {
     std::vector<json> completed;
     json expected;
 };
+void PrintTo(const NextCase& c, std::ostream* os) { *os << "completed " << json(c.completed).dump() << ", next " << c.expected.dump(); }
 
 class NextTemplate : public QuizMaking, public ::testing::WithParamInterface<NextCase> {};
 
@@ -188,6 +189,7 @@ struct FailCase {
     bool transportError;
     std::string body;
 };
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedSave : public QuizMaking, public ::testing::WithParamInterface<FailCase> {};
 

@@ -41,6 +41,7 @@ struct ConnectCase {
     std::string where;
     std::string text;
 };
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.button << " (" << c.where << ")"; }
 
 class ConnectDialog : public ::testing::TestWithParam<ConnectCase> {};
 
