@@ -207,13 +207,31 @@ TEST(StartUp, AchievementIdsPerPlatform) {
 }
 
 TEST(StartUp, TheSkinGivesTheKitThisGamesLook) {
+    // What the kit draws once the game has started wears the game's look, not the kit's
+    // neutral defaults: a toast and a kit dialog as the player sees them.
     TestWorld world;
-    auto& g = world.boot(false).globals;
-    EXPECT_EQ(g.defaultFont, 7);
-    EXPECT_EQ(g.ttlFont, 8);
-    EXPECT_EQ(g.toastFontSize, 23);
-    EXPECT_EQ(g.closeDialogButton.file, "images/x_selected_orange_110.png");
-    EXPECT_EQ(std::string(g.rowTextColor[0].name), "quibbly_blue");
+    auto& game = world.boot(false);
+    game.toast.show("A toast");
+    kit::MessageDialogOptions o;
+    o.text = "A dialog";
+    auto dialog = game.popups.newDialog(o);
+    auto shown = [&](const std::string& text) {
+        const json reply = world.testEngine().command({{"cmd", "texts"}});
+        for (const json& t : reply["texts"])
+            if (t["text"] == text) return t;
+        return json();
+    };
+    const json toast = shown("A toast"), message = shown("A dialog");
+    ASSERT_TRUE(toast.is_object() && message.is_object());
+    EXPECT_EQ(toast["size"], 23);
+    ASSERT_TRUE(game.toast.currentBox());
+    EXPECT_EQ(game.toast.currentBox()->fill, kit::Colors::verydarkblue());
+    EXPECT_EQ(game.toast.currentBox()->stroke, kit::Colors::verylightblue());
+    EXPECT_NE(game.fonts.font(7), game.fonts.font(0));
+    EXPECT_EQ(message["font"], game.fonts.font(7)) << "the game's default font, not the system font";
+    ASSERT_TRUE(dialog->bg);
+    EXPECT_EQ(dialog->bg->strokeWidth, 3);
+    EXPECT_EQ(dialog->bg->stroke, kit::Colors::quibbly_purplishblue());
     auto& sounds = world.game().sounds;
     for (const char* name : {"error", "gentle_sweet_click", "click2", "clang", "funnysound3", "streak_bonus",
                              "gentle_sweet_click_fast", "click2_fast"})
