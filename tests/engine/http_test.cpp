@@ -14,7 +14,7 @@
 
 #include "engine/backends.h"
 #include "engine/http.h"
-#include "engine/local_http_server.h"
+#include "support/local_http_server.h"
 
 namespace {
 

@@ -3,97 +3,24 @@
 // applied in turn.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <functional>
+#include <string>
 
 #include "engine/backends.h"
 #include "engine/engine.h"
 #include "kit/saver.h"
 #include "shell/game.h"
+#include "support/local_http_server.h"
 
 using nlohmann::json;
 
 namespace {
 
-// Answers every request with one JSON body and keeps the raw requests.
-class JsonServer {
-public:
-    explicit JsonServer(std::string body) : m_body(std::move(body)) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(m_listen, 8) == 0) {
-            socklen_t len = sizeof addr;
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-            m_port = ntohs(addr.sin_port);
-            m_thread = std::thread([this] { loop(); });
-        }
-    }
-    ~JsonServer() {
-        m_stop = true;
-        ::shutdown(m_listen, SHUT_RDWR);
-        if (m_thread.joinable()) m_thread.join();
-        ::close(m_listen);
-    }
-    int port() const { return m_port; }
-    std::vector<std::string> requests() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-
-private:
-    void loop() {
-        while (!m_stop) {
-            int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0) return;
-            std::string in;
-            char buf[4096];
-            size_t need = std::string::npos;
-            while (true) {
-                ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                in.append(buf, static_cast<size_t>(n));
-                size_t head = in.find("\r\n\r\n");
-                if (head != std::string::npos && need == std::string::npos) {
-                    size_t length = 0;
-                    std::string lower = in.substr(0, head);
-                    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                    if (size_t cl = lower.find("content-length: "); cl != std::string::npos)
-                        length = std::stoul(lower.substr(cl + 16));
-                    need = head + 4 + length;
-                }
-                if (need != std::string::npos && in.size() >= need) break;
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests.push_back(in);
-            }
-            std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
-            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(fd);
-        }
-    }
-    std::string m_body;
-    int m_listen = -1, m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<std::string> m_requests;
-};
-
 TEST(WireServer, TheCommandServerReceivesTheCheckInAndAReportAsSent) {
-    JsonServer server(R"({"status":0,"ads_exit_chance":50})");
+    testing_http::LocalHttpServer server(R"({"status":0,"ads_exit_chance":50})");
     ASSERT_NE(server.port(), 0);
     std::string docs = (std::filesystem::temp_directory_path() / ("quibbly-wire-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(docs);

@@ -1,6 +1,8 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 for the HTTP backend's tests: one thread per connection,
-// behaviour chosen by the request path. Each misbehaviour of a real server has a path:
+// The tests' HTTP server on 127.0.0.1: one thread per connection, every raw request kept.
+// Made with a JSON body, it answers every request with that body (a command or content
+// server that always says the same). Made without, the behaviour is chosen by the request
+// path, one path for each misbehaviour of a real server (the HTTP backend's tests):
 //   /ok          200 "hello"                 /missing   404 "not here"
 //   /echo        200, the raw request back   /binary    200, the bytes 0..255
 //   /empty       200, no body                /close     closes without replying
@@ -21,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +34,8 @@ namespace testing_http {
 
 class LocalHttpServer {
 public:
-    LocalHttpServer() {
+    explicit LocalHttpServer(std::optional<std::string> jsonForEveryRequest = std::nullopt)
+        : m_json(std::move(jsonForEveryRequest)) {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -149,7 +153,9 @@ private:
         std::string path = sp2 == std::string::npos ? "" : req.substr(sp1 + 1, sp2 - sp1 - 1);
         if (size_t q = path.find('?'); q != std::string::npos) path.resize(q);
 
-        if (path == "/ok") {
+        if (m_json) {
+            sendAll(fd, reply("200 OK", *m_json, "Content-Type: application/json\r\n"));
+        } else if (path == "/ok") {
             sendAll(fd, reply("200 OK", "hello"));
         } else if (path == "/missing") {
             sendAll(fd, reply("404 Not Found", "not here"));
@@ -201,6 +207,7 @@ private:
         ::close(fd);
     }
 
+    const std::optional<std::string> m_json;
     int m_listen = -1;
     int m_port = 0;
     std::thread m_acceptor;
