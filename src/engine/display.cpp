@@ -140,8 +140,10 @@ bool DisplayObject::dispatchTouch(TouchEvent& ev) {
                                    [t = token](const auto& l) { return l.first == t; });
         if (!present || !fn) continue;
         bool handled = false;
-        // A listener that threw has taken the touch.
-        if (!runGuarded("a touch listener", [&] { handled = fn(ev); })) return true;
+        // A listener that threw has taken the touch. (The listener is named again for the
+        // lambda: clang 14 cannot capture a structured binding.)
+        auto& listener = fn;
+        if (!runGuarded("a touch listener", [&] { handled = listener(ev); })) return true;
         if (handled) return true;
     }
     return false;

@@ -210,7 +210,6 @@ public:
     TextAlign align() const { return m_align; }
     void setText(const std::string& t);
     void setFont(const std::string& font, double size);
-    void setSize(double) = delete;
     Color color{0, 0, 0, 1};
     void setFillColor(const Color& c) { color = c; touchVersion(); }
     // A text field: while it has the keyboard focus, typed text is appended and Backspace
@@ -222,6 +221,9 @@ public:
     double lineHeight() const { return m_lineHeight; }
 
 private:
+    // A text's box is measured from its text and font, never set: setSize is out of reach on
+    // a Text (its size is the font's, setFont).
+    using DisplayObject::setSize;
     void layout();
     TextMeasurer* m_measurer;
     std::string m_text, m_font;

@@ -114,8 +114,8 @@ void FakeHttp::poll() {
         if (p.dueMs && *p.dueMs <= now) due.emplace_back(*p.dueMs, p.id);
     }
     std::sort(due.begin(), due.end());
-    for (const auto& [when, id] : due) {
-        (void)when;
+    for (const auto& entry : due) {
+        const RequestId id = entry.second;
         // An earlier completion may have cancelled this one.
         auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending& p) { return p.id == id; });
         if (it == m_pending.end()) continue;
