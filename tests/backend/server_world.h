@@ -105,7 +105,7 @@ private:
 // A player's game whose requests reach the server.
 class Player {
 public:
-    Player(ServerWorld& world, const std::string& name, bool logIn = true) : m_world(world), m_client(world.port()) {
+    Player(ServerWorld& world, const std::string& name, bool logIn = true) : m_client(world.port()) {
         m_game = std::make_unique<quibbly::testing::TestWorld>();
         m_game->boot(true);
         auto& g = m_game->game();
@@ -170,7 +170,6 @@ public:
     }
 
 private:
-    ServerWorld& m_world;
     HttpClient m_client;
     std::unique_ptr<quibbly::testing::TestWorld> m_game;
     ServerWorld::Login m_login;
