@@ -30,6 +30,7 @@ constexpr StatementFit kStatementFits[] = {
 // A photo is never drawn smaller than this, even when the layout cannot hold it.
 constexpr double kSmallestPhotoSize = 40;
 constexpr double kNameGap = 4;
+constexpr size_t kMaxStatementChars = 240;
 constexpr double kNameSize = 24;
 constexpr double kMinNameSize = 18;
 constexpr size_t kMaxNameLines = 2;
@@ -264,8 +265,21 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     const double column = s.screenWidth - 2 * (kToggleMargin + kToggleSize + kToggleGap);
     double blockHeight = 0, room = 0;
     StatementFit fit = kStatementFits[0];
-    for (size_t f = 0; f < std::size(kStatementFits); ++f) {
-        fit = kStatementFits[f];
+    // No card holds more than about kMaxStatementChars characters, and wrapping a text costs
+    // more the longer it is: a longer one is cut at a word before it is laid out.
+    std::vector<std::string> shown;
+    for (const auto& t : texts) {
+        std::string text = kit::StringExtensions::addPeriod(t);
+        if (text.size() > kMaxStatementChars) {
+            size_t cut = text.rfind(' ', kMaxStatementChars);
+            if (cut == std::string::npos || cut == 0) cut = kMaxStatementChars;
+            // Never inside a UTF-8 sequence.
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text = text.substr(0, cut) + "...";
+        }
+        shown.push_back(std::move(text));
+    }
+    auto layRows = [&] {
         for (auto& row : rows) row.group->removeSelf();
         rows.clear();
         blockHeight = 2 * fit.gap;
@@ -274,9 +288,8 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
             row.group = display.newGroup(questionGroup.get());
             row.group->name = "statement " + std::to_string(n);
             row.background = display.newImage(row.group.get(), "images/fact_bg_612x82.png", 10, 10);
-            row.text = g.utils.newTextWithWrap(row.group.get(), kit::StringExtensions::addPeriod(texts[n - 1]),
-                                               column - 2 * fit.pad, choicesFont, fit.fontSize, fit.lineHeight,
-                                               kit::Colors::darkgray, false, 0);
+            row.text = g.utils.newTextWithWrap(row.group.get(), shown[n - 1], column - 2 * fit.pad, choicesFont,
+                                               fit.fontSize, fit.lineHeight, kit::Colors::darkgray, false, 0);
             const auto tb = row.text->contentBounds();
             const double tw = std::max(1.0, tb.width()), th = std::max(1.0, tb.height());
             const double h = std::max(th + 2 * fit.pad, kToggleSize);
@@ -285,7 +298,46 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
             rows.push_back(std::move(row));
         }
         room = submitTop - photoTop - nameHeight - kNameGap - blockHeight - 2 * kMinBlockGap;
+    };
+    for (size_t f = 0; f < std::size(kStatementFits); ++f) {
+        fit = kStatementFits[f];
+        layRows();
         if (room >= kMinPhotoSize) break;
+    }
+    if (room < kMinPhotoSize) {
+        // Statements longer than any fit holds (a friend's fact can be far longer than the
+        // templates make): each is cut at a word, with "...", to the lines of its third of the
+        // room, so the cards never reach Submit.
+        const double spare = submitTop - photoTop - nameHeight - kNameGap - 2 * kMinBlockGap - kMinPhotoSize;
+        const double cardHeight = (spare - 2 * fit.gap) / 3;
+        const size_t maxLines =
+            static_cast<size_t>(std::max(1.0, std::floor((cardHeight - 2 * fit.pad) / fit.lineHeight)));
+        auto& measurer = display.measurer();
+        const std::string font = g.fonts.font(choicesFont);
+        const double width = column - 2 * fit.pad;
+        for (auto& text : shown) {
+            if (measurer.wrap(font, fit.fontSize, text, width).size() <= maxLines) continue;
+            std::vector<std::string> words;
+            for (size_t at = 0; at < text.size();) {
+                const size_t space = text.find(' ', at);
+                const size_t end = space == std::string::npos ? text.size() : space;
+                if (end > at) words.push_back(text.substr(at, end - at));
+                at = end + 1;
+            }
+            auto firstWords = [&](size_t k) {
+                std::string out;
+                for (size_t i = 0; i < k; ++i) out += (i ? " " : "") + words[i];
+                return out + "...";
+            };
+            size_t lo = 1, hi = words.size();
+            while (lo < hi) {  // the most words that still fit, by halving
+                const size_t mid = (lo + hi + 1) / 2;
+                if (measurer.wrap(font, fit.fontSize, firstWords(mid), width).size() <= maxLines) lo = mid;
+                else hi = mid - 1;
+            }
+            text = firstWords(lo);
+        }
+        layRows();
     }
     statementFontSize = fit.fontSize;
 

@@ -155,8 +155,9 @@ TEST_P(LayoutCheck, EveryQuestionOfThePackagedContentFitsTheScreen) {
 
 // Friends' questions are the packaged templates' statements, filled with their choices, about
 // friends whose names run from nothing to the 64 characters an account name may have (with
-// and without spaces to break at). Each template gives its three longest statements, and the
-// content's longest statement length (90 characters) is tried with the longest names.
+// and without spaces to break at). Each template gives its three longest statements; the
+// content's longest statement length (90 characters) and facts of 300 and 1000 characters are
+// tried with every name.
 TEST_P(LayoutCheck, FriendsQuestionsWithLongNamesFitTheScreen) {
     TestWorldOptions o = onDevice(GetParam().device);
     o.windowHeight = GetParam().windowHeight;
@@ -191,6 +192,12 @@ TEST_P(LayoutCheck, FriendsQuestionsWithLongNamesFitTheScreen) {
         "When I was a child I wanted to be a lighthouse keeper on a small island in the North Sea";
     ASSERT_EQ(longest.size(), 88u);
     statementSets.push_back({longest + " A", longest + " B", longest + " C"});
+    // Facts far longer than any template makes (the server takes up to 1000 bytes) are cut.
+    std::string fact;
+    while (fact.size() < 300) fact += "I once walked all the way from the harbour to the old lighthouse ";
+    statementSets.push_back({fact + "A", fact + "B", "I like tea."});
+    while (fact.size() < 1000) fact += "and back again in the rain ";
+    statementSets.push_back({fact + "A", fact + "B", fact + "C"});
 
     PersonMap& friends = w.game().person.friends;
     friends.clear();
