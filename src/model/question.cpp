@@ -9,6 +9,7 @@
 #include "model/person.h"
 #include "platform/analytics.h"
 #include "server/requests.h"
+#include "model/progress.h"
 #include "server/player_identity.h"
 
 namespace quibbly {
@@ -54,7 +55,7 @@ Json toJson(const QuestionSavedData& d) {
 
 QuestionStore::QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, PersonStore& person,
                              LieCatalogue& lie, ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics,
-                             GameAnalytics& gameAnalytics)
+                             GameAnalytics& gameAnalytics, ResultsListener& results)
     : m_engine(engine),
       m_saver(saver),
       m_toast(toast),
@@ -62,6 +63,7 @@ QuestionStore::QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toa
       m_lie(lie),
       m_requests(requests),
       m_identity(identity),
+      m_results(results),
       m_analytics(analytics),
       m_gameAnalytics(gameAnalytics) {
     auto loaded = m_saver.Load(kFileName);
@@ -132,7 +134,7 @@ void QuestionStore::reportResult(const Question& question, bool correct) {
                     m_lifetime.bind([this](const engine::HttpResponse& resp) {
                         if (resp.isError) return;
                         if (ServerRequests::isGood(ServerRequests::decodeObject(resp.body))) {
-                            if (markLeaderboardsStale) markLeaderboardsStale();
+                            m_results.resultsReported();
                         } else {
                             kit::ToastOptions o;
                             o.textColor = kit::Colors::red();

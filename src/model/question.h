@@ -32,6 +32,7 @@ class Analytics;
 class PlayerIdentity;
 class GameAnalytics;
 class PersonStore;
+class ResultsListener;
 class ServerRequests;
 
 struct Question {
@@ -57,7 +58,8 @@ public:
     static constexpr const char* kFileName = "question.txt";
 
     QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, PersonStore& person, LieCatalogue& lie,
-                  ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics, GameAnalytics& gameAnalytics);
+                  ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics, GameAnalytics& gameAnalytics,
+                  ResultsListener& results);
 
     QuestionSavedData savedData;
 
@@ -66,9 +68,6 @@ public:
     std::optional<Question> generateRandom(int type);
     // Records an answer to the current question.
     void answered(const Question& question, bool correct);
-
-    // Set by the leaderboard store: a good result report marks the friends' boards stale.
-    std::function<void()> markLeaderboardsStale;
 
     void save();
 
@@ -81,6 +80,7 @@ private:
     LieCatalogue& m_lie;
     ServerRequests& m_requests;
     const PlayerIdentity& m_identity;
+    ResultsListener& m_results;
     Analytics& m_analytics;
     GameAnalytics& m_gameAnalytics;
     engine::Lifetime m_lifetime;

@@ -3,12 +3,12 @@
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/toast.h"
-#include "social/fb_utils.h"
+#include "server/player_identity.h"
 
 namespace quibbly {
 
-Leaderboard::Leaderboard(engine::Engine& engine, ServerRequests& requests, kit::Toast& toast, FbUtils& fb_utils)
-    : m_engine(engine), m_requests(requests), m_toast(toast), m_fbUtils(fb_utils), m_request(engine) {}
+Leaderboard::Leaderboard(engine::Engine& engine, ServerRequests& requests, kit::Toast& toast, const PlayerIdentity& identity)
+    : m_engine(engine), m_requests(requests), m_toast(toast), m_identity(identity), m_request(engine) {}
 
 void Leaderboard::loadLeaderboards(std::function<void()> continuation) {
     m_continuation.set(std::move(continuation));
@@ -17,7 +17,7 @@ void Leaderboard::loadLeaderboards(std::function<void()> continuation) {
         return;
     }
     m_toast.show("Loading leaderboards...");
-    const std::string params = m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer();
+    const std::string params = m_identity.generateFbParams() + "&" + m_requests.getParametersForServer();
     m_request.send(
         m_requests.commandGET("Games_QuibblyGetResults", params), kTimeoutMs,
         [this](const engine::HttpResponse& resp) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/content_cache.h"
+#include "model/progress.h"
 #include "server/requests.h"
 
 namespace engine {
@@ -25,19 +26,21 @@ class Toast;
 
 namespace quibbly {
 
-class FbUtils;
+class PlayerIdentity;
 
-class Leaderboard {
+class Leaderboard : public ResultsListener {
 public:
     static constexpr int64_t kReuseSeconds = 120;
     static constexpr int64_t kTimeoutMs = 10000;
 
-    Leaderboard(engine::Engine& engine, ServerRequests& requests, kit::Toast& toast, FbUtils& fb_utils);
+    Leaderboard(engine::Engine& engine, ServerRequests& requests, kit::Toast& toast, const PlayerIdentity& identity);
 
     // Makes `leaderboards` current, then runs the continuation (always, once).
     void loadLeaderboards(std::function<void()> continuation);
     // The next load fetches.
     void markAsStale() { m_lastFetchSeconds = 0; }
+    // The question store's notice: the server accepted an answer, the boards changed.
+    void resultsReported() override { markAsStale(); }
 
     // The boards of the last good reply, in the server's order (empty at start).
     Json leaderboards = Json::array();
@@ -49,7 +52,7 @@ private:
     engine::Engine& m_engine;
     ServerRequests& m_requests;
     kit::Toast& m_toast;
-    FbUtils& m_fbUtils;
+    const PlayerIdentity& m_identity;
     TimedRequest m_request;
     PendingContinuation m_continuation;
     int64_t m_lastFetchSeconds = 0;

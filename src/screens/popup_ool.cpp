@@ -6,6 +6,7 @@
 #include "kit/screen.h"
 #include "platform/analytics.h"
 #include "server/settings.h"
+#include "services/store_utils.h"
 #include "social/fb_apprequests_popup.h"
 #include "social/fb_askfriends_popup.h"
 #include "app/device_profile.h"
@@ -44,7 +45,8 @@ void OolPopup::onPopped(std::optional<bool>) {
 PopupOol::PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
                    const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
                    const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics,
-                   FbAskfriendsPopup& fb_askfriends_popup, FbApprequestsPopup& fb_apprequests_popup)
+                   FbAskfriendsPopup& fb_askfriends_popup, FbApprequestsPopup& fb_apprequests_popup,
+                   StoreUtils& store_utils)
     : m_engine(engine),
       m_popups(popups),
       m_buttons(buttons),
@@ -57,7 +59,8 @@ PopupOol::PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& bu
       m_fbUtils(fb_utils),
       m_askFriends(fb_askfriends_popup),
       m_appRequests(fb_apprequests_popup),
-      m_analytics(analytics) {}
+      m_analytics(analytics),
+      m_store(store_utils) {}
 
 std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<void()> closeContinuation) {
     auto popup = std::make_shared<OolPopup>(m_popups);
@@ -217,13 +220,9 @@ void PopupOol::moreLivesNow(const std::weak_ptr<OolPopup>& weak) {
         fill();
         return;
     }
-    if (!purchase) {
-        m_engine.print("popup_ool: no store in this build");
-        return;
-    }
     const std::string product = m_settings.getString("iap_pid_extra_lives", "com.orvanta.quibbly.extra_lives");
     const int64_t price = m_settings.getInt("iap_cost_for_extra_lives", 99);
-    purchase(
+    m_store.purchase(
         product,
         [fill](const std::string& result) {
             if (result == "purchased") fill();

@@ -39,11 +39,7 @@ class FbUtils;
 class Globals;
 class HeartDisplay;
 class Settings;
-
-// The store's purchase: product id, result callback ("purchased", "cancelled", "failed"),
-// consumable flag, price in cents for revenue reporting.
-using PurchaseFn = std::function<void(const std::string& productId, std::function<void(const std::string&)> done,
-                                      bool consumable, std::optional<int64_t> priceCents)>;
+class StoreUtils;
 
 class OolPopup : public kit::Popup {
 public:
@@ -89,13 +85,10 @@ public:
     PopupOol(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
              const Globals& globals, const kit::Screen& screen, HeartDisplay& heart_display, Settings& settings,
              const DeviceProfile& device, FbUtils& fb_utils, Analytics& analytics,
-             FbAskfriendsPopup& fb_askfriends_popup, FbApprequestsPopup& fb_apprequests_popup);
+             FbAskfriendsPopup& fb_askfriends_popup, FbApprequestsPopup& fb_apprequests_popup, StoreUtils& store_utils);
 
     // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
     std::shared_ptr<OolPopup> show(engine::Group* parent = nullptr, std::function<void()> closeContinuation = {});
-
-    // The store's purchase; the store module sets it.
-    PurchaseFn purchase;
 
 private:
     void askFriends(const std::weak_ptr<OolPopup>& popup);
@@ -116,6 +109,8 @@ private:
     FbAskfriendsPopup& m_askFriends;
     FbApprequestsPopup& m_appRequests;
     Analytics& m_analytics;
+    // The store buys "More Lives Now".
+    StoreUtils& m_store;
 };
 
 }  // namespace quibbly

@@ -8,8 +8,8 @@
 namespace quibbly {
 
 AndroidBackButton::AndroidBackButton(engine::Engine& engine, kit::Popups& popups, Globals& globals,
-                                     Analytics& analytics)
-    : m_engine(engine), m_popups(popups), m_globals(globals), m_analytics(analytics) {
+                                     Analytics& analytics, AdMediation& ads)
+    : m_engine(engine), m_popups(popups), m_globals(globals), m_analytics(analytics), m_ads(ads) {
     m_listener = m_engine.input().addKeyListener([this](const engine::KeyEvent& ev) { return onKey(ev); });
 }
 
@@ -35,7 +35,7 @@ bool AndroidBackButton::onKey(const engine::KeyEvent& ev) {
         scenes.gotoScene("scene_title");
         m_analytics.logEvent("Game Quit with Android Back Button");
     } else if (current == "scene_title") {
-        if (possiblyShowExitAd) possiblyShowExitAd();
+        m_ads.possiblyShowExitAd();
         exitDialogShow();
     }
     return true;

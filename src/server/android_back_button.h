@@ -12,6 +12,7 @@
 
 #include "engine/input.h"
 #include "engine/native.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -27,16 +28,15 @@ class Globals;
 
 class AndroidBackButton {
 public:
-    AndroidBackButton(engine::Engine& engine, kit::Popups& popups, Globals& globals, Analytics& analytics);
+    // The ad mediation is asked for the exit ad when the title screen takes the back key.
+    AndroidBackButton(engine::Engine& engine, kit::Popups& popups, Globals& globals, Analytics& analytics,
+                      AdMediation& ads);
     ~AndroidBackButton();
     AndroidBackButton(const AndroidBackButton&) = delete;
     AndroidBackButton& operator=(const AndroidBackButton&) = delete;
 
     // The exit dialog: "Exit Game" / "Are you sure?" with "No" and "Yes".
     void exitDialogShow();
-
-    // The ad mediation's exit ad; the ads module loads after this one and sets it.
-    std::function<void()> possiblyShowExitAd;
 
     bool backPressSeen() const { return m_seenPress; }
 
@@ -46,6 +46,7 @@ private:
     kit::Popups& m_popups;
     Globals& m_globals;
     Analytics& m_analytics;
+    AdMediation& m_ads;
     bool m_seenPress = false;
     engine::AlertId m_exitAlert = 0;  // the exit dialog while it is up
     int m_listener = 0;

@@ -30,12 +30,14 @@ LtvData ltvDataFrom(const Json& j) {
 }
 
 Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
-         GameAnalytics& gameAnalytics)
+         GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution)
     : m_engine(engine),
       m_saver(saver),
       m_requests(requests),
       m_settings(settings),
       m_identity(identity),
+      m_push(push),
+      m_attribution(attribution),
       m_gameAnalytics(gameAnalytics) {
     data = ltvDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
     startup();
@@ -52,12 +54,12 @@ void Ltv::startup() {
 void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {
     ++data.numPurchases;
     data.purchaseAmount += amountCents;
-    if (pushPurchaseTotal) pushPurchaseTotal(data.purchaseAmount);
+    m_push.playerPurchase(data.purchaseAmount);
     save();
     uploadLastestDataToServer();
     m_gameAnalytics.newEvent("business",
                              Json{{"event_id", productId}, {"currency", "USD"}, {"amount", amountCents}});
-    if (sendTrackingWithEvent) sendTrackingWithEvent("purchase", engine::formatNumber(amountCents / 100.0));
+    m_attribution.sendTrackingWithEvent("purchase", engine::formatNumber(amountCents / 100.0));
 }
 
 void Ltv::recordAdView() {
@@ -65,7 +67,7 @@ void Ltv::recordAdView() {
     save();
     uploadLastestDataToServer();
     m_gameAnalytics.designEvent("AdView");
-    if (sendTrackingWithEvent) sendTrackingWithEvent("AdView", "");
+    m_attribution.sendTrackingWithEvent("AdView", "");
 }
 
 void Ltv::recordAdClick() {
@@ -73,7 +75,7 @@ void Ltv::recordAdClick() {
     save();
     uploadLastestDataToServer();
     m_gameAnalytics.designEvent("AdClick");
-    if (sendTrackingWithEvent) sendTrackingWithEvent("AdClick", "0.021");
+    m_attribution.sendTrackingWithEvent("AdClick", "0.021");
 }
 
 void Ltv::recordGamePlayed(bool upload) {
@@ -81,7 +83,7 @@ void Ltv::recordGamePlayed(bool upload) {
     save();
     if (upload) uploadLastestDataToServer();
     m_gameAnalytics.designEvent("GamePlayed");
-    if (sendTrackingWithEvent) sendTrackingWithEvent("GamePlayed", "");
+    m_attribution.sendTrackingWithEvent("GamePlayed", "");
 }
 
 std::string Ltv::generateParamsString() const {
@@ -100,7 +102,7 @@ bool Ltv::uploadLastestDataToServer() {
         // The reply is not read; a transport failure is only noted.
         if (resp.isError) engine->print("ltv: Games_ReportLTV failed: " + resp.errorMessage);
     });
-    if (doCommonTags) doCommonTags();
+    m_push.doCommonTags();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/lifetime.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -47,8 +48,10 @@ public:
     static constexpr int64_t kMaxLatencyMs = 10000;
     static constexpr int64_t kStartupUploadDelayMs = 2000;
 
+    // Every upload refreshes the push service's tags; purchases, ads and games are also
+    // reported to the attribution service.
     Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
-        GameAnalytics& gameAnalytics);
+        GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution);
 
     LtvData data;
 
@@ -62,12 +65,6 @@ public:
     // Sends Games_ReportLTV; false when skipped for latency.
     bool uploadLastestDataToServer();
 
-    // Hooks of modules that come later: the push service's common tags and its purchase
-    // total (gamethrive_utils), and attribution events (appsflyer_utils: event name, value).
-    std::function<void()> doCommonTags;
-    std::function<void(int64_t purchaseAmount)> pushPurchaseTotal;
-    std::function<void(const std::string& event, const std::string& value)> sendTrackingWithEvent;
-
 private:
     void save();
     engine::Engine& m_engine;
@@ -75,6 +72,8 @@ private:
     ServerRequests& m_requests;
     Settings& m_settings;
     const PlayerIdentity& m_identity;
+    PushTags& m_push;
+    AttributionEvents& m_attribution;
     GameAnalytics& m_gameAnalytics;
     engine::Lifetime m_lifetime;
 };

@@ -87,7 +87,8 @@ Json Settings::defaults(const Json& config) {
 
 Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, kit::Log& log, Globals& globals,
                    const DeviceProfile& device, ServerRequests& requests, Ltv& ltv, Analytics& analytics,
-                   GameAnalytics& gameAnalytics)
+                   GameAnalytics& gameAnalytics, AdMediation& ads, StartedAfterCheckIn& rewards,
+                   StartedAfterCheckIn& attribution)
     : m_engine(engine),
       m_saver(saver),
       m_toast(toast),
@@ -97,7 +98,10 @@ Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast,
       m_requests(requests),
       m_ltv(ltv),
       m_analytics(analytics),
-      m_gameAnalytics(gameAnalytics) {
+      m_gameAnalytics(gameAnalytics),
+      m_ads(ads),
+      m_rewards(rewards),
+      m_attribution(attribution) {
     t = defaults(engine.config());
     savedData = settingsSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
     m_engine.timers().after(1, [this] { runDeferredStep(); }, m_lifetime.owner());
@@ -234,11 +238,11 @@ void Settings::report(Outcome outcome) {
             ++savedData.noDialogStreak;
         }
         save();
-        if (initAdProviders) initAdProviders();
-        if (!dialogShown && possiblyShowStartupAd) possiblyShowStartupAd();
+        m_ads.initAdProviders();
+        if (!dialogShown) m_ads.possiblyShowStartupAd();
         if (getBool("enableAppTrailersS2S", false)) sendAppTrailersReport();
-        if (initRewards) initRewards();
-        if (initAttribution) initAttribution();
+        m_rewards.init();
+        m_attribution.init();
     }
 
     if (!m_reported) {

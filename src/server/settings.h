@@ -21,6 +21,7 @@
 
 #include "engine/lifetime.h"
 #include "engine/timers.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -64,9 +65,12 @@ public:
     static constexpr int64_t kCheckInTimeoutMs = 3500;
     static constexpr int64_t kNoLatency = 9999999;
 
+    // A check-in reply starts the ad mediation (and may ask for its start-up ad), then the
+    // rewards and the attribution services.
     Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, kit::Log& log, Globals& globals,
              const DeviceProfile& device, ServerRequests& requests, Ltv& ltv, Analytics& analytics,
-             GameAnalytics& gameAnalytics);
+             GameAnalytics& gameAnalytics, AdMediation& ads, StartedAfterCheckIn& rewards,
+             StartedAfterCheckIn& attribution);
 
     // The settings table: one flat object of named values.
     Json t = Json::object();
@@ -95,12 +99,6 @@ public:
     void runDeferredStep();
     bool deferredStepDone() const { return m_deferredDone; }
 
-    // Hooks for modules that start after a reply; each is called when set.
-    std::function<void()> initAdProviders;
-    std::function<void()> possiblyShowStartupAd;
-    std::function<void()> initRewards;      // kiip_utils.init
-    std::function<void()> initAttribution;  // appsflyer_utils.init
-
     // The defaults of every key of the table (without the game's keys).
     static Json defaults(const Json& config);
 
@@ -124,6 +122,9 @@ private:
     Ltv& m_ltv;
     Analytics& m_analytics;
     GameAnalytics& m_gameAnalytics;
+    AdMediation& m_ads;
+    StartedAfterCheckIn& m_rewards;
+    StartedAfterCheckIn& m_attribution;
 
     Json m_reply;
     std::function<void()> m_continuation;

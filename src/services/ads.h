@@ -23,6 +23,7 @@
 
 #include "engine/lifetime.h"
 #include "platform/ad_networks.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -59,7 +60,7 @@ private:
     int64_t m_size = 0;
 };
 
-class Ads {
+class Ads : public AdMediation {
 public:
     // Provider codes, in the order of the code lists.
     static constexpr int APPLOVIN = 1;
@@ -82,11 +83,11 @@ public:
     Ads(const Ads&) = delete;
     Ads& operator=(const Ads&) = delete;
 
-    void initAdProviders();
+    void initAdProviders() override;
     // True when an ad was shown.
     bool possiblyShowInterstitial();
-    void possiblyShowStartupAd();
-    void possiblyShowExitAd();
+    void possiblyShowStartupAd() override;
+    void possiblyShowExitAd() override;
     // Shows an ad of the provider for the kind ("interstitial", "startup", "exit").
     bool showAd(int provider, const std::string& kind);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/marketing.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -20,14 +21,15 @@ class DeviceProfile;
 class Globals;
 class Settings;
 
-class AppsflyerUtils {
+class AppsflyerUtils : public StartedAfterCheckIn, public AttributionEvents {
 public:
     AppsflyerUtils(engine::Engine& engine, kit::Log& log, const Globals& globals, const DeviceProfile& device,
                    const Settings& settings, AttributionService& service);
 
-    void init();
-    // Sends the event with value ("" when there is none) once AppsFlyer was initialised.
-    void sendTrackingWithEvent(const std::string& event, const std::string& value = "");
+    void init() override;
+    // Sends the event with value once AppsFlyer was initialised.
+    void sendTrackingWithEvent(const std::string& event, const std::string& value) override;
+    void sendTrackingWithEvent(const std::string& event) { sendTrackingWithEvent(event, ""); }
 
     bool initialised() const { return m_initialised; }
 

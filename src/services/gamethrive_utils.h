@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/marketing.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -23,7 +24,7 @@ class Bsi;
 class Globals;
 class Ltv;
 
-class GamethriveUtils {
+class GamethriveUtils : public PushTags {
 public:
     // Ltv may be declared after this module: doCommonTags reads it only when called.
     GamethriveUtils(engine::Engine& engine, kit::Log& log, const Globals& globals, const Bsi& bsi, const Ltv& ltv,
@@ -32,9 +33,9 @@ public:
     void tagPlayer(const std::string& key, const nlohmann::json& value);
     void tagPlayerMultiple(const nlohmann::json& tags);
     // The total purchase amount in cents, reported in dollars.
-    void playerPurchase(int64_t amountCents);
+    void playerPurchase(int64_t amountCents) override;
     // av, avwi, ftu, adsv, adsc, gp, ns in one call.
-    void doCommonTags();
+    void doCommonTags() override;
 
     // The handler used when the game defines none: "Discount!" or "Bonus Credits!" alerts.
     void defaultNotificationHandler(const PushNotification& n);

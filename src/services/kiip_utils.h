@@ -10,6 +10,7 @@
 
 #include "engine/lifetime.h"
 #include "platform/marketing.h"
+#include "server/service_hooks.h"
 
 namespace engine {
 class Engine;
@@ -24,7 +25,7 @@ class Analytics;
 class DeviceProfile;
 class Settings;
 
-class KiipUtils {
+class KiipUtils : public StartedAfterCheckIn {
 public:
     static constexpr const char* kFileName = "kiip.txt";
 
@@ -34,7 +35,7 @@ public:
     // `numMomentsSaved`, `numRewardsShown`.
     nlohmann::json savedData;
 
-    void init();
+    void init() override;
     void saveMoment(const std::string& name, double value);
 
     bool ready() const { return m_ready; }

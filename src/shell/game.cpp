@@ -69,17 +69,18 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       utils_random(engine_.random()),
       popups(engine_, buttons, utils, string_extensions, fonts, globals, screen),
       language(engine_, saver, device_profile),
-      android_back_button(engine_, popups, globals, analytics),
+      android_back_button(engine_, popups, globals, analytics, ads),
       ads(engine_, device_profile, settings, bsi, ltv, analytics, offers, requests, m_services.adNetworks(),
           *m_services.advertisingId),
-      settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics),
+      settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics, ads,
+               kiip_utils, appsflyer_utils),
       rating(engine_, saver, settings, analytics, *m_services.mail, globals, requests),
       sharing(engine_, globals, analytics, *m_services.shareSheet),
       fb_utils(engine_, saver, log, toast, globals, analytics, game_analytics, requests, sharing,
                *m_services.socialNetwork, fb_pics, fb_friends, gamenetwork_utils, appsflyer_utils),
       fb_pics(engine_, std::function<std::string()>([this] { return graphBaseURL(); })),
       fb_friends(engine_, saver, requests, fb_utils),
-      ltv(engine_, saver, requests, settings, fb_utils, game_analytics),
+      ltv(engine_, saver, requests, settings, fb_utils, game_analytics, gamethrive_utils, appsflyer_utils),
       gamenetwork_utils(engine_, saver, device_profile, globals, settings, *m_services.gameNetwork),
       offers(engine_, settings, ltv, popups, screen),
       popup_share(engine_, popups, buttons, utils, fonts, globals, screen, toast, settings, device_profile, analytics,
@@ -93,11 +94,11 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       person(engine_, saver, toast, requests, fb_utils, lie),
       template_(engine_, saver, toast, requests, analytics, game_analytics, gamenetwork_utils),
       lie(engine_, saver, person, gamenetwork_utils),
-      question(engine_, saver, toast, person, lie, requests, fb_utils, analytics, game_analytics),
+      question(engine_, saver, toast, person, lie, requests, fb_utils, analytics, game_analytics, leaderboard),
       heart_display(engine_, saver, settings, globals, fonts, screen, sounds, utils),
       checkbox(engine_, sounds),
       popup_ool(engine_, popups, buttons, fonts, globals, screen, heart_display, settings, device_profile, fb_utils,
-                analytics, fb_askfriends_popup, fb_apprequests_popup),
+                analytics, fb_askfriends_popup, fb_apprequests_popup, store_utils),
       popup_instructions_template(engine_, popups, buttons, fonts, globals, screen),
       popup_instructions_playing(engine_, popups, buttons, fonts, globals, screen),
       popup_friends_menu(engine_, popups, buttons, utils, fonts, globals, screen, template_, lie, person, fb_utils,
@@ -107,29 +108,9 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       fb_apprequests_popup(engine_, requests, fb_utils, toast, popups, buttons, fonts, string_extensions, globals, screen,
                            analytics) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
-    // The check-in reply starts the ad providers and may show the start-up ad; the back key
-    // on the title screen may show the exit ad; the out-of-lives popup buys through the store.
-    settings.initAdProviders = [this] { ads.initAdProviders(); };
-    settings.possiblyShowStartupAd = [this] { ads.possiblyShowStartupAd(); };
-    android_back_button.possiblyShowExitAd = [this] { ads.possiblyShowExitAd(); };
-    popup_ool.purchase = [this](const std::string& productId, std::function<void(const std::string&)> done,
-                                bool consumable, std::optional<int64_t> priceCents) {
-        store_utils.purchase(productId, std::move(done), consumable, priceCents);
-    };
-    // The check-in reply starts rewards and attribution; the lifetime-value uploads tag the
-    // player and report purchases and events.
-    settings.initRewards = [this] { kiip_utils.init(); };
-    settings.initAttribution = [this] { appsflyer_utils.init(); };
-    ltv.doCommonTags = [this] { gamethrive_utils.doCommonTags(); };
-    ltv.pushPurchaseTotal = [this](int64_t amount) { gamethrive_utils.playerPurchase(amount); };
-    ltv.sendTrackingWithEvent = [this](const std::string& event, const std::string& value) {
-        appsflyer_utils.sendTrackingWithEvent(event, value);
-    };
     popups.webViewFactory = [this](const std::string& url, double width, double height) {
         return m_services.webView->create(url, width, height);
     };
-    // An answer the server accepted changes the friends' leaderboards.
-    question.markLeaderboardsStale = [this] { leaderboard.markAsStale(); };
     // The screens; each is created on first use and kept.
     composer.registerScene(SceneTitle::kName, [this] { return std::make_unique<SceneTitle>(*this); });
     composer.registerScene(SceneGame::kName, [this] { return std::make_unique<SceneGame>(*this); });

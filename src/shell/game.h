@@ -10,6 +10,12 @@
 // defers "by one tick" is a 1 ms timer registered in its constructor; timers due at the same
 // moment fire in registration order, so deferred steps run in load order.
 //
+// Where a lower floor needs a module above it, the lower floor owns a small interface and
+// the module above implements it; the Game hands the implementer down at construction, so
+// no seam can be left unset: server/player_identity.h (fb_utils), server/service_hooks.h
+// (ads, kiip_utils, appsflyer_utils, gamethrive_utils), model/progress.h (gamenetwork_utils,
+// leaderboard).
+//
 // Construction is module loading (start-up steps 1 to 8); start() runs steps 9 to 13: the
 // status bar, the check-in (whose outcome opens scene_title), the game network, the store,
 // the life-cycle handler. Helpers that add modules put them at their place in the order

@@ -160,7 +160,9 @@ TEST(Leaderboard, ARewardedAnswerMarksTheBoardsStale) {
     w.store().loadLeaderboards([] {});
     w.advance(50);
     ASSERT_NE(w.store().lastFetchSeconds(), 0);
-    w.game().question.markLeaderboardsStale();
+    // The question store's notice, as the store sees its listener.
+    quibbly::ResultsListener& listener = w.game().leaderboard;
+    listener.resultsReported();
     EXPECT_EQ(w.store().lastFetchSeconds(), 0);
 }
 

@@ -305,17 +305,25 @@ TEST_F(FriendsQuizzes, AFriendsQuestionShowsTheFriendsPictureBySocialId) {
 TEST_F(FriendsQuizzes, EveryAnswerIsReportedUnderTheFriendsIdAndAGoodReplyMarksTheBoardsStale) {
     SceneGame& g = playFriends();
     (void)g;
-    int stale = 0;
-    w.game().question.markLeaderboardsStale = [&] { ++stale; };
+    // The friends' boards are fetched, so that a report can make them stale.
+    auto& boards = w.game().leaderboard;
+    w.world.http().respond("Command=Games_QuibblyGetResults", 200, R"({"status":0,"leaderboards":[]})", 10);
+    auto fetchBoards = [&] {
+        boards.loadLeaderboards([] {});
+        w.advance(20);
+        ASSERT_NE(boards.lastFetchSeconds(), 0);
+    };
+    fetchBoards();
     w.world.http().respond("/es/s/CP", 200, R"({"status":0})", 100);
     w.answerWrongly();
     w.advance(200);
-    EXPECT_EQ(stale, 1);
+    EXPECT_EQ(boards.lastFetchSeconds(), 0);
+    fetchBoards();
     w.world.http().respond("/es/s/CP", 200, R"({"status":5})", 100);
     w.answerCorrectly();
     w.advance(200);
     EXPECT_TRUE(w.hasText("Error reporting results."));
-    EXPECT_EQ(stale, 1);
+    EXPECT_NE(boards.lastFetchSeconds(), 0);
     auto reports = w.world.requestsMatching("Command=Games_QuibblyReportResults");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[0].body.find("&playees=77&corrects=0"), std::string::npos);

@@ -94,8 +94,15 @@ TEST_F(Questions, ResultRepliesMarkBoardsStaleOrShowTheError) {
     TestWorld w;
     w.writeSave("fb.txt", json{{"fb_id", "9"}, {"fb_access_token", "t"}, {"fbNumLogin", 1}});
     auto& g = w.boot(false);
-    int stale = 0;
-    g.question.markLeaderboardsStale = [&] { ++stale; };
+    // The friends' boards are fetched, so that a report can make them stale.
+    w.http().respond("Command=Games_QuibblyGetResults", 200, R"({"status":0,"leaderboards":[]})", 10);
+    auto fetchBoards = [&] {
+        g.leaderboard.loadLeaderboards([] {});
+        w.advance(20);
+        ASSERT_NE(g.leaderboard.lastFetchSeconds(), 0);
+    };
+    auto stale = [&] { return g.leaderboard.lastFetchSeconds() == 0; };
+    fetchBoards();
     Question q;
     q.lie = {"l", "p", TYPE_CELEB, "1", 1};
     q.type = TYPE_CELEB;
@@ -104,13 +111,14 @@ TEST_F(Questions, ResultRepliesMarkBoardsStaleOrShowTheError) {
     w.http().respond("/es/s/CP", 200, R"({"status":0})", 50);  // the command is in the body
     g.question.answered(q, false);
     w.advance(100);
-    EXPECT_EQ(stale, 1);
+    EXPECT_TRUE(stale());
     EXPECT_FALSE(w.find("Error reporting results."));
 
+    fetchBoards();
     w.http().respond("/es/s/CP", 200, R"({"status":2})", 50);
     g.question.answered(q, false);
     w.advance(100);
-    EXPECT_EQ(stale, 1);
+    EXPECT_FALSE(stale());
     EXPECT_TRUE(w.find("Error reporting results."));
 
     w.advance(2500);
@@ -118,7 +126,7 @@ TEST_F(Questions, ResultRepliesMarkBoardsStaleOrShowTheError) {
     g.question.answered(q, false);
     w.advance(100);
     EXPECT_FALSE(w.find("Error reporting results."));
-    EXPECT_EQ(stale, 1);
+    EXPECT_FALSE(stale());
 }
 
 }  // namespace

@@ -93,20 +93,18 @@ TEST_F(CheckIn, ReplyAfter5000msIsStillAppliedButOpensNothingAgain) {
     world.http().respond(kCheckIn, 200, R"({"lives_max_basic":12,"ads_exit_chance":7})", 5000);
     auto& game = world.boot(false);
     registerTitle();
-    int adInits = 0;
-    game.settings.initAdProviders = [&] { ++adInits; };
     game.start();
     world.advance(3490);
     EXPECT_EQ(scene(), "");
     world.advance(20);
     EXPECT_EQ(scene(), "scene_title");
     EXPECT_EQ(game.settings.getInternetLatency(), 9999999);
-    EXPECT_EQ(adInits, 0);
+    EXPECT_FALSE(game.ads.initialised());
     // Another module's toast is not taken away by the late reply.
     game.toast.show("Loading celebs...");
     world.advance(1600);
     EXPECT_EQ(titleShows, 1);
-    EXPECT_EQ(adInits, 1);
+    EXPECT_TRUE(game.ads.initialised());
     EXPECT_EQ(game.settings.t["lives_max_basic"], 12);
     EXPECT_GE(game.settings.getInternetLatency(), 5000);
     EXPECT_LT(game.settings.getInternetLatency(), 5020);
@@ -114,24 +112,38 @@ TEST_F(CheckIn, ReplyAfter5000msIsStillAppliedButOpensNothingAgain) {
     EXPECT_TRUE(world.find("Loading celebs..."));
 }
 
-TEST_F(CheckIn, DialogReplyShowsTheServerAlertAndNoStartupAd) {
+// Settings under which a reply without a dialog shows the start-up ad a second later (on a
+// phone, where the AppLovin double is in).
+constexpr const char* kStartupAdKeys = R"("ads_startup_chance":100,"applovin_startup_share":1)";
+
+TEST(CheckInAds, ReplyWithoutADialogShowsTheStartupAd) {
+    TestWorld world(quibbly::testing::onDevice("ios"));
+    world.http().respond(kCheckIn, 200, std::string("{") + kStartupAdKeys + "}", 100);
+    auto& game = world.boot();
+    world.advance(1200);
+    EXPECT_TRUE(game.ads.initialised());
+    EXPECT_EQ(world.applovin->shows, 1);
+    EXPECT_EQ(game.analytics_log.count("flurry", "showAd startup"), 1u);
+}
+
+TEST(CheckInAds, DialogReplyShowsTheServerAlertAndNoStartupAd) {
+    TestWorld world(quibbly::testing::onDevice("ios"));
     world.http().respond(kCheckIn, 200,
-                         R"({"dialog":true,"title":"News","description":"A new version","positiveButton":"Update",
-                             "negativeButton":"Later","positiveURL":"http://example.test/update"})",
+                         std::string(R"({"dialog":true,"title":"News","description":"A new version","positiveButton":"Update",
+                             "negativeButton":"Later","positiveURL":"http://example.test/update",)") +
+                             kStartupAdKeys + "}",
                          100);
-    auto& game = world.boot(false);
-    int startupAds = 0, adInits = 0;
-    game.settings.possiblyShowStartupAd = [&] { ++startupAds; };
-    game.settings.initAdProviders = [&] { ++adInits; };
-    game.start();
+    auto& game = world.boot();
     world.advance(200);
     EXPECT_TRUE(world.find("News"));
     EXPECT_TRUE(world.find("A new version"));
     ASSERT_TRUE(world.find("Later"));
     EXPECT_EQ(game.settings.savedData.lastTimeShowedDialog, world.clock().epochSeconds());
     EXPECT_EQ(game.settings.savedData.noDialogStreak, 0);
-    EXPECT_EQ(adInits, 1);
-    EXPECT_EQ(startupAds, 0);
+    EXPECT_TRUE(game.ads.initialised());
+    world.advance(1000);
+    EXPECT_EQ(world.applovin->shows, 0);
+    EXPECT_EQ(game.analytics_log.count("flurry", "showAd startup"), 0u);
     ASSERT_TRUE(world.tap("Update"));
     world.advance(50);
     EXPECT_EQ(world.engine().native().openedURLs(), std::vector<std::string>{"http://example.test/update"});

@@ -131,21 +131,22 @@ TEST(StartUp, ThisStartIsCountedBeforeTheCheckInAndUploadedTwoSecondsAfterAFastR
 
 TEST(StartUp, UploadsWaitForALatencyOfAtMostTenSeconds) {
     TestWorld world;
-    world.http().respond("Games_GetSettings2", 200, "{}", 10500);
+    world.http().respond("Games_GetSettings2", 200, R"({"appsflyer_turned_on":true})", 10500);
     auto& game = world.boot();
-    std::vector<std::string> attribution;
-    game.ltv.sendTrackingWithEvent = [&](const std::string& e, const std::string& v) {
-        attribution.push_back(e + "=" + v);
-    };
+    // Before the reply the latency is unknown; attribution starts only with the reply.
     game.ltv.recordPurchase(99, "com.orvanta.quibbly.extra_lives");
     world.advance(11000);
     EXPECT_GT(game.settings.getInternetLatency(), 10000);
+    ASSERT_TRUE(game.appsflyer_utils.initialised());
+    game.ltv.recordPurchase(99, "com.orvanta.quibbly.extra_lives");
     game.ltv.recordAdView();
     game.ltv.recordAdClick();
     EXPECT_TRUE(world.requestsMatching("Games_ReportLTV").empty());
-    EXPECT_EQ(game.ltv.data.purchaseAmount, 99);
+    EXPECT_EQ(game.ltv.data.purchaseAmount, 198);
     EXPECT_EQ((*world.readSave("ltv.txt"))["numAdsClicked"], 1);
-    EXPECT_EQ(attribution, (std::vector<std::string>{"purchase=0.99", "AdView=", "AdClick=0.021"}));
+    using Event = std::pair<std::string, std::string>;
+    EXPECT_EQ(world.attribution->events,
+              (std::vector<Event>{{"purchase", "0.99"}, {"AdView", ""}, {"AdClick", "0.021"}}));
     ASSERT_FALSE(world.gameAnalytics->events.empty());
     EXPECT_EQ(world.gameAnalytics->events[0].first, "business");
     EXPECT_EQ(world.gameAnalytics->events[0].second,
