@@ -8,25 +8,12 @@ set -eu
 cd "$(dirname "$0")/.."
 floors="engine kit platform app server model services social screens shell"
 
-# Includes still running upward while the scenes take the whole Game; each line is
-# "file include", and the list only shrinks.
-known="
-src/screens/leaderboard_fields.cpp shell/game.h
-src/screens/scene_game.cpp shell/game.h
-src/screens/scene_leaderboard.cpp shell/game.h
-src/screens/scene_leaderboard_menu.cpp shell/game.h
-src/screens/scene_template.cpp shell/game.h
-src/screens/scene_title.cpp shell/game.h
-"
-
 # Every quoted include as file:line:text, judged in one pass.
 grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src |
-awk -v floors="$floors" -v known="$known" '
+awk -v floors="$floors" '
 BEGIN {
     n = split(floors, f, " ")
     for (i = 1; i <= n; i++) rank[f[i]] = i
-    k = split(known, kl, "\n")
-    for (i = 1; i <= k; i++) if (kl[i] != "") allowed[kl[i]] = 1
     bad = 0
 }
 # "a/b/../c.h" -> "a/c.h"
@@ -63,7 +50,7 @@ function exists(p,    line, r) {
     else if (from == "backend") why = "the backend includes only itself"
     else if (to == "backend") { if (from != "shell") why = "only the shell includes the backend" }
     else if (!(from in rank)) why = "src/" from " is not a floor (add it to the floors)"
-    else if ((to in rank) && rank[to] > rank[from] && !((file " " shown) in allowed))
+    else if ((to in rank) && rank[to] > rank[from])
         why = from " may not include the higher floor " to
     if (why != "") {
         printf "%s:%s: includes \"%s\": %s\n", file, line, inc, why > "/dev/stderr"

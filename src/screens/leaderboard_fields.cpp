@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/game.h"
+#include "kit/screen.h"
 
 namespace quibbly {
 
@@ -56,13 +56,13 @@ std::string firstName(const std::string& fullName) {
     return space == std::string::npos ? fullName : fullName.substr(0, space);
 }
 
-kit::ButtonPtr addBackButton(Game& game, engine::Group& view, std::function<void()> action) {
-    const auto& s = game.screen;
+kit::ButtonPtr addBackButton(kit::Buttons& buttons, const kit::Screen& s, engine::Group& view,
+                             std::function<void()> action) {
     kit::ButtonOptions o;
     o.fixedWidth = 107.0 / 2;
     o.fixedHeight = 96.0 / 2;
     o.group = &view;
-    auto b = game.buttons.newGraphical("images/back_107x96.png", std::move(action), o);
+    auto b = buttons.newGraphical("images/back_107x96.png", std::move(action), o);
     b->x = s.screenLeft + 6 + *o.fixedWidth / 2;
     b->y = s.screenTop + 4 + *o.fixedHeight / 2;
     return b;

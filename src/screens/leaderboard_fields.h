@@ -16,10 +16,12 @@
 namespace engine {
 class Group;
 }
+namespace kit {
+class Screen;
+}
 
 namespace quibbly {
 
-class Game;
 
 struct BoardFields {
     std::string uid;   // UID_Playee ("CELEBS" for the celebrities' board)
@@ -45,6 +47,7 @@ std::string scoreText(int64_t correct, int64_t incorrect);
 std::string firstName(const std::string& fullName);
 
 // The back button of both scenes ("images/back_107x96.png" in the top-left corner).
-kit::ButtonPtr addBackButton(Game& game, engine::Group& view, std::function<void()> action);
+kit::ButtonPtr addBackButton(kit::Buttons& buttons, const kit::Screen& screen, engine::Group& view,
+                             std::function<void()> action);
 
 }  // namespace quibbly

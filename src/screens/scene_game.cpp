@@ -3,8 +3,31 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "app/globals.h"
+#include "engine/scene.h"
+#include "kit/buttons.h"
+#include "kit/fonts.h"
 #include "kit/list_rows.h"
-#include "shell/game.h"
+#include "kit/popups.h"
+#include "kit/screen.h"
+#include "kit/sounds.h"
+#include "kit/string_extensions.h"
+#include "kit/toast.h"
+#include "kit/utils.h"
+#include "model/heart_display.h"
+#include "model/lie.h"
+#include "model/person.h"
+#include "model/question.h"
+#include "platform/analytics.h"
+#include "screens/checkbox.h"
+#include "screens/popup_instructions_playing.h"
+#include "screens/popup_ool.h"
+#include "server/ltv.h"
+#include "server/rating.h"
+#include "services/ads.h"
+#include "social/fb_askfriends_popup.h"
+#include "social/fb_pics.h"
+#include "social/fb_utils.h"
 
 namespace quibbly {
 
@@ -176,15 +199,15 @@ void SceneGame::noneLeft() {
                                                   {"fixedHeight", 118.0 / 3},         {"fillColor", "blue"},
                                                   {"fontNum", gg.globals.ttlFont},    {"fontSize", 26},
                                                   {"textColor", "blue"}};
-            // The dialog's callbacks outlive a visit: they reach the game, not the screen.
-            Game* game = &m_game;
+            // The dialog's callbacks outlive a visit: they hold the game's modules, not the screen.
+            const Modules game = m_game;
             gg.fb_askfriends_popup.askFriends(
                 nullptr,
                 [game] {
-                    game->analytics.logEvent("Asked if wanted invite more friends: clicked Invite via Facebook");
-                    game->fb_utils.RequestsDialog({{"message", "Make quizzes about yourself on Quibbly!"},
+                    game.analytics.logEvent("Asked if wanted invite more friends: clicked Invite via Facebook");
+                    game.fb_utils.RequestsDialog({{"message", "Make quizzes about yourself on Quibbly!"},
                                                    {"title", "Quibbly Invitation"},
-                                                   {"to", game->fb_askfriends_popup.generateToParameter()}});
+                                                   {"to", game.fb_askfriends_popup.generateToParameter()}});
                 },
                 FbAskfriendsPopup::Options{"images/btn1_background_516x118.png", buttonOptions});
         };

@@ -26,9 +26,39 @@ namespace kit {
 class WrappedText;
 }
 
+namespace engine {
+class Engine;
+class SceneManager;
+}  // namespace engine
+namespace kit {
+class Buttons;
+class Fonts;
+class Popups;
+class Screen;
+class Sounds;
+class StringExtensions;
+class Toast;
+class Utils;
+}  // namespace kit
+
 namespace quibbly {
 
-class Game;
+class Ads;
+class Analytics;
+class CheckboxModule;
+class FbAskfriendsPopup;
+class FbPics;
+class FbUtils;
+class Globals;
+class HeartDisplay;
+class LieCatalogue;
+class Ltv;
+class PersonStore;
+class PopupInstructionsPlaying;
+class PopupOol;
+class QuestionStore;
+class Rating;
+
 struct Question;
 
 class SceneGame : public engine::Scene {
@@ -50,7 +80,36 @@ public:
     static constexpr int64_t kBonusDelayMs = 2000;
     static constexpr int64_t kBonusLifeAfterMs = 1200;
 
-    explicit SceneGame(Game& game) : m_game(game) {}
+    // The game's modules this screen calls, under their names in the Game, which hands them
+    // over when it registers the screen.
+    struct Modules {
+        Ads& ads;
+        Analytics& analytics;
+        kit::Buttons& buttons;
+        CheckboxModule& checkbox;
+        engine::SceneManager& composer;
+        engine::Engine& engine;
+        FbAskfriendsPopup& fb_askfriends_popup;
+        FbPics& fb_pics;
+        FbUtils& fb_utils;
+        kit::Fonts& fonts;
+        const Globals& globals;
+        HeartDisplay& heart_display;
+        LieCatalogue& lie;
+        Ltv& ltv;
+        PersonStore& person;
+        PopupInstructionsPlaying& popup_instructions_playing;
+        PopupOol& popup_ool;
+        kit::Popups& popups;
+        QuestionStore& question;
+        Rating& rating;
+        const kit::Screen& screen;
+        kit::Sounds& sounds;
+        kit::StringExtensions& string_extensions;
+        kit::Toast& toast;
+        kit::Utils& utils;
+    };
+    explicit SceneGame(Modules game) : m_game(game) {}
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;
@@ -117,7 +176,7 @@ private:
     std::shared_ptr<engine::DisplayObject> newNameText(const std::string& name, double& size);
     // Whether exactly two checks and one cross are on; crossRow is the crossed row (1-based).
     bool marked(int& crossRow) const;
-    Game& m_game;
+    Modules m_game;
     // Rows whose cross was already judged wrong on the displayed question: that answer is
     // never ready again, so it cannot cost a second life.
     std::set<int> m_wrongPositions;

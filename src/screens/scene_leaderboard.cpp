@@ -4,7 +4,19 @@
 
 #include "engine/engine.h"
 #include "kit/list_rows.h"
-#include "shell/game.h"
+#include "app/globals.h"
+#include "engine/scene.h"
+#include "kit/buttons.h"
+#include "kit/fonts.h"
+#include "kit/popups.h"
+#include "kit/screen.h"
+#include "kit/string_extensions.h"
+#include "kit/toast.h"
+#include "kit/utils.h"
+#include "platform/analytics.h"
+#include "social/fb_askfriends_popup.h"
+#include "social/fb_pics.h"
+#include "social/fb_utils.h"
 
 namespace quibbly {
 
@@ -16,7 +28,7 @@ void SceneLeaderboard::create(engine::Group& view, const nlohmann::json&) {
     auto bg = display.newImage(&view, "images/background_720x1280.jpg", s.screenWidth, s.screenHeight);
     bg->x = s.screenLeft + s.screenWidth / 2;
     bg->y = s.screenTop + s.screenHeight / 2;
-    backButton = addBackButton(g, view, [this] { m_game.composer.gotoScene("scene_leaderboard_menu"); });
+    backButton = addBackButton(g.buttons, g.screen, view, [this] { m_game.composer.gotoScene("scene_leaderboard_menu"); });
 }
 
 void SceneLeaderboard::show(const nlohmann::json& params) {

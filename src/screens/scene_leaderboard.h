@@ -21,9 +21,27 @@
 #include "kit/buttons.h"
 #include "screens/leaderboard_fields.h"
 
+namespace engine {
+class Engine;
+class SceneManager;
+}  // namespace engine
+namespace kit {
+class Buttons;
+class Fonts;
+class Popups;
+class Screen;
+class StringExtensions;
+class Toast;
+class Utils;
+}  // namespace kit
+
 namespace quibbly {
 
-class Game;
+class Analytics;
+class FbAskfriendsPopup;
+class FbPics;
+class FbUtils;
+class Globals;
 
 class SceneLeaderboard : public engine::Scene {
 public:
@@ -33,7 +51,25 @@ public:
     static constexpr size_t kMaxRows = 50;
     static constexpr double kPictureSize = 150;
 
-    explicit SceneLeaderboard(Game& game) : m_game(game) {}
+    // The game's modules this screen calls, under their names in the Game, which hands them
+    // over when it registers the screen.
+    struct Modules {
+        Analytics& analytics;
+        kit::Buttons& buttons;
+        engine::SceneManager& composer;
+        engine::Engine& engine;
+        FbAskfriendsPopup& fb_askfriends_popup;
+        FbPics& fb_pics;
+        FbUtils& fb_utils;
+        kit::Fonts& fonts;
+        const Globals& globals;
+        kit::Popups& popups;
+        const kit::Screen& screen;
+        kit::StringExtensions& string_extensions;
+        kit::Toast& toast;
+        kit::Utils& utils;
+    };
+    explicit SceneLeaderboard(Modules game) : m_game(game) {}
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;
@@ -53,7 +89,7 @@ private:
                       engine::TouchEvent& ev);
     void sendLife(const std::string& uid);
     void possiblyAskToInvite(size_t numEntries);
-    Game& m_game;
+    Modules m_game;
     engine::Group* m_view = nullptr;
     std::vector<EntryFields> m_entries;  // the rows' entries (at most 50)
     std::string m_ownId;

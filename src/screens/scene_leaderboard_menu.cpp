@@ -5,7 +5,17 @@
 #include "engine/engine.h"
 #include "kit/list_rows.h"
 #include "screens/leaderboard_fields.h"
-#include "shell/game.h"
+#include "app/globals.h"
+#include "engine/scene.h"
+#include "kit/buttons.h"
+#include "kit/fonts.h"
+#include "kit/screen.h"
+#include "kit/sounds.h"
+#include "kit/string_extensions.h"
+#include "kit/utils.h"
+#include "platform/analytics.h"
+#include "screens/leaderboard.h"
+#include "social/fb_pics.h"
 
 namespace quibbly {
 
@@ -18,7 +28,7 @@ void SceneLeaderboardMenu::create(engine::Group& view, const nlohmann::json&) {
     bg->x = s.screenLeft + s.screenWidth / 2;
     bg->y = s.screenTop + s.screenHeight / 2;
 
-    backButton = addBackButton(g, view, [this] { m_game.composer.gotoScene("scene_title"); });
+    backButton = addBackButton(g.buttons, g.screen, view, [this] { m_game.composer.gotoScene("scene_title"); });
 
     const int ttl = g.globals.ttlFont;
     constexpr double kHeadingSize = 36;

@@ -13,9 +13,25 @@
 #include "engine/table_view.h"
 #include "kit/buttons.h"
 
+namespace engine {
+class Engine;
+class SceneManager;
+}  // namespace engine
+namespace kit {
+class Buttons;
+class Fonts;
+class Screen;
+class Sounds;
+class StringExtensions;
+class Utils;
+}  // namespace kit
+
 namespace quibbly {
 
-class Game;
+class Analytics;
+class FbPics;
+class Globals;
+class Leaderboard;
 
 class SceneLeaderboardMenu : public engine::Scene {
 public:
@@ -23,7 +39,23 @@ public:
     static constexpr double kRowHeight = 80;
     static constexpr double kListWidth = 300;
 
-    explicit SceneLeaderboardMenu(Game& game) : m_game(game) {}
+    // The game's modules this screen calls, under their names in the Game, which hands them
+    // over when it registers the screen.
+    struct Modules {
+        Analytics& analytics;
+        kit::Buttons& buttons;
+        engine::SceneManager& composer;
+        engine::Engine& engine;
+        FbPics& fb_pics;
+        kit::Fonts& fonts;
+        const Globals& globals;
+        Leaderboard& leaderboard;
+        const kit::Screen& screen;
+        kit::Sounds& sounds;
+        kit::StringExtensions& string_extensions;
+        kit::Utils& utils;
+    };
+    explicit SceneLeaderboardMenu(Modules game) : m_game(game) {}
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;
@@ -35,7 +67,7 @@ public:
 private:
     void renderRow(engine::RowRenderEvent& ev);
     void onRowTouch(engine::RowTouchEvent& ev);
-    Game& m_game;
+    Modules m_game;
     size_t m_numBoards = 0;
 };
 

@@ -4,7 +4,20 @@
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
-#include "shell/game.h"
+#include "app/globals.h"
+#include "engine/scene.h"
+#include "kit/buttons.h"
+#include "kit/fonts.h"
+#include "kit/screen.h"
+#include "kit/string_extensions.h"
+#include "kit/toast.h"
+#include "kit/utils.h"
+#include "kit/utils_random.h"
+#include "model/template.h"
+#include "screens/checkbox.h"
+#include "screens/popup_instructions_template.h"
+#include "server/requests.h"
+#include "social/fb_utils.h"
 
 namespace quibbly {
 
@@ -62,7 +75,7 @@ kit::ToastOptions toastFor(const engine::Color& color, int64_t ms) {
 
 }  // namespace
 
-SceneTemplate::SceneTemplate(Game& game) : m_game(game), m_saveRequest(game.engine) {}
+SceneTemplate::SceneTemplate(Modules game) : m_game(game), m_saveRequest(game.engine) {}
 
 void SceneTemplate::create(engine::Group& view, const nlohmann::json&) {
     auto& g = m_game;

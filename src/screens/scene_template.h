@@ -26,9 +26,27 @@ namespace kit {
 class WrappedText;
 }
 
+namespace engine {
+class Engine;
+class SceneManager;
+}  // namespace engine
+namespace kit {
+class Buttons;
+class Fonts;
+class Screen;
+class Toast;
+class Utils;
+class UtilsRandom;
+}  // namespace kit
+
 namespace quibbly {
 
-class Game;
+class CheckboxModule;
+class FbUtils;
+class Globals;
+class PopupInstructionsTemplate;
+class ServerRequests;
+class TemplateStore;
 
 class SceneTemplate : public engine::Scene {
 public:
@@ -41,7 +59,25 @@ public:
     static constexpr int64_t kSaveTimeoutMs = 5000;
     static constexpr int64_t kNextTemplateDelayMs = 800;
 
-    explicit SceneTemplate(Game& game);
+    // The game's modules this screen calls, under their names in the Game, which hands them
+    // over when it registers the screen.
+    struct Modules {
+        kit::Buttons& buttons;
+        CheckboxModule& checkbox;
+        engine::SceneManager& composer;
+        engine::Engine& engine;
+        FbUtils& fb_utils;
+        kit::Fonts& fonts;
+        const Globals& globals;
+        PopupInstructionsTemplate& popup_instructions_template;
+        ServerRequests& requests;
+        const kit::Screen& screen;
+        TemplateStore& template_;
+        kit::Toast& toast;
+        kit::Utils& utils;
+        kit::UtilsRandom& utils_random;
+    };
+    explicit SceneTemplate(Modules game);
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;
@@ -78,7 +114,7 @@ private:
     void displayTemplate(const Template& t);
     void removeTemplateObjects();
     void setSaveEnabled(bool enabled);
-    Game& m_game;
+    Modules m_game;
     TimedRequest m_saveRequest;
     bool m_showing = false;
 };

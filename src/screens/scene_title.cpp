@@ -3,7 +3,26 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "shell/game.h"
+#include "app/device_profile.h"
+#include "app/globals.h"
+#include "engine/scene.h"
+#include "kit/buttons.h"
+#include "kit/popups.h"
+#include "kit/screen.h"
+#include "kit/sounds.h"
+#include "kit/utils.h"
+#include "model/heart_display.h"
+#include "model/person.h"
+#include "model/template.h"
+#include "platform/analytics.h"
+#include "screens/leaderboard.h"
+#include "screens/popup_friends_menu.h"
+#include "services/ads.h"
+#include "services/gamenetwork_utils.h"
+#include "services/popup_share.h"
+#include "services/sharing.h"
+#include "social/fb_apprequests_popup.h"
+#include "social/fb_utils.h"
 
 namespace quibbly {
 

@@ -14,9 +14,34 @@
 #include "engine/scene.h"
 #include "kit/buttons.h"
 
+namespace engine {
+class Engine;
+class SceneManager;
+}  // namespace engine
+namespace kit {
+class Buttons;
+class Popups;
+class Screen;
+class Sounds;
+class Utils;
+}  // namespace kit
+
 namespace quibbly {
 
-class Game;
+class Ads;
+class Analytics;
+class DeviceProfile;
+class FbApprequestsPopup;
+class FbUtils;
+class GamenetworkUtils;
+class Globals;
+class HeartDisplay;
+class Leaderboard;
+class PersonStore;
+class PopupFriendsMenu;
+class PopupShare;
+class Sharing;
+class TemplateStore;
 
 // A popup that can redraw its steps (the friends menu).
 class RefreshablePopup {
@@ -28,7 +53,32 @@ public:
 class SceneTitle : public engine::Scene {
 public:
     static constexpr const char* kName = "scene_title";
-    explicit SceneTitle(Game& game) : m_game(game) {}
+    // The game's modules this screen calls, under their names in the Game, which hands them
+    // over when it registers the screen.
+    struct Modules {
+        Ads& ads;
+        Analytics& analytics;
+        kit::Buttons& buttons;
+        engine::SceneManager& composer;
+        const DeviceProfile& device_profile;
+        engine::Engine& engine;
+        FbApprequestsPopup& fb_apprequests_popup;
+        FbUtils& fb_utils;
+        GamenetworkUtils& gamenetwork_utils;
+        const Globals& globals;
+        HeartDisplay& heart_display;
+        Leaderboard& leaderboard;
+        PersonStore& person;
+        PopupFriendsMenu& popup_friends_menu;
+        PopupShare& popup_share;
+        kit::Popups& popups;
+        const kit::Screen& screen;
+        Sharing& sharing;
+        kit::Sounds& sounds;
+        TemplateStore& template_;
+        kit::Utils& utils;
+    };
+    explicit SceneTitle(Modules game) : m_game(game) {}
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;
@@ -51,7 +101,7 @@ private:
     void leaderboardsStep2();
     void showConnectDialog(const std::string& text, const std::string& where, void (SceneTitle::*then)());
     void updateSwitchPictures();
-    Game& m_game;
+    Modules m_game;
 };
 
 }  // namespace quibbly

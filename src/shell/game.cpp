@@ -112,11 +112,44 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
         return m_services.webView->create(url, width, height);
     };
     // The screens; each is created on first use and kept.
-    composer.registerScene(SceneTitle::kName, [this] { return std::make_unique<SceneTitle>(*this); });
-    composer.registerScene(SceneGame::kName, [this] { return std::make_unique<SceneGame>(*this); });
-    composer.registerScene(SceneTemplate::kName, [this] { return std::make_unique<SceneTemplate>(*this); });
-    composer.registerScene(SceneLeaderboardMenu::kName, [this] { return std::make_unique<SceneLeaderboardMenu>(*this); });
-    composer.registerScene(SceneLeaderboard::kName, [this] { return std::make_unique<SceneLeaderboard>(*this); });
+    composer.registerScene(SceneTitle::kName, [this] {
+        return std::make_unique<SceneTitle>(SceneTitle::Modules{
+            .ads = ads, .analytics = analytics, .buttons = buttons, .composer = composer,
+            .device_profile = device_profile, .engine = engine, .fb_apprequests_popup = fb_apprequests_popup,
+            .fb_utils = fb_utils, .gamenetwork_utils = gamenetwork_utils, .globals = globals,
+            .heart_display = heart_display, .leaderboard = leaderboard, .person = person,
+            .popup_friends_menu = popup_friends_menu, .popup_share = popup_share, .popups = popups, .screen = screen,
+            .sharing = sharing, .sounds = sounds, .template_ = template_, .utils = utils});
+    });
+    composer.registerScene(SceneGame::kName, [this] {
+        return std::make_unique<SceneGame>(SceneGame::Modules{
+            .ads = ads, .analytics = analytics, .buttons = buttons, .checkbox = checkbox, .composer = composer,
+            .engine = engine, .fb_askfriends_popup = fb_askfriends_popup, .fb_pics = fb_pics, .fb_utils = fb_utils,
+            .fonts = fonts, .globals = globals, .heart_display = heart_display,
+            .lie = lie, .ltv = ltv, .person = person, .popup_instructions_playing = popup_instructions_playing,
+            .popup_ool = popup_ool, .popups = popups, .question = question, .rating = rating, .screen = screen,
+            .sounds = sounds, .string_extensions = string_extensions, .toast = toast, .utils = utils});
+    });
+    composer.registerScene(SceneTemplate::kName, [this] {
+        return std::make_unique<SceneTemplate>(SceneTemplate::Modules{
+            .buttons = buttons, .checkbox = checkbox, .composer = composer, .engine = engine, .fb_utils = fb_utils,
+            .fonts = fonts, .globals = globals, .popup_instructions_template = popup_instructions_template,
+            .requests = requests, .screen = screen, .template_ = template_, .toast = toast, .utils = utils,
+            .utils_random = utils_random});
+    });
+    composer.registerScene(SceneLeaderboardMenu::kName, [this] {
+        return std::make_unique<SceneLeaderboardMenu>(SceneLeaderboardMenu::Modules{
+            .analytics = analytics, .buttons = buttons, .composer = composer, .engine = engine, .fb_pics = fb_pics,
+            .fonts = fonts, .globals = globals, .leaderboard = leaderboard, .screen = screen, .sounds = sounds,
+            .string_extensions = string_extensions, .utils = utils});
+    });
+    composer.registerScene(SceneLeaderboard::kName, [this] {
+        return std::make_unique<SceneLeaderboard>(SceneLeaderboard::Modules{
+            .analytics = analytics, .buttons = buttons, .composer = composer, .engine = engine,
+            .fb_askfriends_popup = fb_askfriends_popup, .fb_pics = fb_pics, .fb_utils = fb_utils, .fonts = fonts,
+            .globals = globals, .popups = popups, .screen = screen, .string_extensions = string_extensions,
+            .toast = toast, .utils = utils});
+    });
 }
 
 Game::~Game() {

@@ -117,10 +117,13 @@ public:
 
 private:
     PlatformServices m_services;  // before every module that uses a service
-
-public:
+    // The root's own records: the kit's platform flags (handed to the kit's modules below)
+    // and the launch arguments.
     kit::PlatformFlags platform_flags;
     nlohmann::json launchArgs;
+
+public:
+    // Written by the life-cycle handler only.
     int64_t whenAppWasLastSuspendedInSec = 0;
     int64_t lengthOfLastSuspensionInSec = 0;
 
