@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/server.h"
-#include "game/test_world.h"
+#include "support/test_world.h"
 #include "http_client.h"
 
 namespace backend_test {
