@@ -46,6 +46,21 @@ bool numberField(const json& req, const char* key, double& out, json& error) {
     return true;
 }
 
+// A span of milliseconds: a number from 0 to Driver::kMaxSpanMs.
+bool spanField(const json& req, const char* key, double& out, json& error) {
+    if (!numberField(req, key, out, error)) return false;
+    if (out < 0) {
+        error = fail(std::string("field \"") + key + "\" must not be negative");
+        return false;
+    }
+    if (out > static_cast<double>(Driver::kMaxSpanMs)) {
+        error = fail(std::string("field \"") + key + "\" must be at most " + std::to_string(Driver::kMaxSpanMs) +
+                     " (a day); send longer spans as several commands");
+        return false;
+    }
+    return true;
+}
+
 bool stringField(const json& req, const char* key, std::string& out, json& error) {
     auto it = req.find(key);
     if (it == req.end()) {
@@ -180,8 +195,7 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
     addCommand("advance", [this](const json& req) {
         double ms = 0;
         json err;
-        if (!numberField(req, "ms", ms, err)) return err;
-        if (ms < 0) return fail("field \"ms\" must not be negative");
+        if (!spanField(req, "ms", ms, err)) return err;
         m_engine.advance(static_cast<int64_t>(std::llround(ms)));
         return json{{"now", m_engine.nowMs()}};
     });
@@ -190,7 +204,7 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         double maxMs = 5000;
         if (req.contains("max_ms")) {
             json err;
-            if (!numberField(req, "max_ms", maxMs, err)) return err;
+            if (!spanField(req, "max_ms", maxMs, err)) return err;
         }
         using namespace std::chrono;
         auto start = steady_clock::now();
@@ -213,8 +227,7 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         double holdMs = 0;
         json err;
         if (req.contains("hold_ms")) {
-            if (!numberField(req, "hold_ms", holdMs, err)) return err;
-            if (holdMs < 0) return fail("field \"hold_ms\" must not be negative");
+            if (!spanField(req, "hold_ms", holdMs, err)) return err;
         }
         Point at;
         if (req.contains("text") || req.contains("image")) {

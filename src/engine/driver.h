@@ -30,6 +30,11 @@ class Driver {
 public:
     using Command = std::function<nlohmann::json(const nlohmann::json& request)>;
     explicit Driver(Engine& engine);
+    // The most virtual time one command may run ("advance", "hold_ms", "max_ms"): a day.
+    // Every frame of it is run (5.2 million a day, a quarter of a second in the optimised
+    // build on an idle screen), so a span of years could not be answered within any wait a
+    // caller would make; longer spans are sent as several commands.
+    static constexpr int64_t kMaxSpanMs = 24LL * 3600 * 1000;
     // Replaces or adds a command; the returned object gets "ok": true unless it sets "ok".
     void addCommand(const std::string& name, Command fn);
     // Extra members for the "scene" reply (the game's popup stack).

@@ -48,6 +48,7 @@ Engine::Engine(EngineSetup setup)
     m_display = std::make_unique<DisplayFactory>(m_files, m_area, m_backend->textMeasurer(), m_backend->imageProbe(),
                                                  [this](const std::string& l) { m_console.print(l); });
     m_native = std::make_unique<Native>(m_stage, *m_display);
+    m_native->console = [this](const std::string& l) { m_console.print(l); };
     // A keyboard press is a tap of its own touch id, apart from the mouse's finger.
     m_keyboard = std::make_unique<Keyboard>(m_stage, *m_display, [this](double x, double y) {
         constexpr int64_t kKeyboardTouch = 1000;

@@ -2,13 +2,55 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
+bool nestingWithin(std::string_view text, size_t maxDepth) {
+    size_t depth = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            // Skip the string; an escaped character is never its end.
+            while (p < end) {
+                const char s = *p++;
+                if (s == '\\') {
+                    if (p < end) ++p;
+                } else if (s == '"') {
+                    break;
+                }
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    return true;
+}
+
+size_t depthOf(const Json& j) {
+    size_t deepest = 0;
+    std::vector<std::pair<const Json*, size_t>> todo{{&j, 0}};
+    while (!todo.empty()) {
+        auto [v, d] = todo.back();
+        todo.pop_back();
+        if (!v->is_structured()) continue;
+        deepest = std::max(deepest, d + 1);
+        for (const auto& child : *v) todo.emplace_back(&child, d + 1);
+    }
+    return deepest;
+}
+
 std::optional<Json> parseJson(const std::string& text) {
+    if (!nestingWithin(text)) return std::nullopt;
     // allow_exceptions=false turns every syntax error (invalid UTF-8 included) into a
     // discarded value; the try is only for allocation failure on absurd input.
     try {
@@ -93,6 +135,28 @@ bool getBool(const Json& obj, const char* key, bool fallback) {
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_boolean()) return fallback;
     return it->get<bool>();
+}
+
+int64_t getSavedWhole(const Json& obj, const char* key, int64_t fallback) {
+    if (!obj.is_object()) return fallback;
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number()) return fallback;
+    if (it->is_number_unsigned()) {
+        const uint64_t u = it->get<uint64_t>();
+        return u > static_cast<uint64_t>(kMaxSavedWhole) ? kMaxSavedWhole : static_cast<int64_t>(u);
+    }
+    if (it->is_number_integer()) return std::clamp(it->get<int64_t>(), -kMaxSavedWhole, kMaxSavedWhole);
+    const double d = it->get<double>();
+    if (std::isnan(d)) return fallback;
+    if (d >= static_cast<double>(kMaxSavedWhole)) return kMaxSavedWhole;
+    if (d <= -static_cast<double>(kMaxSavedWhole)) return -kMaxSavedWhole;
+    return static_cast<int64_t>(std::trunc(d));
+}
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMaxSavedWhole : -kMaxSavedWhole;
+    return std::clamp(sum, -kMaxSavedWhole, kMaxSavedWhole);
 }
 
 }  // namespace engine

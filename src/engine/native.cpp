@@ -1,9 +1,12 @@
 #include "native.h"
+
 #include "guard.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "display_factory.h"
+#include "http.h"
 #include "stage.h"
 
 namespace engine {
@@ -130,7 +133,23 @@ void Native::finish(AlertId id, int index) {
     if (alert.done) runGuarded("an alert completion", [&] { alert.done(index); });
 }
 
+bool Native::isOpenableURL(const std::string& url) {
+    if (isHttpUrl(url)) return true;
+    static const std::string kMailto = "mailto:";
+    if (url.size() <= kMailto.size()) return false;
+    for (size_t i = 0; i < kMailto.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kMailto[i]) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
 void Native::openURL(const std::string& url) {
+    if (!isOpenableURL(url)) {
+        if (console) console("native: not opened, only http, https and mailto addresses are: " + url.substr(0, 200));
+        return;
+    }
     m_opened.push_back(url);
     if (urlOpener) urlOpener(url);
 }

@@ -29,8 +29,14 @@ public:
     bool isAlertShowing() const { return !m_alerts.empty(); }
     bool isAlertShowing(AlertId id) const;
 
-    // Records the address; the desktop backend also opens it in the system browser.
+    // Records the address; the desktop backend also opens it in the system browser. Only
+    // http and https addresses with a host and mailto addresses are opened: the addresses
+    // come from servers (dialog buttons, offers), and the desktop's opener would start
+    // whatever program handles any other scheme (file:, a custom handler). Others are
+    // refused with a console line.
     void openURL(const std::string& url);
+    static bool isOpenableURL(const std::string& url);
+    std::function<void(const std::string&)> console;  // set by the engine
     const std::vector<std::string>& openedURLs() const { return m_opened; }
     std::function<void(const std::string&)> urlOpener;  // set by the windowed backend
 

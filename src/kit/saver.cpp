@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,11 +17,15 @@ namespace kit {
 namespace {
 
 constexpr size_t kMaxDigestBytes = 4096;
+// Names tried for moving a directory out of a save's way.
+constexpr int kMaxMovedAside = 100;
 
 class PosixSaveFileSystem : public SaveFileSystem {
 public:
     std::optional<std::string> readFile(const std::string& path, size_t maxBytes) override {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so a FIFO or a device at the name cannot hold the open up; only a
+        // regular file is read.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return std::nullopt;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
@@ -78,6 +83,15 @@ public:
     }
 
     bool rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        // A directory at the name would stop every later save of the record: it is moved
+        // aside (kept, under a name of its own) and the file takes its place.
+        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return false;
+        const int err = errno;
+        if (!moveAside(to)) {
+            errno = err;
+            return false;
+        }
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
 
@@ -92,10 +106,25 @@ public:
     }
 
 private:
-    // Creates or truncates the file and writes all of data; the open descriptor, or -1
-    // (errno set) with nothing left open.
+    // Moves whatever is at path to the first free "<path>~moved-aside-N", so the name is
+    // free for a save; false when nothing could be moved.
+    static bool moveAside(const std::string& path) {
+        for (int n = 1; n <= kMaxMovedAside; ++n) {
+            const std::string aside = path + "~moved-aside-" + std::to_string(n);
+            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    // Makes a new file at a temporary name and writes all of data; the open descriptor, or
+    // -1 (errno set) with nothing left open. Whatever was at the name goes first: a file
+    // left by a crash is removed, something that cannot be removed (a directory) is moved
+    // aside. The file is then created new (O_EXCL, which never follows a symbolic link),
+    // so a link planted at the name cannot send the save's bytes anywhere else.
     static int openAndWrite(const std::string& path, const std::string& data) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT && !moveAside(path)) return -1;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return -1;
         size_t done = 0;
         while (done < data.size()) {

@@ -56,11 +56,11 @@ ContentCache::Fallback readPackaged(const std::string& path, const std::string& 
 
 std::function<ContentCache::Fallback()> ContentCache::fallbackSource(const std::string& baseName,
                                                                      const std::string& member,
-                                                                     const std::string& module) const {
+                                                                     const std::string& module, Usable usable) const {
     const auto& files = m_engine.files();
     return [load = m_saver.loader(m_fileName), path = files.pathForFile(baseName + ".jsp", engine::BaseDir::resources),
-            baseName, member, module] {
-        if (auto cached = load(); cached && cached->is_array() && !cached->empty())
+            baseName, member, module, usable] {
+        if (auto cached = load(); cached && cached->is_array() && !cached->empty() && (!usable || usable(*cached)))
             return Fallback{std::move(*cached), std::string()};
         return readPackaged(path, baseName, member, module);
     };

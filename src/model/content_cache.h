@@ -44,8 +44,11 @@ public:
         std::string note;
     };
     // A function that makes the fallback's list on any thread, also after this cache has gone.
+    // A cached list that usable (called on that thread) rejects counts as absent: a cache of
+    // junk would otherwise stand in for the packaged content for good.
+    using Usable = std::function<bool(const nlohmann::json& entries)>;
     std::function<Fallback()> fallbackSource(const std::string& baseName, const std::string& member,
-                                             const std::string& module) const;
+                                             const std::string& module, Usable usable = {}) const;
     // The last fallback: the list under `member` of the packaged "<baseName>.jsp" among the
     // resources; an empty list when it has none, with one console line ("<module>: the
     // packaged ... is missing") when the file is not there.

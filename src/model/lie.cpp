@@ -69,8 +69,8 @@ LieSavedData lieSavedDataFrom(const Json& j) {
         for (const auto& id : *it)
             if (id.is_string()) d.identifiedLies.push_back(id.get<std::string>());
     }
-    d.numberCelebLiesIdentified = engine::getInt(j, "numberCelebLiesIdentified", 0);
-    d.numberFriendLiesIdentified = engine::getInt(j, "numberFriendLiesIdentified", 0);
+    d.numberCelebLiesIdentified = engine::getSavedWhole(j, "numberCelebLiesIdentified", 0);
+    d.numberFriendLiesIdentified = engine::getSavedWhole(j, "numberFriendLiesIdentified", 0);
     return d;
 }
 
@@ -220,9 +220,9 @@ void LieCatalogue::markAsIdentified(const Lie& lie) {
     savedData.identifiedLies.push_back(lie.id);
     m_identified.add(savedData.identifiedLies.size() - 1);
     if (lie.type == TYPE_CELEB) {
-        ++savedData.numberCelebLiesIdentified;
+        savedData.numberCelebLiesIdentified = engine::saturatingAdd(savedData.numberCelebLiesIdentified, 1);
     } else if (lie.type == TYPE_FRIEND) {
-        ++savedData.numberFriendLiesIdentified;
+        savedData.numberFriendLiesIdentified = engine::saturatingAdd(savedData.numberFriendLiesIdentified, 1);
     }
     save();
     removeFromList(lie);

@@ -519,11 +519,52 @@ void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
     m_lie.generateLiesLists();
 }
 
-void PersonStore::celebsFallback(const std::string& baseName) {
-    if (auto cached = m_cache.load()) {
-        buildCelebs(std::move(*cached));
-        return;
+bool PersonStore::hasCelebQuestion() const {
+    for (const auto& [id, p] : celebs) {
+        if (p.lies.empty()) continue;
+        for (size_t i = 1; i < p.truths.size(); ++i)
+            if (p.truths[i] != p.truths[0]) return true;
     }
+    return false;
+}
+
+bool PersonStore::entriesCanMakeQuestion(const Json& entries) {
+    if (!entries.is_array()) return false;
+    for (const auto& e : entries) {
+        if (!e.is_object()) continue;
+        auto name = e.find("name");
+        if (name == e.end() || !name->is_string() || name->get_ref<const std::string&>().find("xxxxx") != std::string::npos)
+            continue;
+        auto lies = e.find("lies");
+        auto truths = e.find("truths");
+        if (lies == e.end() || !lies->is_array() || truths == e.end() || !truths->is_array()) continue;
+        const bool aLie = std::any_of(lies->begin(), lies->end(), [](const Json& l) { return l.is_string(); });
+        const Json* first = nullptr;
+        bool twoTruths = false;
+        for (const auto& t : *truths) {
+            if (!t.is_string()) continue;
+            if (!first) {
+                first = &t;
+            } else if (t != *first) {
+                twoTruths = true;
+                break;
+            }
+        }
+        if (aLie && twoTruths) return true;
+    }
+    return false;
+}
+
+bool PersonStore::buildCelebsFromCache(std::optional<Json> cached) {
+    if (!cached) return false;
+    buildCelebs(std::move(*cached));
+    // A cache of nothing but junk ("[{}]", people without two truths and a lie) counts as
+    // absent, or it would keep an offline player from the packaged celebrities for good.
+    return hasCelebQuestion();
+}
+
+void PersonStore::celebsFallback(const std::string& baseName) {
+    if (buildCelebsFromCache(m_cache.load())) return;
     buildCelebs(m_cache.packaged(baseName, "celebs", "person"));
 }
 
@@ -662,7 +703,7 @@ void PersonStore::applyCelebReply(Reply& r) {
 
 void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<void()> then) {
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
-    auto source = m_cache.fallbackSource(baseName, "celebs", "person");
+    auto source = m_cache.fallbackSource(baseName, "celebs", "person", entriesCanMakeQuestion);
     const uint64_t generation = m_loadGeneration;
     m_engine.background().compute<std::shared_ptr<Reply>>(
         [context, source] {
@@ -686,16 +727,15 @@ void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {
     m_pending.set(std::move(callback));
     ++m_loadGeneration;
-    if (auto cached = m_cache.fresh()) {
+    if (buildCelebsFromCache(m_cache.fresh())) {
         // A load still under way must not act for this one.
         m_request.supersede();
-        buildCelebs(std::move(*cached));
         m_pending.run();
         return;
     }
     m_toast.show("Loading celebs...");
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
-    auto fallback = m_cache.fallbackSource(baseName, "celebs", "person");
+    auto fallback = m_cache.fallbackSource(baseName, "celebs", "person", entriesCanMakeQuestion);
     // The reply is decoded and built by a background job; only the step it returns touches
     // this object, on the game thread, when the reply counts.
     m_request.sendPrepared(

@@ -92,6 +92,13 @@ public:
     void buildFriends(const Json& friendEntries, const Json& facts);
     // The cache when it holds a non-empty array, else the packaged file.
     void celebsFallback(const std::string& baseName = "master");
+    // Builds the celebrities from a cached list; false when there was none or it holds no
+    // person who can make a question (a lie and two different truths).
+    bool buildCelebsFromCache(std::optional<Json> cached);
+    bool hasCelebQuestion() const;
+    // The same test on a list of entries, for a background job: some entry can make a person
+    // with a lie and two different truths.
+    static bool entriesCanMakeQuestion(const Json& entries);
 
     // Substrings of picture addresses on the two credited image hosts (configuration).
     std::string wikimediaHost = "wikimedia.org";

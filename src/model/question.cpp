@@ -43,7 +43,7 @@ std::optional<Question> questionFrom(const Json& j) {
     q.type = type->get<int>();
     q.answer = answer->get<int>();
     if (q.answer < 1 || q.answer > 3) return std::nullopt;
-    q.numTimesGuessedWrong = engine::getInt(j, "numTimesGuessedWrong", 0);
+    q.numTimesGuessedWrong = engine::getSavedWhole(j, "numTimesGuessedWrong", 0);
     return q;
 }
 
@@ -117,7 +117,8 @@ void QuestionStore::answered(const Question& question, bool correct) {
         save();
     } else {
         if (savedData.currentQuestion) {
-            ++savedData.currentQuestion->numTimesGuessedWrong;
+            savedData.currentQuestion->numTimesGuessedWrong =
+                engine::saturatingAdd(savedData.currentQuestion->numTimesGuessedWrong, 1);
         }
         m_analytics.logEvent("question answered incorrectly");
         m_gameAnalytics.designEvent("Answered:Incorrect");

@@ -160,7 +160,8 @@ void TemplateStore::buildTemplates(const Json& entries) { templates = buildList(
 void TemplateStore::templatesFallback(const std::string& baseName) {
     if (auto cached = m_cache.load()) {
         buildTemplates(*cached);
-        return;
+        // A cache without one usable template counts as absent.
+        if (!templates.empty()) return;
     }
     buildTemplates(m_cache.packaged(baseName, "templates", "template"));
 }
@@ -178,7 +179,8 @@ struct TemplatesReply {
 }  // namespace
 
 void TemplateStore::fallbackThen(const std::string& baseName, std::function<void()> then) {
-    auto source = m_cache.fallbackSource(baseName, "templates", "template");
+    auto source = m_cache.fallbackSource(baseName, "templates", "template",
+                                         [](const Json& entries) { return !buildList(entries).empty(); });
     const uint64_t generation = m_loadGeneration;
     m_engine.background().compute<std::shared_ptr<TemplatesReply>>(
         [source] {
@@ -202,12 +204,15 @@ void TemplateStore::loadTemplates(const std::string& baseName, std::function<voi
     m_pending.set(std::move(callback));
     ++m_loadGeneration;
     if (auto cached = m_cache.fresh()) {
-        m_request.supersede();
         buildTemplates(*cached);
-        m_pending.run();
-        return;
+        if (!templates.empty()) {
+            m_request.supersede();
+            m_pending.run();
+            return;
+        }
     }
-    auto fallback = m_cache.fallbackSource(baseName, "templates", "template");
+    auto fallback = m_cache.fallbackSource(baseName, "templates", "template",
+                                           [](const Json& entries) { return !buildList(entries).empty(); });
     // Decoded and built by a background job; the step it returns applies it on the game thread.
     m_request.sendPrepared(
         m_requests.contentGET("/quibbly/" + baseName + ".jsp"), kTimeoutMs,

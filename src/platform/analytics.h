@@ -96,13 +96,19 @@ private:
 };
 
 // Desktop sandbox: one JSON line per call in <documents>/analytics.log.
+// "analytics.log" in the documents directory: one JSON line per call, owner-only (0600)
+// like the save files. When a line would take it past kRotateBytes (1 MiB) it becomes
+// "analytics.log.1" (replacing the one before) and a new file starts, so the sandbox keeps
+// at most about 2 MiB of lines.
 class SandboxAnalyticsFile {
 public:
-    SandboxAnalyticsFile(const engine::Files& files);
+    static constexpr size_t kRotateBytes = 1024 * 1024;
+    explicit SandboxAnalyticsFile(const engine::Files& files, size_t rotateBytes = kRotateBytes);
     void append(const Json& line);
 
 private:
     std::string m_path;
+    size_t m_rotateBytes;
 };
 
 class SandboxFlurry : public FlurryService {

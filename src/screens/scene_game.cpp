@@ -152,7 +152,14 @@ SceneGame::StepResult SceneGame::nextQuestionStep() {
     removeQuestionObjects();
 
     const auto& current = g.question.savedData.currentQuestion;
-    if (!current || current->type != mode) g.question.generateRandom(mode);
+    if (!current || current->type != mode) {
+        g.question.generateRandom(mode);
+    } else if (!g.person.find(mode, current->personId)) {
+        // The saved question's person has left the content (an update dropped them): it can
+        // never be shown again, so it is dropped and a new one drawn.
+        g.engine.print("scene_game: the saved question's person " + current->personId + " is gone; a new question");
+        g.question.generateRandom(mode);
+    }
 
     if (!g.question.savedData.currentQuestion) {
         noneLeft();

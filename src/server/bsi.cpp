@@ -21,7 +21,7 @@ std::optional<int64_t> storedInt(const nlohmann::json& obj, const char* key) {
     if (!obj.is_object()) return std::nullopt;
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_number()) return std::nullopt;
-    return engine::getInt(obj, key, 0);
+    return engine::getSavedWhole(obj, key, 0);
 }
 
 }  // namespace
@@ -35,11 +35,12 @@ Bsi::Bsi(engine::Engine& engine, kit::Saver& saver, int64_t appVersion) {
     savedData.sessionNumber = storedInt(stored, "sessionNumber").value_or(0);
     savedData.versionWhenInstalled = storedInt(stored, "versionWhenInstalled").value_or(appVersion);
 
+    // Both within +-2^53, so the difference cannot overflow.
     m_timeSinceLastUse = now - storedInt(stored, "timeOfLastUse").value_or(0);
     m_versionLastRun = storedInt(stored, "versionLastRun").value_or(0);
     m_timeOfThisSessionStartup = now;
 
-    savedData.sessionNumber += 1;
+    savedData.sessionNumber = engine::saturatingAdd(savedData.sessionNumber, 1);
     savedData.timeOfLastUse = now;
     savedData.versionLastRun = appVersion;
 

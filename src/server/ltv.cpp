@@ -20,12 +20,12 @@ void to_json(Json& j, const LtvData& d) {
 LtvData ltvDataFrom(const Json& j) {
     LtvData d;
     if (!j.is_object()) return d;
-    d.numSessions = engine::getInt(j, "numSessions", 0);
-    d.numPurchases = engine::getInt(j, "numPurchases", 0);
-    d.purchaseAmount = engine::getInt(j, "purchaseAmount", 0);
-    d.numAdsViewed = engine::getInt(j, "numAdsViewed", 0);
-    d.numAdsClicked = engine::getInt(j, "numAdsClicked", 0);
-    d.gamesPlayed = engine::getInt(j, "gamesPlayed", 0);
+    d.numSessions = engine::getSavedWhole(j, "numSessions", 0);
+    d.numPurchases = engine::getSavedWhole(j, "numPurchases", 0);
+    d.purchaseAmount = engine::getSavedWhole(j, "purchaseAmount", 0);
+    d.numAdsViewed = engine::getSavedWhole(j, "numAdsViewed", 0);
+    d.numAdsClicked = engine::getSavedWhole(j, "numAdsClicked", 0);
+    d.gamesPlayed = engine::getSavedWhole(j, "gamesPlayed", 0);
     return d;
 }
 
@@ -46,14 +46,14 @@ Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Se
 void Ltv::save() { m_saver.Save(Json(data), kFileName); }
 
 void Ltv::startup() {
-    ++data.numSessions;
+    data.numSessions = engine::saturatingAdd(data.numSessions, 1);
     save();
     m_engine.timers().after(kStartupUploadDelayMs, [this] { uploadLastestDataToServer(); }, m_lifetime.owner());
 }
 
 void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {
-    ++data.numPurchases;
-    data.purchaseAmount += amountCents;
+    data.numPurchases = engine::saturatingAdd(data.numPurchases, 1);
+    data.purchaseAmount = engine::saturatingAdd(data.purchaseAmount, amountCents);
     m_push.playerPurchase(data.purchaseAmount);
     save();
     uploadLastestDataToServer();
@@ -63,7 +63,7 @@ void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {
 }
 
 void Ltv::recordAdView() {
-    ++data.numAdsViewed;
+    data.numAdsViewed = engine::saturatingAdd(data.numAdsViewed, 1);
     save();
     uploadLastestDataToServer();
     m_gameAnalytics.designEvent("AdView");
@@ -71,7 +71,7 @@ void Ltv::recordAdView() {
 }
 
 void Ltv::recordAdClick() {
-    ++data.numAdsClicked;
+    data.numAdsClicked = engine::saturatingAdd(data.numAdsClicked, 1);
     save();
     uploadLastestDataToServer();
     m_gameAnalytics.designEvent("AdClick");
@@ -79,7 +79,7 @@ void Ltv::recordAdClick() {
 }
 
 void Ltv::recordGamePlayed(bool upload) {
-    ++data.gamesPlayed;
+    data.gamesPlayed = engine::saturatingAdd(data.gamesPlayed, 1);
     save();
     if (upload) uploadLastestDataToServer();
     m_gameAnalytics.designEvent("GamePlayed");

@@ -29,11 +29,11 @@ void to_json(Json& j, const SettingsSavedData& d) {
 SettingsSavedData settingsSavedDataFrom(const Json& j) {
     SettingsSavedData d;
     if (!j.is_object()) return d;
-    d.numServerCalls = engine::getInt(j, "numServerCalls", 0);
-    d.numServerResponses = engine::getInt(j, "numServerResponses", 0);
-    d.lastTimeOfGoodResponse = engine::getInt(j, "lastTimeOfGoodResponse", 0);
-    d.lastTimeShowedDialog = engine::getInt(j, "lastTimeShowedDialog", 0);
-    d.noDialogStreak = engine::getInt(j, "noDialogStreak", 0);
+    d.numServerCalls = engine::getSavedWhole(j, "numServerCalls", 0);
+    d.numServerResponses = engine::getSavedWhole(j, "numServerResponses", 0);
+    d.lastTimeOfGoodResponse = engine::getSavedWhole(j, "lastTimeOfGoodResponse", 0);
+    d.lastTimeShowedDialog = engine::getSavedWhole(j, "lastTimeShowedDialog", 0);
+    d.noDialogStreak = engine::getSavedWhole(j, "noDialogStreak", 0);
     auto it = j.find("t");
     if (it != j.end() && it->is_object()) d.t = *it;
     return d;
@@ -166,7 +166,7 @@ void Settings::callServer(std::function<void()> continuation, const CallOptions&
     m_toastGroup = m_toast.current();
 
     m_startMs = m_engine.nowMs();
-    ++savedData.numServerCalls;
+    savedData.numServerCalls = engine::saturatingAdd(savedData.numServerCalls, 1);
     // Only the first call's continuation ever runs.
     if (!m_reported && !m_continuation) m_continuation = std::move(continuation);
 
@@ -200,10 +200,17 @@ void Settings::onCheckInResponse(bool isError, const std::string& body) {
         for (auto it = t.begin(); it != t.end(); ++it) {
             auto v = m_reply.find(it.key());
             if (v == m_reply.end() || v->is_null()) continue;
+            // Saved two levels down ({"t":{key:value}}), a value nested nearly as deep as a
+            // parse allows would make "settings.txt" unreadable at the next start, with
+            // every counter in it; no real setting comes near.
+            if (engine::depthOf(*v) + 2 > engine::kMaxJsonDepth) {
+                m_engine.print("_settings: " + it.key() + " from the server is nested too deep; ignored");
+                continue;
+            }
             it.value() = *v;
             savedData.t[it.key()] = *v;
         }
-        ++savedData.numServerResponses;
+        savedData.numServerResponses = engine::saturatingAdd(savedData.numServerResponses, 1);
         savedData.lastTimeOfGoodResponse = m_engine.epochSeconds();
     }
     report(Outcome::reply);
@@ -235,7 +242,7 @@ void Settings::report(Outcome outcome) {
             savedData.lastTimeShowedDialog = m_engine.epochSeconds();
             dialogShown = true;
         } else {
-            ++savedData.noDialogStreak;
+            savedData.noDialogStreak = engine::saturatingAdd(savedData.noDialogStreak, 1);
         }
         save();
         m_ads.initAdProviders();

@@ -43,13 +43,23 @@ TEST_F(DriverTest, CommandsThatCannotBeDoneAnswerWithAnError) {
         R"({"cmd":"key","name":"back"})",
         R"({"cmd":"lifecycle","event":"explode"})",
         R"({"cmd":"screenshot"})",
+        // Spans that cannot be run (one frame each 16.7 ms), nor be one frame.
+        R"({"cmd":"advance","ms":1e12})",
+        R"({"cmd":"advance","ms":1e300})",
+        R"({"cmd":"tap","x":3,"y":4,"hold_ms":1e300})",
+        R"({"cmd":"wait_network","max_ms":1e300})",
+        R"({"cmd":"wait_network","max_ms":-1})",
+        // A write that fails is an error, not a picture.
+        R"({"cmd":"screenshot","path":"/dev/full"})",
+        R"({"cmd":"screenshot","path":"/nonexistent-dir/x.png"})",
     };
     for (const char* line : bad) {
         json r = send(line);
         EXPECT_EQ(r["ok"], false) << line;
         EXPECT_TRUE(r["error"].is_string() && !r["error"].get<std::string>().empty()) << line;
     }
-    // ... and the driver goes on.
+    // ... and the driver goes on: no refused command moved the clock.
+    EXPECT_EQ(e().nowMs(), 0);
     EXPECT_EQ(send(R"({"cmd":"advance","ms":10})")["ok"], true);
     EXPECT_EQ(e().nowMs(), 10);
 }

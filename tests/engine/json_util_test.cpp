@@ -37,7 +37,8 @@ TEST(ParseJsonTest, ValidTextParses) {
     EXPECT_EQ((*j)["status"], 0);
     EXPECT_EQ((*j)["name"], "Ren\xc3\xa9");
     EXPECT_EQ((*j)["list"].size(), 4u);
-    auto deep = engine::parseJson(std::string(5000, '[') + std::string(5000, ']'));
+    const size_t limit = engine::kMaxJsonDepth;
+    auto deep = engine::parseJson(std::string(limit, '[') + std::string(limit, ']'));
     EXPECT_TRUE(deep.has_value());
     auto scalar = engine::parseJson("42");
     ASSERT_TRUE(scalar.has_value());
@@ -112,6 +113,65 @@ TEST(TypedGettersTest, WrongTypesAndMissingMembersGiveTheFallback) {
         EXPECT_EQ(engine::getInt(notObject, "s", 4), 4);
         EXPECT_TRUE(engine::getBool(notObject, "s", true));
     }
+}
+
+// Every parse stops at one depth: a reply of 100 000 nested arrays (200 KB) once ran the
+// stack out in the library's recursive copies and encodings.
+TEST(ParseJsonTest, TextNestedPastTheLimitIsRefused) {
+    const size_t limit = engine::kMaxJsonDepth;
+    auto nested = [](size_t depth, const std::string& open, const std::string& close, const std::string& inner) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i) s += open;
+        s += inner;
+        for (size_t i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {nested(limit, "[", "]", "1"), true},
+        {nested(limit, "{\"a\":", "}", "1"), true},
+        {nested(limit + 1, "[", "]", "1"), false},
+        {nested(limit + 1, "{\"a\":", "}", "1"), false},
+        {nested(100000, "[", "]", ""), false},
+        {"{\"celebs\":" + nested(100000, "[", "]", "") + "}", false},
+        // Brackets inside strings, escaped quotes included, are text.
+        {"[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]", true},
+        {nested(limit - 1, "[", "]", "\"\\\\\"") , true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::parseJson(c.text).has_value(), c.parses) << c.text.substr(0, 60);
+        EXPECT_EQ(engine::nestingWithin(c.text), c.parses) << c.text.substr(0, 60);
+    }
+    auto j = engine::parseJson(nested(limit, "[", "]", "1"));
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ(engine::depthOf(*j), limit);
+    EXPECT_EQ(engine::depthOf(Json(3)), 0u);
+    EXPECT_EQ(engine::depthOf(Json{{"a", {1, {{"b", 2}}}}}), 3u);
+}
+
+TEST(SavedWholeTest, StoredNumbersAreHeldInRangeAndCountersSaturate) {
+    auto j = engine::parseJson(
+        "{\"max\":9223372036854775807,\"min\":-9223372036854775808,\"u\":18446744073709551615,"
+        "\"huge\":1e300,\"neg\":-1e300,\"f\":12.9,\"n\":41,\"s\":\"7\"}");
+    ASSERT_TRUE(j.has_value());
+    const int64_t top = engine::kMaxSavedWhole;
+    EXPECT_EQ(engine::getSavedWhole(*j, "max"), top);
+    EXPECT_EQ(engine::getSavedWhole(*j, "min"), -top);
+    EXPECT_EQ(engine::getSavedWhole(*j, "u"), top);
+    EXPECT_EQ(engine::getSavedWhole(*j, "huge"), top);
+    EXPECT_EQ(engine::getSavedWhole(*j, "neg"), -top);
+    EXPECT_EQ(engine::getSavedWhole(*j, "f"), 12);
+    EXPECT_EQ(engine::getSavedWhole(*j, "n"), 41);
+    EXPECT_EQ(engine::getSavedWhole(*j, "s", 3), 3);
+    EXPECT_EQ(engine::getSavedWhole(*j, "missing", 3), 3);
+    EXPECT_EQ(engine::saturatingAdd(top, 1), top);
+    EXPECT_EQ(engine::saturatingAdd(top - 1, 1), top);
+    EXPECT_EQ(engine::saturatingAdd(INT64_MAX, 1), top);
+    EXPECT_EQ(engine::saturatingAdd(-top, -5), -top);
+    EXPECT_EQ(engine::saturatingAdd(40, 2), 42);
 }
 
 }  // namespace

@@ -101,5 +101,26 @@ TEST_F(NativeTest, OpenUrlIsRecorded) {
     EXPECT_EQ(native().openedURLs(), (std::vector<std::string>{"https://example.test/rate"}));
 }
 
+// Servers choose these addresses (dialog buttons, offers); the desktop's opener would start
+// the handler of any scheme, so only web and mail addresses reach it.
+TEST_F(NativeTest, OnlyWebAndMailAddressesReachTheOpener) {
+    std::vector<std::string> reached;
+    native().urlOpener = [&](const std::string& u) { reached.push_back(u); };
+    const std::vector<std::string> opened = {"http://example.test/a", "HTTPS://example.test/b?x=1",
+                                             "mailto:player@example.test", "MailTo:x@example.test?subject=Hi"};
+    const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert(1)", "ssh://host",
+                                              "quibbly-evil://x",   "mailto:",            "http:///nohost",
+                                              "https://a b",        "mailto:a\nb",        "-x http://a",
+                                              "",                   "steam://run/1",      "smb://host/share"};
+    for (const auto& u : opened) native().openURL(u);
+    for (const auto& u : refused) native().openURL(u);
+    EXPECT_EQ(reached, opened);
+    EXPECT_EQ(native().openedURLs(), opened);
+    size_t lines = 0;
+    for (const auto& l : te.engine().console().lines())
+        if (l.rfind("native: not opened", 0) == 0) ++lines;
+    EXPECT_EQ(lines, refused.size());
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "kit/saver.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -373,13 +374,68 @@ TEST_F(SaverTest, ADigestThatCannotBeRenamedIsWrittenInPlace) {
     EXPECT_EQ(files(), (std::vector<std::string>{"__r.txt", "r.txt"}));
 }
 
-TEST_F(SaverTest, ADirectoryInThePlaceOfTheDataFileFailsTheSaveCleanly) {
-    fs::create_directory(path("dir.txt"));
-    saver.Save(json{{"v", 1}}, "dir.txt");
-    EXPECT_TRUE(fs::is_directory(path("dir.txt")));
-    EXPECT_EQ(files(), (std::vector<std::string>{"dir.txt"}));
-    EXPECT_EQ(saverLines(), 1u);
-    EXPECT_EQ(saver.Load("dir.txt"), std::nullopt);
+// Something that cannot be removed at a save's name or at one of its temporary names would
+// fail every later save of that record: it is moved aside, kept whole, and the save goes on.
+TEST_F(SaverTest, ADirectoryAtASaveNameOrTemporaryNameIsMovedAsideAndTheSaveGoesOn) {
+    for (const std::string blocked : {"dir.txt", "dir.txt~new", "__dir.txt~new", "__dir.txt"}) {
+        clearDocuments();
+        te.engine().console().clear();
+        fs::create_directory(path(blocked));
+        write(blocked + "/keep", "player's");
+        saver.Save(json{{"v", 1}}, "dir.txt");
+        saver.Save(json{{"v", 2}}, "dir.txt");
+        EXPECT_EQ(saver.Load("dir.txt"), (json{{"v", 2}})) << blocked;
+        EXPECT_EQ(saverLines(), 0u) << blocked;
+        EXPECT_EQ(read(blocked + "~moved-aside-1/keep"), "player's") << blocked;
+        std::vector<std::string> expected{"__dir.txt", blocked + "~moved-aside-1", "dir.txt"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files(), expected) << blocked;
+    }
+}
+
+// A symbolic link planted at a temporary name must not carry the save's bytes out of the
+// documents directory, nor become the save file.
+TEST_F(SaverTest, ALinkAtATemporaryNameIsNotFollowed) {
+    const fs::path outside = fs::path(te.documentsDir()).parent_path() / "outside-robust.txt";
+    for (const std::string temp : {"s.txt~new", "__s.txt~new"}) {
+        clearDocuments();
+        std::ofstream(outside, std::ios::trunc) << "untouched";
+        fs::create_symlink(outside, path(temp));
+        saver.Save(json{{"v", 3}}, "s.txt");
+        saver.flush();
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "untouched") << temp;
+        EXPECT_FALSE(fs::is_symlink(path("s.txt"))) << temp;
+        EXPECT_FALSE(fs::is_symlink(path("__s.txt"))) << temp;
+        EXPECT_EQ(saver.Load("s.txt"), (json{{"v", 3}})) << temp;
+    }
+    fs::remove(outside);
+}
+
+// A FIFO (or a device) at a save's name is no record; opening it for reading must not wait
+// for a writer that never comes.
+TEST_F(SaverTest, AFifoAtASaveNameLoadsAsNothingWithoutWaiting) {
+    for (const std::string fifo : {"q.txt", "__q.txt", "__q.txt~new"}) {
+        clearDocuments();
+        saver.Save(json{{"v", 1}}, "q.txt");
+        saver.flush();
+        fs::remove(path(fifo));
+        ASSERT_EQ(::mkfifo(path(fifo).c_str(), 0600), 0);
+        auto load = std::async(std::launch::async, [&] { return saver.Load("q.txt"); });
+        // Not a measure of speed: a Load that blocks never returns, so after a generous while
+        // the test opens the other end to set it free and fails.
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "Load blocked on a FIFO at " << fifo;
+            int fd = ::open(path(fifo).c_str(), O_WRONLY);
+            if (fd >= 0) ::close(fd);
+        }
+        auto loaded = load.get();
+        if (fifo == "__q.txt~new") {
+            EXPECT_EQ(loaded, (json{{"v", 1}}));  // only a pending temporary digest: the pair stands
+        } else {
+            EXPECT_EQ(loaded, std::nullopt) << fifo;
+        }
+    }
 }
 
 TEST_F(SaverTest, AMissingDirectoryFailsTheSaveCleanly) {
@@ -502,13 +558,14 @@ TEST_F(SaverInBackgroundTest, TheDriverAnswersOnlyOnceWhatItsCommandSavedIsOnDis
 
 TEST_F(SaverInBackgroundTest, AFailedSaveSaysSoOnTheGameThreadAtTheNextFrame) {
     disk->open();
-    fs::create_directory(te.documentsDir() + "/dir.txt");
-    saver.Save(json{{"v", 1}}, "dir.txt");
+    // A name the file system takes, whose temporary digest name is one byte too long.
+    const std::string name = std::string(251, 'd');
+    saver.Save(json{{"v", 1}}, name);
     te.engine().background().drain();
-    EXPECT_FALSE(te.engine().console().contains("saver: could not save dir.txt"));
+    EXPECT_FALSE(te.engine().console().contains("saver: could not save " + name));
     te.advance(0);
-    EXPECT_TRUE(te.engine().console().contains("saver: could not save dir.txt"));
-    EXPECT_EQ(saver.Load("dir.txt"), std::nullopt) << "once failed, the record is what the disk holds";
+    EXPECT_TRUE(te.engine().console().contains("saver: could not save " + name));
+    EXPECT_EQ(saver.Load(name), std::nullopt) << "once failed, the record is what the disk holds";
 }
 
 TEST(SaverInBackground, TheEngineEndsOnlyWhenEverySaveIsOnDisk) {

@@ -413,7 +413,10 @@ TEST(PlayScreenEntry, WithoutParametersAnErrorToastAndTheTitle500msLater) {
     EXPECT_EQ(w.scene(), "scene_title");
 }
 
-TEST(PlayScreenEntry, AQuestionWhosePersonIsGoneGoesToTheTitle) {
+// A saved question whose person has left the content (a content update dropped them) used
+// to send every entry back to the title with "An error occurred.", for good: it is dropped
+// and a new question drawn.
+TEST(PlayScreenEntry, AQuestionWhosePersonIsGoneIsDroppedForANewOne) {
     ScreensWorld w;
     w.writeCelebs(kTruths, kLies);
     Question q;
@@ -427,12 +430,19 @@ TEST(PlayScreenEntry, AQuestionWhosePersonIsGoneGoesToTheTitle) {
     w.world.testEngine().tapImage("images/btn_celebrities_516x117.png");
     w.advance(200);
     ASSERT_EQ(w.scene(), "scene_game");
-    EXPECT_TRUE(w.hasText("An error occurred."));
-    EXPECT_EQ(w.events("p was nil in makeQuestionDisplayObjects()"), 1u);
-    EXPECT_EQ(w.topPopup(), std::nullopt) << "no instructions over an empty screen";
-    w.advance(600);
-    EXPECT_EQ(w.scene(), "scene_title");
-    EXPECT_EQ(w.topPopup(), std::nullopt);
+    EXPECT_FALSE(w.hasText("An error occurred."));
+    EXPECT_EQ(w.events("p was nil in makeQuestionDisplayObjects()"), 0u);
+    const auto& current = w.game().question.savedData.currentQuestion;
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->personId, "Ada Lovelace");
+    w.advance(2500);
+    EXPECT_EQ(w.scene(), "scene_game");
+    EXPECT_TRUE(w.hasText("Ada Lovelace"));
+    // The new question is the saved one.
+    w.game().saver.flush();
+    auto saved = w.world.readSave("question.txt");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["currentQuestion"]["personId"], "Ada Lovelace");
 }
 
 TEST(PlayScreenEntry, FriendsModeDropsACelebrityQuestionAndOffersInvitations) {

@@ -10,6 +10,7 @@
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
 #include "engine/sdl/picture_library.h"
+#include "engine/sdl/png_writer.h"
 #include "engine/sdl/render_stats.h"
 #include "engine/sdl/stage_renderer.h"
 
@@ -49,10 +50,7 @@ public:
 
     bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
         if (!drawComplete(stage, area, error)) return false;
-        if (IMG_SavePNG(m_surface, path.c_str()) != 0) {
-            error = std::string("cannot write ") + path + ": " + IMG_GetError();
-            return false;
-        }
+        if (!writePngFile(m_surface, path, error)) return false;
         return true;
     }
     bool isHeadless() const override { return true; }

@@ -30,6 +30,7 @@
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
 #include "engine/sdl/picture_library.h"
+#include "engine/sdl/png_writer.h"
 #include "engine/sdl/render_stats.h"
 #include "engine/sdl/stage_renderer.h"
 #include "engine/window_fit.h"
@@ -114,10 +115,7 @@ public:
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         bool ok = shot && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
         if (!ok) error = std::string("cannot read the window: ") + SDL_GetError();
-        if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
-            error = std::string("cannot write ") + path + ": " + IMG_GetError();
-            ok = false;
-        }
+        if (ok && !writePngFile(shot, path, error)) ok = false;
         if (shot) SDL_FreeSurface(shot);
         return ok;
     }
