@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace engine {
 
@@ -25,6 +26,70 @@ bool isHttpUrl(const std::string& url) {
         unsigned char u = static_cast<unsigned char>(c);
         return u <= 0x20 || u == 0x7f;
     });
+}
+
+namespace {
+
+struct Origin {
+    std::string scheme, host;
+    int port = 0;
+};
+
+// Scheme, host and port of an absolute http(s) URL (lower case; the scheme's port when none
+// is given); nothing for anything else.
+std::optional<Origin> originOf(const std::string& url) {
+    if (!isHttpUrl(url)) return std::nullopt;
+    Origin o;
+    const size_t colon = url.find("://");
+    for (size_t i = 0; i < colon; ++i) o.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+    size_t start = colon + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    std::string portText;
+    if (!authority.empty() && authority[0] == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return std::nullopt;
+        o.host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return std::nullopt;
+            portText = authority.substr(close + 2);
+        }
+    } else {
+        const size_t c = authority.rfind(':');
+        o.host = authority.substr(0, c);
+        if (c != std::string::npos) portText = authority.substr(c + 1);
+    }
+    for (auto& ch : o.host) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    while (!o.host.empty() && o.host.back() == '.') o.host.pop_back();
+    if (o.host.empty()) return std::nullopt;
+    if (portText.empty()) {
+        o.port = o.scheme == "https" ? 443 : 80;
+    } else {
+        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit)) return std::nullopt;
+        o.port = std::stoi(portText);
+    }
+    return o;
+}
+
+}  // namespace
+
+bool isRedirectAllowed(const std::string& from, const std::string& to, bool keepsBody, std::string& why) {
+    auto a = originOf(from);
+    auto b = originOf(to);
+    if (!a || !b) {
+        why = "redirect to an address that is not http or https";
+        return false;
+    }
+    if (a->scheme == "https" && b->scheme != "https") {
+        why = "redirect from https to http";
+        return false;
+    }
+    if (keepsBody && (a->scheme != b->scheme || a->host != b->host || a->port != b->port)) {
+        why = "redirect of a request with a body to another host";
+        return false;
+    }
+    return true;
 }
 
 RequestId RecordingHttp::request(const HttpRequest& req, HttpCallback done) {

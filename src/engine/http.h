@@ -43,6 +43,14 @@ bool isHttpUrl(const std::string& url);
 // The completion may take what it needs from the response (a large body is moved, not copied).
 using HttpCallback = std::function<void(HttpResponse&)>;
 
+// Whether a redirect from one absolute http(s) URL to another may be followed. Never from
+// https to http (what was sent encrypted would go in the clear), and never with the body to
+// another origin (scheme, host or port): a POST's body carries the player's access token,
+// and a 307 or 308 sends it again as it is. keepsBody is true for those two statuses of a
+// request with a body (301, 302 and 303 make the next request a GET without one). False
+// with why set when refused or when either URL cannot be read.
+bool isRedirectAllowed(const std::string& from, const std::string& to, bool keepsBody, std::string& why);
+
 class Http {
 public:
     virtual ~Http() = default;

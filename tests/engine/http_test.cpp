@@ -333,4 +333,85 @@ TEST_F(CurlHttpTest, DestroyingWithTransfersInFlightDeletesPartialDownloads) {
     EXPECT_TRUE(filesInDir().empty());
 }
 
+// A POST's body carries the player's access token: a 307 or 308 would send it again to
+// whatever address the server names, and an https request must never go on in the clear.
+TEST(RedirectRules, NoBodyToAnotherOriginAndNeverFromHttpsToHttp) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool keepsBody;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://a.test/x", "http://a.test/y", true, true},
+        {"http://a.test/x", "http://A.TEST:80/y", true, true},
+        {"http://a.test/x", "http://b.test/y", true, false},
+        {"http://a.test/x", "http://a.test:8080/y", true, false},
+        {"http://a.test/x", "https://a.test/y", true, false},  // another origin, with the body
+        {"http://a.test/x", "http://b.test/y", false, true},   // a GET may go anywhere over http(s)
+        {"http://a.test/x", "https://b.test/y", false, true},
+        {"https://a.test/x", "https://a.test:443/y", true, true},
+        {"https://a.test/x", "http://a.test/y", false, false},
+        {"https://a.test/x", "http://a.test/y", true, false},
+        {"https://a.test/x", "https://b.test/y", false, true},
+        {"http://user@a.test/x", "http://a.test/y", true, true},
+        {"http://[::1]:81/x", "http://[::1]:81/y", true, true},
+        {"http://[::1]:81/x", "http://[::1]:82/y", true, false},
+        {"http://a.test/x", "file:///etc/passwd", false, false},
+        {"http://a.test/x", "http://", false, false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(engine::isRedirectAllowed(c.from, c.to, c.keepsBody, why), c.allowed) << c.from << " -> " << c.to;
+        if (!c.allowed) {
+            EXPECT_FALSE(why.empty()) << c.to;
+        }
+    }
+}
+
+TEST_F(CurlHttpTest, ARedirectNeverTakesTheBodyToAnotherServer) {
+    LocalHttpServer other;
+    ASSERT_TRUE(other.ok());
+    auto post = [&](int status, const std::string& location) {
+        server.setRedirect(status, location);
+        Outcome o;
+        HttpRequest req;
+        req.method = "POST";
+        req.url = server.url("/redirect-set");
+        req.body = "Command=Games_NewUser&ftok=secret-token";
+        http->request(req, record(o));
+        EXPECT_TRUE(runUntil([&] { return o.calls > 0; }));
+        settle();
+        EXPECT_EQ(o.calls, 1);
+        return o;
+    };
+    auto bodiesAt = [](LocalHttpServer& s) {
+        size_t n = 0;
+        for (const auto& r : s.requests())
+            if (r.find("secret-token") != std::string::npos) ++n;
+        return n;
+    };
+    for (int status : {307, 308}) {
+        Outcome o = post(status, other.url("/echo"));
+        EXPECT_TRUE(o.resp.isError) << status;
+        EXPECT_NE(o.resp.errorMessage.find("redirect not followed"), std::string::npos) << o.resp.errorMessage;
+        EXPECT_EQ(other.requests().size(), 0u) << status << ": nothing reached the other server";
+    }
+    // The same server may take it again.
+    Outcome same = post(307, server.url("/echo"));
+    EXPECT_FALSE(same.resp.isError) << same.resp.errorMessage;
+    EXPECT_NE(same.resp.body.find("secret-token"), std::string::npos);
+    // A 303 (or 301, 302) makes the next request a GET without the body: it may go elsewhere.
+    Outcome seeOther = post(303, other.url("/ok"));
+    EXPECT_FALSE(seeOther.resp.isError) << seeOther.resp.errorMessage;
+    EXPECT_EQ(seeOther.resp.body, "hello");
+    EXPECT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(bodiesAt(other), 0u);
+    // A GET has no body to carry.
+    server.setRedirect(307, other.url("/ok"));
+    Outcome get307 = get(server.url("/redirect-set"));
+    EXPECT_FALSE(get307.resp.isError) << get307.resp.errorMessage;
+    EXPECT_EQ(get307.resp.body, "hello");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 //   /partial     promises 2000 bytes, sends 1000, waits for releasePartial(), sends the rest
 //   /huge        a body over the client's size cap, without a length header
 //   /redirect-ok 302 to /ok                  /redirect-file  302 to file:///etc/passwd
+//   /redirect-set  the status and Location given to setRedirect()
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -85,6 +86,12 @@ public:
             m_released = true;
         }
         m_cv.notify_all();
+    }
+
+    void setRedirect(int status, const std::string& location) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_redirectStatus = status;
+        m_redirectLocation = location;
     }
 
     static constexpr size_t kHugeBytes = engine::kMaxReplyBytes + (1u << 20);
@@ -193,6 +200,14 @@ private:
             }
         } else if (path == "/redirect-ok") {
             sendAll(fd, reply("302 Found", "", "Location: /ok\r\n"));
+        } else if (path == "/redirect-set") {
+            std::string status, location;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                status = std::to_string(m_redirectStatus) + " Redirect";
+                location = m_redirectLocation;
+            }
+            sendAll(fd, reply(status, "", "Location: " + location + "\r\n"));
         } else if (path == "/redirect-file") {
             sendAll(fd, reply("302 Found", "", "Location: file:///etc/passwd\r\n"));
         }
@@ -219,6 +234,8 @@ private:
     std::vector<int> m_clients;
     std::vector<std::thread> m_workers;
     std::vector<std::string> m_requests;
+    int m_redirectStatus = 302;
+    std::string m_redirectLocation = "/ok";
 };
 
 }  // namespace testing_http

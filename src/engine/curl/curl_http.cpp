@@ -3,6 +3,7 @@
 // by poll(), one per request. curl's headers stay inside this file.
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,10 @@ struct Transfer {
     int fd = -1;
     std::string tempPath, destPath;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
+    // Redirects are looked at before curl follows them.
+    bool hasBody = false;
+    long lastStatus = 0;
+    std::string refusedRedirect;  // why, when one was refused
 };
 
 struct Completion {
@@ -88,6 +93,46 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
         t->body.append(data, n);
     }
     return n;
+}
+
+// Each header line of each reply, the redirects' included: a redirect that may not be
+// followed ends the transfer here (CURLE_WRITE_ERROR) before curl sends anything to its
+// address.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        const size_t sp = line.find(' ');
+        t->lastStatus = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
+        return n;
+    }
+    if (t->lastStatus < 300 || t->lastStatus > 399 || line.size() < 9 || strncasecmp(line.c_str(), "location:", 9) != 0)
+        return n;
+    std::string location = line.substr(9);
+    const size_t first = location.find_first_not_of(" \t");
+    location = first == std::string::npos ? std::string() : location.substr(first);
+    char* current = nullptr;
+    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &current);
+    const std::string from = current ? current : "";
+    // The address curl would go to: the Location resolved against the current one.
+    std::string to;
+    if (CURLU* u = curl_url()) {
+        char* out = nullptr;
+        if (curl_url_set(u, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_URL, &out, 0) == CURLUE_OK) {
+            to = out;
+        }
+        curl_free(out);
+        curl_url_cleanup(u);
+    }
+    const bool keepsBody = t->hasBody && (t->lastStatus == 307 || t->lastStatus == 308);
+    std::string why;
+    if (!to.empty() && isRedirectAllowed(from, to, keepsBody, why)) return n;
+    t->refusedRedirect = why.empty() ? "unreadable redirect address" : why;
+    return 0;
 }
 
 class CurlHttp : public Http {
@@ -212,10 +257,20 @@ private:
         CURL* e = t->easy;
         curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // An https request never goes on over plain http (onHeader checks this too).
+        const bool secure = strncasecmp(req.url.c_str(), "https:", 6) == 0;
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        t->hasBody = req.method == "POST";
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // Removing a transfer whose name is still being resolved leaves curl's resolver
+        // thread to finish on its own instead of waiting for it: a silent name server
+        // would otherwise hold up a cancel, the end of a screen or quitting for as long as
+        // the system resolver takes to give up.
+        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
         long overall = req.timeoutMs > 0 ? static_cast<long>(std::min<int64_t>(req.timeoutMs, 24LL * 3600 * 1000)) : 30000L;
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, overall);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectLimitMs, overall));
@@ -286,6 +341,8 @@ private:
             } else {
                 resp.body = std::move(t.body);
             }
+        } else if (!t.refusedRedirect.empty()) {
+            resp = errorResponse("redirect not followed: " + t.refusedRedirect);
         } else if (t.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
             resp = errorResponse("reply larger than " + std::to_string(kMaxBodyBytes) + " bytes");
         } else {
