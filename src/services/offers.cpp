@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 #include "engine/engine.h"
+#include "engine/json_util.h"
 #include "kit/colors.h"
 #include "kit/popups.h"
 #include "kit/screen.h"
@@ -26,18 +31,35 @@ std::optional<std::string> textField(const nlohmann::json& offer, const char* ke
 
 bool is2xx(int status) { return status >= 200 && status < 300; }
 
+constexpr const char* kPicturePrefix = "offer_";
+constexpr const char* kPictureSuffix = ".img";
+constexpr const char* kDownloadSuffix = ".download";
+
+// Size of a regular file, 0 for anything else.
+uint64_t regularFileSize(const std::filesystem::path& p) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec))) return 0;
+    const auto n = std::filesystem::file_size(p, ec);
+    return ec ? 0 : static_cast<uint64_t>(n);
+}
+
 }  // namespace
 
 Offers::Offers(engine::Engine& engine, Settings& settings, Ltv& ltv, kit::Popups& popups, const kit::Screen& screen)
     : m_engine(engine), m_settings(settings), m_ltv(ltv), m_popups(popups), m_screen(screen) {}
 
-std::optional<std::string> Offers::imageFileNameFor(const std::string& imageURL) {
-    const auto slash = imageURL.find_last_of('/');
-    std::string name = slash == std::string::npos ? imageURL : imageURL.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-    // No other separator either: the file stays a plain name in the documents directory.
-    if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return std::nullopt;
-    return name;
+std::string Offers::imageFileNameFor(const std::string& imageURL) {
+    return std::string(kPicturePrefix) + engine::md5Hex(imageURL) + kPictureSuffix;
+}
+
+bool Offers::isPictureFileName(const std::string& name) {
+    const size_t prefix = std::strlen(kPicturePrefix), suffix = std::strlen(kPictureSuffix);
+    if (name.size() != prefix + 32 + suffix || name.compare(0, prefix, kPicturePrefix) != 0 ||
+        name.compare(prefix + 32, suffix, kPictureSuffix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix),
+                       name.begin() + static_cast<std::ptrdiff_t>(prefix + 32),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 int Offers::typeFor(const Offer& offer) {
@@ -98,14 +120,7 @@ void Offers::init() {
         offer.imageURL = textField(element, "imageURL");
         offer.text = textField(element, "text");
         offer.buttonText = textField(element, "buttonText");
-        if (offer.imageURL) {
-            auto file = imageFileNameFor(*offer.imageURL);
-            if (!file) {
-                m_engine.print("offers: picture address of '" + offer.name + "' names no plain file; skipped");
-                continue;
-            }
-            offer.imageFile = *file;
-        }
+        if (offer.imageURL) offer.imageFile = imageFileNameFor(*offer.imageURL);
         offer.type = typeFor(offer);
         auto priority = element.find("priority");
         offer.priority = priority == element.end() ? 0 : entriesFor(*priority);
@@ -113,10 +128,19 @@ void Offers::init() {
         if (offers.find(offer.name) == offers.end()) order.push_back(offer.name);
         offers[offer.name] = std::move(offer);
     }
-    // 2. Pictures.
+    // 2. Pictures, within the cache's bounds.
+    prunePictures();
+    std::set<std::string> pictures;
     for (const auto& name : order) {
         Offer& offer = offers[name];
-        if (offer.imageURL) fetchPicture(offer);
+        if (!offer.imageURL) continue;
+        if (pictures.count(offer.imageFile) == 0 && pictures.size() >= kMaxPictures) {
+            m_engine.print("offers: no room for the picture of '" + offer.name + "' (at most " +
+                           std::to_string(kMaxPictures) + " pictures)");
+            continue;
+        }
+        pictures.insert(offer.imageFile);
+        fetchPicture(offer);
     }
     // 3. The draw list.
     for (const auto& name : order) {
@@ -133,13 +157,9 @@ void Offers::fetchPicture(Offer& offer) {
         offer.imageFetched = true;
         return;
     }
-    if (files.exists(path)) {
-        m_engine.print("offers: " + offer.imageFile + " exists and is not a picture; not replaced");
-        return;
-    }
-    // Downloaded beside the destination and put in place only when it is a picture and
-    // nothing else has taken the name in the meantime.
-    const std::string temp = path + ".download";
+    // Downloaded beside the destination and put in place only when it is a picture that
+    // fits in the cache.
+    const std::string temp = path + kDownloadSuffix;
     const uint64_t generation = m_generation;
     const std::string name = offer.name, url = *offer.imageURL, file = offer.imageFile;
     // Not bound: a download that outlives the module still removes its temporary file.
@@ -150,9 +170,15 @@ void Offers::fetchPicture(Offer& offer) {
             return;
         }
         auto& probe = m_engine.backend().imageProbe();
-        bool ok = !response.isError && is2xx(response.status) && probe.canDecode(temp);
-        if (ok && m_engine.files().exists(path) && !probe.canDecode(path)) ok = false;
-        if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+        const uint64_t size = regularFileSize(temp);
+        bool ok = !response.isError && is2xx(response.status);
+        if (ok && (size > kMaxOnePictureBytes || pictureBytes() - regularFileSize(path) + size > kMaxPictureBytes)) {
+            m_engine.print("offers: the picture of '" + name + "' does not fit in the cache (" + std::to_string(size) +
+                           " bytes)");
+            std::remove(temp.c_str());
+            return;
+        }
+        if (ok) ok = probe.canDecode(temp) && std::rename(temp.c_str(), path.c_str()) == 0;
         if (!ok) {
             std::remove(temp.c_str());
             m_engine.print("offers: could not download the picture of '" + name + "' from " + url);
@@ -162,6 +188,36 @@ void Offers::fetchPicture(Offer& offer) {
         auto it = offers.find(name);
         if (it != offers.end() && it->second.imageFile == file) it->second.imageFetched = true;
     });
+}
+
+void Offers::prunePictures() {
+    std::set<std::string> used;
+    for (const auto& [name, offer] : offers)
+        if (offer.imageURL) used.insert(offer.imageFile);
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(m_engine.files().documentsDir(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        const bool download = file.size() > std::strlen(kDownloadSuffix) &&
+                              file.compare(file.size() - std::strlen(kDownloadSuffix), std::string::npos,
+                                           kDownloadSuffix) == 0;
+        if (download) file.resize(file.size() - std::strlen(kDownloadSuffix));
+        if (!isPictureFileName(file)) continue;
+        // An unfinished download is only removed when nothing is fetching it.
+        if (used.count(file) == 0) stale.push_back(it->path());
+    }
+    for (const auto& p : stale) std::filesystem::remove(p, ec);
+}
+
+uint64_t Offers::pictureBytes() const {
+    uint64_t total = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(m_engine.files().documentsDir(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (isPictureFileName(it->path().filename().string())) total += regularFileSize(it->path());
+    }
+    return total;
 }
 
 bool Offers::showAd() {

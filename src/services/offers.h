@@ -6,11 +6,14 @@
 // a message popup with the page in a web view.
 //
 // The offers come from the server, so every field is checked: an offer that is not an
-// object, has no usable url or name, or whose picture cannot be stored under a plain file
-// name is skipped; a priority that is not a whole number gives no entries, a negative one
-// none, and one offer adds at most kMaxEntriesPerOffer entries. A picture never replaces a
-// file in the documents directory that is not a picture (the game's own save files live
-// there too).
+// object or has no usable url or name is skipped; a priority that is not a whole number
+// gives no entries, a negative one none, and one offer adds at most kMaxEntriesPerOffer
+// entries. The server chooses the picture addresses, so nothing of an address becomes a
+// file name: a picture is kept as "offer_" and the MD5 of its address, with ".img" (the
+// game's save files, the profile pictures and the analytics log live in the same
+// directory). The pictures are a bounded cache: at most kMaxPictures files and
+// kMaxPictureBytes bytes, none over kMaxOnePictureBytes; pictures no offer uses any more are
+// removed at init.
 //
 // Runs on the game thread. Picture downloads complete later; a completion for an offer
 // that init has since replaced or dropped changes nothing.
@@ -59,6 +62,9 @@ public:
     // would otherwise fill memory, and no sensible mix of offers needs more.
     static constexpr int64_t kMaxEntriesPerOffer = 100;
     static constexpr int64_t kShowDelayMs = 1;
+    static constexpr size_t kMaxPictures = 16;
+    static constexpr uint64_t kMaxPictureBytes = 8u * 1024u * 1024u;
+    static constexpr uint64_t kMaxOnePictureBytes = 2u * 1024u * 1024u;
 
     Offers(engine::Engine& engine, Settings& settings, Ltv& ltv, kit::Popups& popups, const kit::Screen& screen);
     Offers(const Offers&) = delete;
@@ -76,9 +82,10 @@ public:
     // The name of the offer drawn last (empty before the first draw).
     std::string currentOffer;
 
-    // The picture's file name: the part of imageURL after the last "/", or nothing when
-    // that is not a plain file name (empty, "." or "..", a separator, a NUL byte).
-    static std::optional<std::string> imageFileNameFor(const std::string& imageURL);
+    // The picture's file name in the documents directory: "offer_", the MD5 of the address
+    // in hex, ".img".
+    static std::string imageFileNameFor(const std::string& imageURL);
+    static bool isPictureFileName(const std::string& name);
     // The type an offer's fields give it.
     static int typeFor(const Offer& offer);
     // Entries an offer's `priority` value gives (0 for a missing, fractional, negative or
@@ -87,6 +94,10 @@ public:
 
 private:
     void fetchPicture(Offer& offer);
+    // Removes the cached pictures (and unfinished downloads) that no kept offer uses.
+    void prunePictures();
+    // Bytes of the cached pictures on disk.
+    uint64_t pictureBytes() const;
     void present(const std::string& name);
     engine::Engine& m_engine;
     Settings& m_settings;

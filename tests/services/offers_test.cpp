@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
+#include "engine/json_util.h"
 #include "engine/scene.h"
 #include "kit/popups.h"
 #include "support/test_engine.h"
@@ -186,32 +189,25 @@ TEST_F(OffersTest, AnEmptyDrawListShowsNothing) {
 // ---------------------------------------------------------------------------------------
 // Pictures
 
-TEST(OfferPictures, TheFileNameIsThePlainLastPartOfTheAddress) {
-    struct Case {
-        const char* url;
-        const char* name;  // nullptr: no usable name
-    };
-    const Case cases[] = {
-        {"http://pic.example/promo/banner.png", "banner.png"},
-        {"http://pic.example/banner.png?v=2", "banner.png?v=2"},
-        {"banner.png", "banner.png"},
-        {"http://pic.example/promo/", nullptr},
-        {"http://pic.example/..", nullptr},
-        {"http://pic.example/.", nullptr},
-        {"http://pic.example/x\\..\\..\\evil.png", nullptr},
-        {"http://pic.example/%2e%2e", "%2e%2e"},  // a literal name, not a parent directory
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        auto name = Offers::imageFileNameFor(c.url);
-        if (c.name) {
-            EXPECT_EQ(name, std::optional<std::string>(c.name));
-        } else {
-            EXPECT_FALSE(name);
-        }
+// The server chooses the addresses: once the last part of one became the file name, and
+// offers wrote pictures over "sound.txt", "fb.txt", "__sound.txt", "analytics.log" and a
+// cached profile picture. A picture's name is the game's own.
+TEST(OfferPictures, TheFileNameIsTheGamesOwnWhateverTheAddress) {
+    const char* urls[] = {"http://pic.example/promo/banner.png", "http://pic.example/st.txt",
+                          "http://pic.example/__sound.txt",     "http://pic.example/analytics.log",
+                          "http://pic.example/..",               "http://pic.example/x\\..\\..\\evil.png",
+                          "http://pic.example/fb1234.5.jpg",     "banner.png"};
+    std::set<std::string> names;
+    for (const char* url : urls) {
+        const std::string name = Offers::imageFileNameFor(url);
+        EXPECT_EQ(name, "offer_" + engine::md5Hex(url) + ".img") << url;
+        EXPECT_TRUE(Offers::isPictureFileName(name)) << name;
+        names.insert(name);
     }
-    using namespace std::string_literals;
-    EXPECT_FALSE(Offers::imageFileNameFor("http://pic.example/a\0b.png"s));
+    EXPECT_EQ(names.size(), std::size(urls));
+    EXPECT_EQ(Offers::imageFileNameFor(urls[0]), Offers::imageFileNameFor(urls[0]));
+    for (const char* other : {"st.txt", "offer_x.img", "fb1.jpg", "offer_0123456789abcdef0123456789ABCDEF.img"})
+        EXPECT_FALSE(Offers::isPictureFileName(other)) << other;
 }
 
 TEST_F(OffersTest, APictureIsDownloadedIntoTheDocumentsDirectoryAndThenTheOfferCanShow) {
@@ -224,12 +220,14 @@ TEST_F(OffersTest, APictureIsDownloadedIntoTheDocumentsDirectoryAndThenTheOfferC
     EXPECT_TRUE(console("offers: the picture of 'img' is not fetched yet"));
     world.advance(320);
     EXPECT_TRUE(offers().offers["img"].imageFetched);
-    EXPECT_EQ(readFile(docPath("promo.png")), aPicture());
-    EXPECT_FALSE(fs::exists(docPath("promo.png.download")));
+    const std::string file = Offers::imageFileNameFor("http://pic.example/x/promo.png");
+    EXPECT_EQ(readFile(docPath(file)), aPicture());
+    EXPECT_FALSE(fs::exists(docPath(file + ".download")));
+    EXPECT_FALSE(fs::exists(docPath("promo.png")));
     EXPECT_TRUE(offers().showAd());
 
     // A later init finds the picture on disk and asks for nothing.
-    initWith(json::array({offer("img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/y/promo.png"},
+    initWith(json::array({offer("img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/x/promo.png"},
                                         {"priority", 1}})}));
     EXPECT_TRUE(offers().offers["img"].imageFetched);
     EXPECT_EQ(downloads(), 1u);
@@ -247,41 +245,98 @@ TEST_F(OffersTest, AFailedOrBogusDownloadLeavesTheOfferUnshownAndNoFile) {
     EXPECT_FALSE(offers().offers["html"].imageFetched);
     EXPECT_TRUE(console("offers: could not download the picture of 'gone'"));
     EXPECT_TRUE(console("offers: could not download the picture of 'html'"));
-    for (const char* f : {"gone.png", "page.png", "gone.png.download", "page.png.download"})
-        EXPECT_FALSE(fs::exists(docPath(f))) << f;
+    for (const std::string url : {"http://pic.example/gone.png", "http://pic.example/page.png"}) {
+        EXPECT_FALSE(fs::exists(docPath(Offers::imageFileNameFor(url)))) << url;
+        EXPECT_FALSE(fs::exists(docPath(Offers::imageFileNameFor(url) + ".download"))) << url;
+    }
     for (int i = 0; i < 20; ++i) EXPECT_FALSE(offers().showAd());
 }
 
-TEST_F(OffersTest, APictureNeverReplacesAFileOfTheGame) {
+TEST_F(OffersTest, APictureNeverReplacesAFileOfTheGameNorLeavesTheDocumentsDirectory) {
     // "st.txt" is the purchases' save file, written when the store module loaded.
     const std::string before = readFile(docPath("st.txt"));
     ASSERT_FALSE(before.empty());
     servePictures(aPicture());
-    initWith(json::array({offer("a", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/st.txt"},
-                                      {"priority", 1}}),
-                          offer("b", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/__st.txt"},
-                                      {"priority", 1}})}));
+    const char* urls[] = {"http://pic.example/st.txt", "http://pic.example/__st.txt", "http://pic.example/analytics.log",
+                          "http://pic.example/dir/", "http://pic.example/..", "http://pic.example/..\\x.png"};
+    json list = json::array();
+    int n = 0;
+    for (const char* u : urls) {
+        std::string name = "o";
+        name += std::to_string(n++);
+        list.push_back(offer(name, {{"url", "http://a.example/"}, {"imageURL", u}, {"priority", 1}}));
+    }
+    initWith(list);
     world.advance(20);
-    EXPECT_EQ(downloads(), 0u);
+    EXPECT_EQ(downloads(), std::size(urls));
     EXPECT_EQ(readFile(docPath("st.txt")), before);
     EXPECT_TRUE(world.readSave("st.txt").has_value());
-    EXPECT_FALSE(offers().offers["a"].imageFetched);
-    EXPECT_FALSE(offers().showAd());
+    EXPECT_FALSE(fs::exists(docPath("analytics.log")) && readFile(docPath("analytics.log")) == aPicture());
+    EXPECT_FALSE(fs::exists(fs::path(world.documentsDir()).parent_path() / "x.png"));
+    for (const char* u : urls) EXPECT_EQ(readFile(docPath(Offers::imageFileNameFor(u))), aPicture()) << u;
+    EXPECT_TRUE(offers().offers["o0"].imageFetched);
 }
 
-TEST_F(OffersTest, AnOfferWhosePictureHasNoPlainNameIsSkipped) {
+// A server could list any number of offers with pictures of up to the download limit
+// (32 MB) each: the cache holds at most kMaxPictures of them, none over
+// kMaxOnePictureBytes, kMaxPictureBytes in all, and drops the ones no offer uses.
+TEST_F(OffersTest, ThePictureCacheIsBoundedInCountAndBytes) {
     servePictures(aPicture());
-    initWith(json::array({offer("slash", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/dir/"},
-                                          {"priority", 1}}),
-                          offer("up", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/.."},
-                                       {"priority", 1}}),
-                          offer("back", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/..\\x.png"},
-                                         {"priority", 1}}),
-                          offer("fine", {{"url", "http://a.example/"}, {"priority", 1}})}));
-    EXPECT_EQ(offers().order, std::vector<std::string>{"fine"});
-    EXPECT_EQ(downloads(), 0u);
+    json many = json::array();
+    for (size_t i = 0; i < Offers::kMaxPictures + 10; ++i) {
+        const std::string n = std::to_string(i);
+        std::string name = "m", url = "http://pic.example/";
+        name += n;
+        url += n;
+        url += ".png";
+        many.push_back(offer(name, {{"url", "http://a.example/"}, {"imageURL", url}, {"priority", 1}}));
+    }
+    initWith(many);
     world.advance(20);
-    EXPECT_FALSE(fs::exists(fs::path(world.documentsDir()).parent_path() / "x.png"));
+    auto cached = [&] {
+        size_t count = 0;
+        for (const auto& e : fs::directory_iterator(world.documentsDir()))
+            if (Offers::isPictureFileName(e.path().filename().string())) ++count;
+        return count;
+    };
+    EXPECT_EQ(downloads(), Offers::kMaxPictures);
+    EXPECT_EQ(cached(), Offers::kMaxPictures);
+    EXPECT_TRUE(console("offers: no room for the picture of 'm16'"));
+    // One offer left: the other pictures go.
+    initWith(json::array({many[3]}));
+    EXPECT_EQ(cached(), 1u);
+    EXPECT_TRUE(offers().offers["m3"].imageFetched);
+
+    // A picture over the size of one, and pictures over the size of all.
+    std::string big = aPicture();
+    big.resize(Offers::kMaxOnePictureBytes + 1, '\0');
+    world.http().clearRules();
+    servePictures(big);
+    initWith(json::array({offer("big", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/big.png"},
+                                        {"priority", 1}})}));
+    world.advance(20);
+    EXPECT_FALSE(offers().offers["big"].imageFetched);
+    EXPECT_TRUE(console("offers: the picture of 'big' does not fit in the cache"));
+    EXPECT_EQ(cached(), 0u);
+    std::string large = aPicture();
+    large.resize(Offers::kMaxOnePictureBytes, '\0');
+    world.http().clearRules();
+    servePictures(large);
+    json five = json::array();
+    for (int i = 0; i < 5; ++i) {
+        std::string name = "l", url = "http://pic.example/l";
+        name += std::to_string(i);
+        url += std::to_string(i);
+        url += ".png";
+        five.push_back(offer(name, {{"url", "http://a.example/"}, {"imageURL", url}, {"priority", 1}}));
+    }
+    initWith(five);
+    world.advance(20);
+    uint64_t bytes = 0;
+    for (const auto& e : fs::directory_iterator(world.documentsDir()))
+        if (Offers::isPictureFileName(e.path().filename().string())) bytes += fs::file_size(e.path());
+    EXPECT_LE(bytes, Offers::kMaxPictureBytes);
+    EXPECT_EQ(cached(), 4u);
 }
 
 TEST_F(OffersTest, ADownloadThatEndsAfterANewInitChangesNothingThere) {
@@ -291,7 +346,7 @@ TEST_F(OffersTest, ADownloadThatEndsAfterANewInitChangesNothingThere) {
     initWith(json::array({offer("web", {{"url", "http://a.example/"}, {"priority", 1}})}));
     world.advance(520);
     EXPECT_EQ(offers().order, std::vector<std::string>{"web"});
-    EXPECT_TRUE(fs::exists(docPath("late.png")));  // the picture is kept for the next run
+    EXPECT_TRUE(fs::exists(docPath(Offers::imageFileNameFor("http://pic.example/late.png"))));  // kept for the next run
 }
 
 // ---------------------------------------------------------------------------------------
@@ -346,7 +401,7 @@ TEST_F(OffersTest, AnImageOfferIsAPopupWhoseOkButtonAndPictureAreClicks) {
 
     ASSERT_TRUE(offers().showAd());
     world.advance(20);
-    ASSERT_TRUE(world.testEngine().tapImage("promo.png"));
+    ASSERT_TRUE(world.testEngine().tapImage(Offers::imageFileNameFor("http://pic.example/promo.png")));
     world.advance(100);
     EXPECT_EQ(game->popups.numPopupsShowing(), 0);
     EXPECT_EQ(game->ltv.data.numAdsClicked, 2);
