@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quibbly::fuzz::FuzzWorld w;
     w.answer("Games_GetSettings2", quibbly::fuzz::text(data, size));
     auto& game = w.boot(true);
-    w.advance(4000);
+    w.advance(1200);
     game.ads.possiblyShowInterstitial();
     game.ads.possiblyShowExitAd();
     w.advance(1500);

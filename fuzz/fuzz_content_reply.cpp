@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         game.person.loadCelebs("master", [&] { done = true; });
     }
-    for (int i = 0; i < 20 && !done; ++i) w.advance(500);
+    for (int i = 0; i < 200 && !done; ++i) w.advance(50);
     if (!templates) {
         game.question.generateRandom(quibbly::TYPE_CELEB);
         // A second load within the cache's lifetime builds from the saved copy.

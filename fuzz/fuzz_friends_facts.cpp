@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& game = w.boot(false);
     bool done = false;
     game.person.loadFriends([&] { done = true; });
-    for (int i = 0; i < 25 && !done; ++i) w.advance(500);
+    for (int i = 0; i < 250 && !done; ++i) w.advance(50);
     game.question.generateRandom(quibbly::TYPE_FRIEND);
     return 0;
 }

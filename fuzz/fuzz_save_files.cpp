@@ -9,10 +9,10 @@
 
 namespace {
 
-const char* const kFiles[] = {"bsi.txt",      "celebs.txt",   "fb.txt",      "friends.txt",      "gn.txt",
-                              "heart_display.txt", "kiip.txt", "lie.txt",    "ltv.txt",          "question.txt",
-                              "rating.txt",   "settings.txt", "sound.txt",   "st.txt",           "template.txt",
-                              "templates.txt", "language.txt", "fr.txt"};
+const char* const kFiles[] = {"bsi.txt",           "celebs.txt",   "fb.txt",    "friends.txt", "gn.txt",
+                              "heart_display.txt", "kiip.txt",     "lie.txt",   "ltv.txt",     "question.txt",
+                              "rating.txt",        "settings.txt", "sound.txt", "st.txt",      "template.txt",
+                              "templates.txt",     "language.txt", "fr.txt"};
 
 }  // namespace
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quibbly::fuzz::FuzzWorld w;
     w.writeSave(kFiles[data[0] % std::size(kFiles)], quibbly::fuzz::text(data + 1, size - 1));
     auto& game = w.boot(true);
-    w.advance(4000);
+    w.advance(1500);
     game.person.celebsFallback();
     game.question.generateRandom(quibbly::TYPE_CELEB);
     game.heart_display.addLives(1, nullptr, false);

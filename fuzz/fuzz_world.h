@@ -46,6 +46,8 @@ private:
     std::unique_ptr<Game> m_game;
 };
 
-inline std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 }  // namespace quibbly::fuzz

@@ -12,7 +12,8 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core libsimdjson-dev
 libmicrohttpd-dev libsqlite3-dev zlib1g-dev"
 # sox, its MP3 format and lame make the game's sounds (tools/make_sounds.sh). clang 14 and its
-# sanitizer runtimes make the clang build (scripts/build.sh clang).
+# sanitizer runtimes make the clang build (scripts/build.sh clang) and the fuzz harnesses
+# (scripts/fuzz.sh).
 TESTS="python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb love sox libsox-fmt-mp3 lame clang-14 libclang-rt-14-dev"
 case "$what" in
   game) PACKAGES="$GAME" ;;

@@ -30,8 +30,7 @@ SilentResolver g_resolver;
 
 }  // namespace
 
-extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
-                           struct addrinfo** res) {
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** res) {
     using Fn = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "getaddrinfo"));
     if (node && std::strcmp(node, kSilentName) == 0) {
@@ -68,7 +67,8 @@ TEST_P(SilentResolverTest, RemovingATransferNeverWaitsForTheLookUp) {
     http->poll();  // curl starts the look-up
     {
         std::unique_lock<std::mutex> lock(g_resolver.mutex);
-        ASSERT_TRUE(g_resolver.cv.wait_for(lock, std::chrono::seconds(20), [&] { return g_resolver.started >= ticket; }));
+        ASSERT_TRUE(
+            g_resolver.cv.wait_for(lock, std::chrono::seconds(20), [&] { return g_resolver.started >= ticket; }));
     }
     if (endBackend) {
         http.reset();

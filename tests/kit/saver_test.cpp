@@ -569,7 +569,8 @@ TEST_F(SaverInBackgroundTest, AFailedSaveSaysSoOnTheGameThreadAtTheNextFrame) {
 }
 
 TEST(SaverInBackground, TheEngineEndsOnlyWhenEverySaveIsOnDisk) {
-    const std::string docs = (fs::temp_directory_path() / ("quibbly-saver-end-test-" + std::to_string(::getpid()))).string();
+    const std::string docs =
+        (fs::temp_directory_path() / ("quibbly-saver-end-test-" + std::to_string(::getpid()))).string();
     fs::remove_all(docs);
     fs::create_directories(docs);
     json big = json::array();

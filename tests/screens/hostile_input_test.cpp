@@ -26,10 +26,10 @@ void writeGuarded(const std::string& dir, const std::string& name, const std::st
 // writes back, used to crash every later start.
 TEST(HostileInput, SaveFilesNestedPastTheLimitLoadAsNothingAndAreWrittenAfresh) {
     ScreensWorld w;
-    const std::vector<std::string> names = {"bsi.txt",      "fb.txt",     "fr.txt",     "language.txt", "st.txt",
-                                            "settings.txt", "lie.txt",    "ltv.txt",    "question.txt", "rating.txt",
-                                            "sound.txt",    "celebs.txt", "gn.txt",     "template.txt", "templates.txt",
-                                            "heart_display.txt"};
+    const std::vector<std::string> names = {"bsi.txt",      "fb.txt",       "fr.txt",        "language.txt",
+                                            "st.txt",       "settings.txt", "lie.txt",       "ltv.txt",
+                                            "question.txt", "rating.txt",   "sound.txt",     "celebs.txt",
+                                            "gn.txt",       "template.txt", "templates.txt", "heart_display.txt"};
     for (const auto& n : names) writeGuarded(w.world.documentsDir(), n, nestedArrays(100000));
     w.bootToTitle();
     w.enterCelebrities();
@@ -78,15 +78,25 @@ TEST(HostileInput, SavedCountersAtTheEndOfTheirRangeSaturate) {
     ScreensWorld w;
     const int64_t max = INT64_MAX;
     const int64_t top = engine::kMaxSavedWhole;
-    w.world.writeSave("bsi.txt", json{{"firstTimeUse", INT64_MIN}, {"sessionNumber", max},
-                                      {"timeOfLastUse", INT64_MIN}, {"versionWhenInstalled", 103},
+    w.world.writeSave("bsi.txt", json{{"firstTimeUse", INT64_MIN},
+                                      {"sessionNumber", max},
+                                      {"timeOfLastUse", INT64_MIN},
+                                      {"versionWhenInstalled", 103},
                                       {"versionLastRun", 103}});
-    w.world.writeSave("ltv.txt", json{{"numSessions", max}, {"numPurchases", max}, {"purchaseAmount", max},
-                                      {"numAdsViewed", max}, {"numAdsClicked", max}, {"gamesPlayed", max}});
-    w.world.writeSave("settings.txt", json{{"numServerCalls", max}, {"numServerResponses", max},
-                                           {"lastTimeOfGoodResponse", 1e300}, {"lastTimeShowedDialog", -1e300},
-                                           {"noDialogStreak", max}, {"t", json::object()}});
-    w.world.writeSave("lie.txt", json{{"identifiedLies", json::array()}, {"numberCelebLiesIdentified", max},
+    w.world.writeSave("ltv.txt", json{{"numSessions", max},
+                                      {"numPurchases", max},
+                                      {"purchaseAmount", max},
+                                      {"numAdsViewed", max},
+                                      {"numAdsClicked", max},
+                                      {"gamesPlayed", max}});
+    w.world.writeSave("settings.txt", json{{"numServerCalls", max},
+                                           {"numServerResponses", max},
+                                           {"lastTimeOfGoodResponse", 1e300},
+                                           {"lastTimeShowedDialog", -1e300},
+                                           {"noDialogStreak", max},
+                                           {"t", json::object()}});
+    w.world.writeSave("lie.txt", json{{"identifiedLies", json::array()},
+                                      {"numberCelebLiesIdentified", max},
                                       {"numberFriendLiesIdentified", max}});
     w.world.http().respond("Games_GetSettings2", 200, "{}");
     w.writeCelebs({"She wrote the first program.", "She was the daughter of Lord Byron."},
@@ -103,10 +113,12 @@ TEST(HostileInput, SavedCountersAtTheEndOfTheirRangeSaturate) {
     EXPECT_GE(w.game().bsi.getTimeSinceLastUse(), 0);
     auto ltv = w.world.readSave("ltv.txt");
     ASSERT_TRUE(ltv);
-    for (const char* k : {"numSessions", "gamesPlayed", "numPurchases", "purchaseAmount"}) EXPECT_EQ((*ltv)[k], top) << k;
+    for (const char* k : {"numSessions", "gamesPlayed", "numPurchases", "purchaseAmount"})
+        EXPECT_EQ((*ltv)[k], top) << k;
     auto settings = w.world.readSave("settings.txt");
     ASSERT_TRUE(settings);
-    for (const char* k : {"numServerCalls", "numServerResponses", "noDialogStreak"}) EXPECT_EQ((*settings)[k], top) << k;
+    for (const char* k : {"numServerCalls", "numServerResponses", "noDialogStreak"})
+        EXPECT_EQ((*settings)[k], top) << k;
     auto lie = w.world.readSave("lie.txt");
     ASSERT_TRUE(lie);
     EXPECT_EQ((*lie)["numberCelebLiesIdentified"], top);

@@ -257,8 +257,9 @@ TEST_F(OffersTest, APictureNeverReplacesAFileOfTheGameNorLeavesTheDocumentsDirec
     const std::string before = readFile(docPath("st.txt"));
     ASSERT_FALSE(before.empty());
     servePictures(aPicture());
-    const char* urls[] = {"http://pic.example/st.txt", "http://pic.example/__st.txt", "http://pic.example/analytics.log",
-                          "http://pic.example/dir/", "http://pic.example/..", "http://pic.example/..\\x.png"};
+    const char* urls[] = {
+        "http://pic.example/st.txt", "http://pic.example/__st.txt", "http://pic.example/analytics.log",
+        "http://pic.example/dir/",   "http://pic.example/..",       "http://pic.example/..\\x.png"};
     json list = json::array();
     int n = 0;
     for (const char* u : urls) {

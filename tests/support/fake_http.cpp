@@ -117,7 +117,8 @@ void FakeHttp::poll() {
     for (const auto& entry : due) {
         const RequestId id = entry.second;
         // An earlier completion may have cancelled this one.
-        auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending& p) { return p.id == id; });
+        auto it =
+            std::find_if(m_pending.begin(), m_pending.end(), [&, id = id](const Pending& p) { return p.id == id; });
         if (it == m_pending.end()) continue;
         Pending p = std::move(*it);
         m_pending.erase(it);

@@ -271,7 +271,8 @@ private:
         // would otherwise hold up a cancel, the end of a screen or quitting for as long as
         // the system resolver takes to give up.
         curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
-        long overall = req.timeoutMs > 0 ? static_cast<long>(std::min<int64_t>(req.timeoutMs, 24LL * 3600 * 1000)) : 30000L;
+        long overall =
+            req.timeoutMs > 0 ? static_cast<long>(std::min<int64_t>(req.timeoutMs, 24LL * 3600 * 1000)) : 30000L;
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, overall);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectLimitMs, overall));
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
