@@ -43,6 +43,9 @@ SAVES = ["bsi.txt", "celebs.txt", "fb.txt", "heart_display.txt", "lie.txt", "ltv
          "rating.txt", "settings.txt", "sound.txt", "st.txt", "template.txt", "language.txt", "fr.txt",
          "gn.txt", "kiip.txt", "friends.txt", "templates.txt"]
 REPLY_S = 20.0
+# Every documents directory of a run is made in here, so "outside the documents directory"
+# means this directory, which nothing else writes to.
+ROOT = tempfile.mkdtemp(prefix="quibbly-probes-")
 
 
 def digest(data):
@@ -129,10 +132,13 @@ class Game:
 
 def play(g, quit_=True):
     """A short session; the first trouble, or None."""
-    for req in [{"cmd": "advance", "ms": 4000}, {"cmd": "tap", "image": "images/btn_celebrities_516x117.png"},
+    for req in [{"cmd": "wait_network", "max_ms": 3000}, {"cmd": "advance", "ms": 4000},
+                {"cmd": "wait_network", "max_ms": 3000}, {"cmd": "advance", "ms": 1500},
+                {"cmd": "tap", "image": "images/btn_celebrities_516x117.png"},
                 {"cmd": "wait_network", "max_ms": 3000}, {"cmd": "advance", "ms": 6000},
                 {"cmd": "tap", "text": "Ok, Let's Play!"}, {"cmd": "advance", "ms": 500},
-                {"cmd": "state"}, {"cmd": "lifecycle", "event": "suspend"}, {"cmd": "advance", "ms": 100}]:
+                {"cmd": "wait_network", "max_ms": 3000}, {"cmd": "state"},
+                {"cmd": "lifecycle", "event": "suspend"}, {"cmd": "advance", "ms": 100}]:
         r = g.cmd(req)
         if r in ("hang", "crash"):
             return r
@@ -179,7 +185,7 @@ def refused_port():
 
 def prepared(binary, port):
     """A documents directory after two ordinary sessions, with every record the game keeps."""
-    doc = tempfile.mkdtemp(prefix="quibbly-probe-")
+    doc = tempfile.mkdtemp(prefix="doc-", dir=ROOT)
     for _ in range(2):
         g = Game(binary, doc, port)
         play(g)
@@ -321,7 +327,7 @@ def probe_saves(binary, trials, rng):
                 if t >= trials:
                     break
                 t += 1
-                doc = tempfile.mkdtemp(prefix="quibbly-probe-")
+                doc = tempfile.mkdtemp(prefix="doc-", dir=ROOT)
                 shutil.rmtree(doc)
                 shutil.copytree(base, doc, symlinks=True)
                 before = {x: True for x in os.listdir(doc) if x in SAVES and whole(doc, x)}
@@ -345,7 +351,7 @@ def probe_kills(binary, trials, rng):
     port = refused_port()
     base = prepared(binary, port)
     for _ in range(trials):
-        doc = tempfile.mkdtemp(prefix="quibbly-probe-")
+        doc = tempfile.mkdtemp(prefix="doc-", dir=ROOT)
         shutil.rmtree(doc)
         shutil.copytree(base, doc)
         before = [n for n in SAVES if whole(doc, n)]
@@ -483,7 +489,7 @@ def probe_servers(binary, trials, rng):
     modes = ["silent", "reset", "garbage", "drip", "loop", "huge", "deep", "offers", "token307"]
     for i in range(trials):
         Hostile.mode = modes[i % len(modes)]
-        doc = tempfile.mkdtemp(prefix="quibbly-probe-")
+        doc = tempfile.mkdtemp(prefix="doc-", dir=ROOT)
         parent = os.path.dirname(doc)
         before = {"__outside__": outside_snapshot(parent)}
         g = Game(binary, doc, port)
@@ -510,7 +516,7 @@ def probe_driver(binary, trials, rng):
              {"cmd": "wait_network", "max_ms": 1e300}, "{\"cmd\":" * 50000, "[" * 200000, "\x00\xff",
              {"cmd": "advance", "ms": -1}, {"cmd": "screenshot", "path": "/proc/self/mem"}]
     for i in range(trials):
-        doc = tempfile.mkdtemp(prefix="quibbly-probe-")
+        doc = tempfile.mkdtemp(prefix="doc-", dir=ROOT)
         g = Game(binary, doc, port)
         line = lines[i % len(lines)]
         r = g.cmd(line)
@@ -545,6 +551,7 @@ def main():
             print("  " + n)
         sys.stdout.flush()
         bad += fig.crash + fig.hang + fig.lost + fig.stray
+    shutil.rmtree(ROOT, ignore_errors=True)
     return 1 if bad else 0
 
 
