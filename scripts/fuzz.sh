@@ -61,6 +61,11 @@ put('fuzz_friends_facts', 'facts', json.dumps({'status': 0, 'friends': friends, 
 put('fuzz_checkin', 'reply', checkin)
 put('fuzz_checkin', 'empty', '{}')
 put('fuzz_driver', 'commands', driver)
+# Picture headers: a few of the packaged pictures, PNG and JPEG.
+imgs = sorted(os.listdir(os.path.join(root, 'assets/images')))
+for ext in ('.png', '.jpg'):
+    for n in [i for i in imgs if i.endswith(ext)][:3]:
+        put('fuzz_picture_header', n, open(os.path.join(root, 'assets/images', n), 'rb').read())
 # Save files, in the harness's order of names.
 files = ['bsi.txt', 'celebs.txt', 'fb.txt', 'friends.txt', 'gn.txt', 'heart_display.txt', 'kiip.txt', 'lie.txt',
          'ltv.txt', 'question.txt', 'rating.txt', 'settings.txt', 'sound.txt', 'st.txt', 'template.txt',

@@ -47,7 +47,8 @@ using HttpCallback = std::function<void(HttpResponse&)>;
 // https to http (what was sent encrypted would go in the clear), and never with the body to
 // another origin (scheme, host or port): a POST's body carries the player's access token,
 // and a 307 or 308 sends it again as it is. keepsBody is true for those two statuses of a
-// request with a body (301, 302 and 303 make the next request a GET without one). False
+// request with a body (301, 302 and 303 make the next request a GET without one), and for
+// every redirect of a request with an Authorization header. False
 // with why set when refused or when either URL cannot be read.
 bool isRedirectAllowed(const std::string& from, const std::string& to, bool keepsBody, std::string& why);
 

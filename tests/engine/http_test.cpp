@@ -412,6 +412,17 @@ TEST_F(CurlHttpTest, ARedirectNeverTakesTheBodyToAnotherServer) {
     Outcome get307 = get(server.url("/redirect-set"));
     EXPECT_FALSE(get307.resp.isError) << get307.resp.errorMessage;
     EXPECT_EQ(get307.resp.body, "hello");
+    // Unless it carries the token in its Authorization header, which every hop would get.
+    const size_t seen = other.requests().size();
+    server.setRedirect(302, other.url("/ok"));
+    Outcome bearer;
+    HttpRequest withToken;
+    withToken.url = server.url("/redirect-set");
+    withToken.headers = {{"Authorization", "Bearer secret-token"}};
+    http->request(withToken, record(bearer));
+    EXPECT_TRUE(runUntil([&] { return bearer.calls > 0; }));
+    EXPECT_TRUE(bearer.resp.isError);
+    EXPECT_EQ(other.requests().size(), seen);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     // Redirects are looked at before curl follows them.
     bool hasBody = false;
+    bool hasAuthorization = false;  // sent again on every hop, whatever the status
     long lastStatus = 0;
     std::string refusedRedirect;  // why, when one was refused
 };
@@ -128,7 +129,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         curl_free(out);
         curl_url_cleanup(u);
     }
-    const bool keepsBody = t->hasBody && (t->lastStatus == 307 || t->lastStatus == 308);
+    const bool keepsBody = (t->hasBody && (t->lastStatus == 307 || t->lastStatus == 308)) || t->hasAuthorization;
     std::string why;
     if (!to.empty() && isRedirectAllowed(from, to, keepsBody, why)) return n;
     t->refusedRedirect = why.empty() ? "unreadable redirect address" : why;
@@ -263,6 +264,10 @@ private:
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         t->hasBody = req.method == "POST";
+        for (const auto& [name, value] : req.headers) {
+            (void)value;
+            if (strcasecmp(name.c_str(), "Authorization") == 0) t->hasAuthorization = true;
+        }
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
