@@ -533,7 +533,8 @@ bool PersonStore::entriesCanMakeQuestion(const Json& entries) {
     for (const auto& e : entries) {
         if (!e.is_object()) continue;
         auto name = e.find("name");
-        if (name == e.end() || !name->is_string() || name->get_ref<const std::string&>().find("xxxxx") != std::string::npos)
+        if (name == e.end() || !name->is_string() ||
+            name->get_ref<const std::string&>().find("xxxxx") != std::string::npos)
             continue;
         auto lies = e.find("lies");
         auto truths = e.find("truths");
