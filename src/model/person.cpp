@@ -622,6 +622,8 @@ std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildC
         // The parsed document is about as large as the reply again: it goes before the lie list
         // is made, so the two are never in memory together.
         dom::parser parser;
+        // The same depth limit as every other parse of outside text.
+        if (parser.allocate(body.size(), engine::kMaxJsonDepth)) return std::nullopt;
         dom::element doc;
         if (parser.parse(body).get(doc)) return std::nullopt;
         dom::object top;

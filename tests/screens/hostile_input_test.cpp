@@ -57,6 +57,22 @@ TEST(HostileInput, NestedRepliesAreBadRepliesAndThePackagedContentServes) {
     EXPECT_FALSE(w.game().person.celebs.empty()) << "the packaged celebrities";
 }
 
+// Whichever parser reads a reply, one depth limit holds: a member nested past it makes the
+// whole reply a bad one.
+TEST(HostileInput, AContentReplyNestedPastTheLimitIsABadReply) {
+    ScreensWorld w;
+    const std::string deep = nestedArrays(engine::kMaxJsonDepth + 10);
+    w.world.http().respond("/quibbly/master.jsp", 200,
+                           R"({"celebs":[{"name":"Only Here","truths":["a","b"],"lies":["c"]},)" + deep + "]}");
+    w.bootToTitle();
+    w.world.testEngine().tapImage("images/btn_celebrities_516x117.png");
+    w.advance(300);
+    EXPECT_TRUE(w.hasText("File error for from server"));
+    for (int i = 0; i < 40 && w.scene() != "scene_game"; ++i) w.advance(100);
+    EXPECT_EQ(w.game().person.celebs.count("Only Here"), 0u);
+    EXPECT_GT(w.game().person.celebs.size(), 1u) << "the packaged celebrities";
+}
+
 // A server value nested deeper than a save file may be would make "settings.txt" unreadable
 // at the next start, and with it every counter: such a value is not taken.
 TEST(HostileInput, ACheckInValueTooDeepToSaveIsIgnoredAndTheSettingsSurvive) {
