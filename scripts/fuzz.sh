@@ -20,7 +20,8 @@ command -v "$CLANGXX" >/dev/null 2>&1 || { CLANG=clang; CLANGXX=clang++; }
 
 build() {
   CC="$CLANG" CXX="$CLANGXX" cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBBLY_FUZZ=ON >/dev/null
-  cmake --build "$out" -j"$(nproc)"
+  # QUIBBLY_JOBS caps the parallel compile jobs on a shared machine (default: every core).
+  cmake --build "$out" -j"${QUIBBLY_JOBS:-$(nproc)}"
 }
 
 harnesses() {
