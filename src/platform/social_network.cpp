@@ -78,12 +78,10 @@ bool digits(const std::string& s) {
     return !s.empty() && s.size() <= 32 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Through the one parser of outside text, so the depth limit holds here too.
 std::optional<Json> parseObject(const std::string& body) {
-    try {
-        Json j = Json::parse(body);
-        if (j.is_object()) return j;
-    } catch (const Json::exception&) {
-    }
+    auto j = engine::parseJson(body);
+    if (j && j->is_object()) return j;
     return std::nullopt;
 }
 

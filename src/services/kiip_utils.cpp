@@ -45,12 +45,12 @@ void KiipUtils::init() {
 
 void KiipUtils::saveMoment(const std::string& name, double value) {
     if (!m_ready) return;
-    savedData["numMomentsSaved"] = engine::getInt(savedData, "numMomentsSaved", 0) + 1;
+    savedData["numMomentsSaved"] = engine::saturatingAdd(engine::getSavedWhole(savedData, "numMomentsSaved", 0), 1);
     save();
     m_lastMoment = name;
     m_service.saveMoment(name, value, m_lifetime.bind([this, name](const std::string& outcome) {
         if (outcome == "rewardShown") {
-            savedData["numRewardsShown"] = engine::getInt(savedData, "numRewardsShown", 0) + 1;
+            savedData["numRewardsShown"] = engine::saturatingAdd(engine::getSavedWhole(savedData, "numRewardsShown", 0), 1);
             save();
             m_analytics.logEvent("Kiip showed reward for " + name);
         } else if (outcome == "error") {

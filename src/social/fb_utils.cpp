@@ -91,7 +91,7 @@ FbUtils::FbUtils(engine::Engine& engine, kit::Saver& saver, kit::Log& log, kit::
     if (savedData.contains("fb_id") && !savedData["fb_id"].is_null())
         savedData["fb_id"] = fbUserIdAsString(savedData["fb_id"]);
 
-    savedData["fbNumStartup"] = engine::getInt(savedData, "fbNumStartup", 0) + 1;
+    savedData["fbNumStartup"] = engine::saturatingAdd(engine::getSavedWhole(savedData, "fbNumStartup", 0), 1);
     save();
 
     // A command left pending by an earlier run is dropped when it is over 180 seconds old.
@@ -340,7 +340,7 @@ void FbUtils::uploadInfoToServer() {
 }
 
 void FbUtils::addCount(const char* key) {
-    savedData[key] = engine::getInt(savedData, key, 0) + 1;
+    savedData[key] = engine::saturatingAdd(engine::getSavedWhole(savedData, key, 0), 1);
     save();
 }
 
@@ -459,12 +459,7 @@ void FbUtils::runPendingCommand() {
 
 void FbUtils::onUserInfo(const std::string& body) {
     awaitingUserInfo = false;
-    Json reply;
-    try {
-        reply = Json::parse(body);
-    } catch (const Json::exception&) {
-        reply = Json();
-    }
+    Json reply = engine::parseJson(body).value_or(Json());
     if (!reply.is_object()) {
         m_engine.print("fb_utils: the profile reply is not a JSON object; no user id is saved");
         m_analytics.logEvent("FB API call failure. fbCurrentCommand = " + std::to_string(currentCommand()));

@@ -3,6 +3,7 @@
 // driver's state shows for the social modules.
 #include <gtest/gtest.h>
 
+#include "engine/json_util.h"
 #include "test_world.h"
 
 namespace quibbly::testing {
@@ -90,6 +91,19 @@ TEST(Push, TagsPurchasesAndTheDefaultAlerts) {
     w.push->notify({"Just news", json::object(), true});
     w.advance(20);
     EXPECT_FALSE(w.engine().native().isAlertShowing());
+}
+
+// Counters of a "kiip.txt" at the end of their range stay there instead of overflowing.
+TEST(Rewards, KiipCountersAtTheEndOfTheirRangeSaturate) {
+    TestWorld w;
+    w.writeSave("kiip.txt", json{{"numMomentsSaved", INT64_MAX}, {"numRewardsShown", INT64_MAX}});
+    auto& g = bootWithSettings(w, json{{"kiip_turned_on", true}, {"kiip_app_key_ios", "K"}, {"kiip_app_secret_ios", "S"}});
+    ASSERT_EQ(w.rewards->inits.size(), 1u);
+    w.rewards->initListener("", "valid");
+    ASSERT_TRUE(g.kiip_utils.ready());
+    g.kiip_utils.saveMoment("m", 2);
+    w.rewards->momentListener("rewardShown");
+    EXPECT_EQ(g.kiip_utils.savedData, (json{{"numMomentsSaved", engine::kMaxSavedWhole}, {"numRewardsShown", engine::kMaxSavedWhole}}));
 }
 
 TEST(Rewards, KiipStartsOnlyWhenSwitchedOnAndValidThenCountsMoments) {

@@ -122,6 +122,17 @@ TEST_F(Sandbox, WithoutAReachableNetworkTheLoginFails) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(last().phase, "loginFailed");
 
+    // A login reply nested past the depth limit of every parse is no login.
+    start("Nested Player");
+    events.clear();
+    te->http().respond("/sandbox/login", 200,
+                       R"({"id":"2","access_token":"t2","x":)" + std::string(200, '[') + std::string(200, ']') + "}");
+    login();
+    te->tap("Log in");
+    te->advance(20);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(last().phase, "loginFailed");
+
     // A session belongs to its account: another player name logs in afresh.
     start("Someone Else");
     login();

@@ -114,6 +114,7 @@ TEST(HostileInput, SavedCountersAtTheEndOfTheirRangeSaturate) {
     w.world.writeSave("lie.txt", json{{"identifiedLies", json::array()},
                                       {"numberCelebLiesIdentified", max},
                                       {"numberFriendLiesIdentified", max}});
+    w.world.writeSave("fb.txt", json{{"fbNumStartup", max}});
     w.world.http().respond("Games_GetSettings2", 200, "{}");
     w.writeCelebs({"She wrote the first program.", "She was the daughter of Lord Byron."},
                   {"She built the first computer.", "She was born in Paris."});
@@ -139,6 +140,9 @@ TEST(HostileInput, SavedCountersAtTheEndOfTheirRangeSaturate) {
     ASSERT_TRUE(lie);
     EXPECT_EQ((*lie)["numberCelebLiesIdentified"], top);
     EXPECT_EQ((*lie)["identifiedLies"].size(), 1u);
+    auto fb = w.world.readSave("fb.txt");
+    ASSERT_TRUE(fb);
+    EXPECT_EQ((*fb)["fbNumStartup"], top);
     // The next start reads them back as they are.
     w.restart(60);
     EXPECT_EQ(w.game().bsi.getSessionNumber(), top);

@@ -190,6 +190,9 @@ TEST(FbProfileReply, BadRepliesNeverCrashAndSaveOnlyWhatTheyCanBeTrustedWith) {
         {R"({"id":12345678901234,"name":"Num"})", "12345678901234", ""},
         {R"({"name":"Nobody"})", std::nullopt, "has no id"},
         {json{{"id", "9"}, {"name", hugeName}}.dump(), "9", "cut to 256"},
+        // Nested past the one depth limit of every parse: a bad reply like any other.
+        {R"({"id":"7","name":)" + std::string(200, '[') + std::string(200, ']') + "}", std::nullopt,
+         "not a JSON object"},
     };
     for (const auto& c : cases) {
         TestWorld w;
