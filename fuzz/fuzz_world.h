@@ -32,6 +32,11 @@ public:
         m_te.engine().files().writeFile(m_te.engine().files().pathForFile("__" + name, engine::BaseDir::documents),
                                         kit::Saver::digestOf(text));
     }
+    // A player who logged in in an earlier run ("fb.txt"), so the game starts logged in.
+    void logInBefore() {
+        writeSave("fb.txt", R"({"fb_id":"100001","fb_name":"Fuzz Player","fb_first_name":"Fuzz",)"
+                            R"("fb_access_token":"fuzz-token","fbNumLogin":1})");
+    }
     Game& boot(bool start = true) {
         m_game = std::make_unique<Game>(m_te.engine(), PlatformServices{});
         if (start) m_game->start();

@@ -1,0 +1,41 @@
+// The friends' leaderboards reply (Games_QuibblyGetResults) of a logged-in player: the
+// store that keeps the boards, the list of boards and the first boards opened from it by a
+// tap on their rows, as the player would (names, counts, pictures by id, the invitation on
+// the player's own board).
+#include <utility>
+
+#include "engine/table_view.h"
+#include "fuzz_world.h"
+#include "screens/scene_leaderboard_menu.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using quibbly::SceneLeaderboardMenu;
+    quibbly::fuzz::FuzzWorld w;
+    w.logInBefore();
+    w.answer("Games_QuibblyGetResults", quibbly::fuzz::text(data, size));
+    auto& game = w.boot(false);
+    bool done = false;
+    game.leaderboard.loadLeaderboards([&] { done = true; });
+    for (int i = 0; i < 250 && !done; ++i) w.advance(50);
+    const size_t boards = game.leaderboard.leaderboards.size();
+    for (size_t row = 0; row < boards && row < 3; ++row) {
+        game.composer.gotoScene(SceneLeaderboardMenu::kName);
+        w.advance(600);
+        auto* menu = dynamic_cast<SceneLeaderboardMenu*>(game.composer.scene(SceneLeaderboardMenu::kName));
+        if (!menu || !menu->list) break;
+        const auto& list = *menu->list;
+        w.testEngine().tapAt(list.x + list.viewWidth() / 2, list.y + SceneLeaderboardMenu::kRowHeight * (row + 0.5));
+        w.advance(600);
+        // Down the board and back up, so its rows are made as they scroll in.
+        for (auto [phase, y] : {std::pair{"began", 420.0}, {"moved", 300.0}, {"moved", 120.0}, {"ended", 100.0}}) {
+            w.testEngine().command({{"cmd", "touch"}, {"phase", phase}, {"x", 160}, {"y", y}});
+            w.advance(20);
+        }
+        w.advance(1500);
+        w.testEngine().command({{"cmd", "touch"}, {"phase", "began"}, {"x", 160}, {"y", 100}});
+        w.testEngine().command({{"cmd", "touch"}, {"phase", "moved"}, {"x", 160}, {"y", 440}});
+        w.testEngine().command({{"cmd", "touch"}, {"phase", "ended"}, {"x", 160}, {"y", 440}});
+        w.advance(1500);
+    }
+    return 0;
+}
