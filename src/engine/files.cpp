@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,62 @@ std::optional<std::string> Files::readFileAt(const std::string& fullPath) {
     ss << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return std::move(ss).str();
+}
+
+namespace {
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The log opened for appending; -1 when the name holds anything but a regular file.
+int openPrivateLog(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // A log left by an earlier version may be readable by others.
+    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+    return fd;
+}
+
+}  // namespace
+
+bool Files::writePrivateFile(const std::string& fullPath, const std::string& data) {
+    const std::string temp = fullPath + "~new";
+    ::unlink(temp.c_str());  // a leftover, or a link planted there: removed, not followed
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data);
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), fullPath.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+bool Files::appendPrivateFile(const std::string& fullPath, const std::string& text, size_t rotateBytes) {
+    int fd = openPrivateLog(fullPath);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<uint64_t>(st.st_size) + text.size() > rotateBytes) {
+        ::close(fd);
+        if (::rename(fullPath.c_str(), (fullPath + ".1").c_str()) != 0) return false;
+        fd = openPrivateLog(fullPath);
+        if (fd < 0) return false;
+    }
+    bool ok = writeAll(fd, text);
+    ok = (::close(fd) == 0) && ok;
+    return ok;
 }
 
 bool Files::writeFile(const std::string& fullPath, const std::string& data) const {

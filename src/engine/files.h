@@ -24,6 +24,17 @@ public:
     static std::optional<std::string> readFileAt(const std::string& fullPath);
     // Whole-file write (truncating); false on failure.
     bool writeFile(const std::string& fullPath, const std::string& data) const;
+    // A whole file that is the player's alone (0600), for records kept outside the save
+    // files: written under a temporary name beside it (fullPath + "~new", made afresh, never
+    // through a link) and renamed over the name, so a link planted at the name is replaced
+    // rather than followed and a FIFO there is never opened. False on failure (a directory at
+    // the name, a full disk); the old file then stays.
+    static bool writePrivateFile(const std::string& fullPath, const std::string& data);
+    // Appends text to a log that is the player's alone (0600), never through a link and
+    // never waiting on a FIFO or device at its name. When the text would take the log past
+    // rotateBytes, it becomes fullPath + ".1" (replacing an older one) and a new log starts.
+    // False when nothing was written.
+    static bool appendPrivateFile(const std::string& fullPath, const std::string& text, size_t rotateBytes);
 
     // Finds the resources directory: an override when given, else the installed layout
     // (share/quibbly/assets beside the program's bin directory), else "assets" beside the

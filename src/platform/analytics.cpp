@@ -1,11 +1,5 @@
 #include "platform/analytics.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "engine/files.h"
 #include "engine/json_util.h"
 
@@ -60,46 +54,10 @@ void GameAnalytics::newEvent(const std::string& category, const Json& params) {
 SandboxAnalyticsFile::SandboxAnalyticsFile(const engine::Files& files, size_t rotateBytes)
     : m_path(files.pathForFile("analytics.log", engine::BaseDir::documents)), m_rotateBytes(rotateBytes) {}
 
-namespace {
-
-// Opens the log for appending: owner-only, never through a link, never waiting on a FIFO;
-// -1 when the name holds anything but a regular file.
-int openLog(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    // A log left by an earlier version may be readable by others.
-    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
-    return fd;
-}
-
-}  // namespace
-
 void SandboxAnalyticsFile::append(const Json& line) {
     // Opened per line: the sandbox holds no file between events, and a line is complete
     // on disk when the call returns.
-    const std::string text = engine::toJson(line) + '\n';
-    int fd = openLog(m_path);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<uint64_t>(st.st_size) + text.size() > m_rotateBytes) {
-        ::close(fd);
-        if (::rename(m_path.c_str(), (m_path + ".1").c_str()) != 0) return;
-        fd = openLog(m_path);
-        if (fd < 0) return;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    engine::Files::appendPrivateFile(m_path, engine::toJson(line) + '\n', m_rotateBytes);
 }
 
 void SandboxFlurry::init(const std::string& apiKey) {

@@ -95,7 +95,6 @@ private:
     bool m_started = false;
 };
 
-// Desktop sandbox: one JSON line per call in <documents>/analytics.log.
 // "analytics.log" in the documents directory: one JSON line per call, owner-only (0600)
 // like the save files. When a line would take it past kRotateBytes (1 MiB) it becomes
 // "analytics.log.1" (replacing the one before) and a new file starts, so the sandbox keeps

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +42,9 @@ SandboxGameNetwork::~SandboxGameNetwork() {
 
 void SandboxGameNetwork::readLog() {
     const std::string path = m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents);
+    // Only a regular file: opening a FIFO planted at the name would wait for a writer for ever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::string line;
@@ -59,9 +64,9 @@ void SandboxGameNetwork::readLog() {
 }
 
 void SandboxGameNetwork::append(const nlohmann::json& line) {
-    std::ofstream out(m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents),
-                      std::ios::app | std::ios::binary);
-    if (out) out << engine::toJson(line) << '\n';
+    // Never rotated: the sandbox reads its scores and achievements back from it.
+    engine::Files::appendPrivateFile(m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents),
+                                     engine::toJson(line) + '\n', SIZE_MAX);
 }
 
 void SandboxGameNetwork::init(const std::string& provider, std::function<void(bool)> done) {

@@ -1,7 +1,6 @@
 #include "platform/share_sheet.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -240,12 +239,9 @@ void SandboxSheet::finish(bool sent) {
 
 void SandboxSheet::appendToOutbox(const nlohmann::json& line) {
     const std::string path = m_engine.files().pathForFile("outbox.log", engine::BaseDir::documents);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) {
+    // What the player sent, kept like the analytics log: at most about 2 MiB in two files.
+    if (!engine::Files::appendPrivateFile(path, engine::toJson(line) + '\n', 1024 * 1024))
         m_engine.print("share sheet: could not write " + path);
-        return;
-    }
-    out << engine::toJson(line) << '\n';
 }
 
 void SandboxShareSheet::show(const ShareRequest& request, std::function<void(bool)> done) {

@@ -1,7 +1,5 @@
 #include "platform/social_network.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -220,12 +218,8 @@ void SandboxSocialNetwork::loadSession() {
 void SandboxSocialNetwork::saveSession() {
     const std::string path = m_engine.files().pathForFile(kSessionFile, engine::BaseDir::documents);
     Json j{{"id", m_accountId}, {"name", m_accountName}, {"access_token", m_token}};
-    if (!m_engine.files().writeFile(path, j.dump())) {
-        m_engine.print("sandbox network: could not save the session");
-        return;
-    }
-    // The token is a credential: the file is the player's alone.
-    ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    // The token is a credential: the file is the player's alone from its first byte.
+    if (!engine::Files::writePrivateFile(path, j.dump())) m_engine.print("sandbox network: could not save the session");
 }
 
 void SandboxSocialNetwork::dropSession() {

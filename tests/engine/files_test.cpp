@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "engine/files.h"
 
@@ -70,6 +72,59 @@ TEST_F(FilesTest, WholeFilesRoundTripAndMissingOrDirectoryReadsGiveNothing) {
     EXPECT_FALSE(files.exists(files.pathForFile("missing.txt", BaseDir::documents)));
     EXPECT_FALSE(files.writeFile((root / "docs" / "no-dir" / "x.txt").string(), "x"));
     EXPECT_FALSE(files.writeFile(files.documentsDir(), "x"));
+}
+
+// Records and logs kept outside the save files (a sandbox session with its token, the
+// sandboxes' logs): owner-only, and whatever was planted at their names (a link to a file
+// elsewhere, a FIFO, a directory) neither redirects the write nor holds it up.
+TEST_F(FilesTest, PrivateFilesNeverFollowALinkNorWaitOnAFifo) {
+    ::umask(022);
+    const fs::path docs = root / "docs", outside = root / "outside.txt";
+    Files files(docs.string(), "");
+    struct Case {
+        const char* planted;
+        bool written;  // a directory at the name is not replaced
+    };
+    for (const Case& c : {Case{"nothing", true}, Case{"link", true}, Case{"link at the temporary name", true},
+                          Case{"fifo", true}, Case{"directory", false}}) {
+        SCOPED_TRACE(c.planted);
+        std::ofstream(outside, std::ios::trunc) << "outside";
+        const std::string whole = (docs / "session.txt").string(), log = (docs / "some.log").string();
+        for (const auto& p : {whole, log, whole + "~new"}) fs::remove_all(p);
+        const std::string planted = c.planted;
+        for (const auto& p : {whole, log}) {
+            if (planted == "link") fs::create_symlink(outside, p);
+            if (planted == "fifo") ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            if (planted == "directory") fs::create_directory(p);
+        }
+        if (planted == "link at the temporary name") fs::create_symlink(outside, whole + "~new");
+
+        EXPECT_EQ(Files::writePrivateFile(whole, "{\"token\":1}"), c.written);
+        // A link, a FIFO or a directory at a log's name is no log: nothing is written there,
+        // nothing waits.
+        const bool logged = Files::appendPrivateFile(log, "line\n", 1024);
+        EXPECT_EQ(logged, planted == "nothing" || planted == "link at the temporary name");
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+        if (c.written) {
+            EXPECT_FALSE(fs::is_symlink(whole));
+            EXPECT_EQ(files.readFile(whole), "{\"token\":1}");
+            EXPECT_EQ(modeOf(whole), 0600u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(whole + "~new")));
+        }
+        if (logged) EXPECT_EQ(modeOf(log), 0600u);
+    }
+}
+
+TEST_F(FilesTest, APrivateLogIsRotatedWhenALineWouldTakeItPastItsSize) {
+    Files files((root / "docs").string(), "");
+    const std::string log = files.pathForFile("some.log", BaseDir::documents);
+    const std::string line(40, 'x');
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Files::appendPrivateFile(log, line + "\n", 100));
+    // 2 lines of 41 bytes fit in 100; the third starts a new log, as does the fifth.
+    EXPECT_EQ(files.readFile(log)->size(), 41u);
+    EXPECT_EQ(files.readFile(log + ".1")->size(), 82u);
+    EXPECT_FALSE(fs::exists(log + ".2"));
 }
 
 TEST_F(FilesTest, ResourcesAreFoundBesideOrAboveTheExecutable) {

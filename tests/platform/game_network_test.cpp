@@ -1,6 +1,7 @@
 // The sandbox game network: who is signed in, what it keeps across runs, and its
 // achievements and leaderboard views (engine-drawn sheets closed with Done or the back key).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/test_engine.h"
 #include "platform/game_network.h"
@@ -27,6 +28,17 @@ TEST(SandboxGameNetworkTest, OnTheDesktopOnlyAPlayerWhoAsksIsSignedIn) {
     EXPECT_EQ(net.sheetShowing(), "");
     net.login(true, nullptr);
     EXPECT_TRUE(net.isConnected());
+}
+
+// A FIFO at the log's name once held the start-up for ever (the read waited for a writer).
+TEST(SandboxGameNetworkTest, AFifoAtTheLogsNameIsNoLogAndHoldsNothingUp) {
+    engine::TestEngine t;
+    const std::string log = t.engine().files().pathForFile("game_network.log", engine::BaseDir::documents);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    SandboxGameNetwork net(t.engine(), true);
+    net.init("gamecenter", nullptr);
+    net.unlockAchievement("CORRECT_10", 40, true);
+    EXPECT_EQ(net.achievements().size(), 1u) << "kept for the run";
 }
 
 TEST(SandboxGameNetworkTest, TheViewsShowWhatTheGameReportedAndCloseWithDoneOrTheBackKey) {
