@@ -69,7 +69,8 @@ def game_names(name):
     if name.startswith("__"):
         name = name[2:]
     base = name.split("~")[0]
-    if base in SAVES or base in ("analytics.log", "analytics.log.1", "quibbly-server"):
+    if base in SAVES or base in ("analytics.log", "analytics.log.1", "game_network.log", "outbox.log", "outbox.log.1",
+                                 "sandbox_network.txt", "quibbly-server", "world"):
         return True
     if name.startswith("offer_") or name.startswith("fb"):
         return True
