@@ -94,7 +94,9 @@ TEST_F(FilesTest, PrivateFilesNeverFollowALinkNorWaitOnAFifo) {
         const std::string planted = c.planted;
         for (const auto& p : {whole, log}) {
             if (planted == "link") fs::create_symlink(outside, p);
-            if (planted == "fifo") ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            if (planted == "fifo") {
+                ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            }
             if (planted == "directory") fs::create_directory(p);
         }
         if (planted == "link at the temporary name") fs::create_symlink(outside, whole + "~new");
@@ -112,7 +114,9 @@ TEST_F(FilesTest, PrivateFilesNeverFollowALinkNorWaitOnAFifo) {
             EXPECT_EQ(modeOf(whole), 0600u);
             EXPECT_FALSE(fs::exists(fs::symlink_status(whole + "~new")));
         }
-        if (logged) EXPECT_EQ(modeOf(log), 0600u);
+        if (logged) {
+            EXPECT_EQ(modeOf(log), 0600u);
+        }
     }
 }
 
