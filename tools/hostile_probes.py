@@ -70,7 +70,7 @@ def game_names(name):
         name = name[2:]
     base = name.split("~")[0]
     if base in SAVES or base in ("analytics.log", "analytics.log.1", "game_network.log", "outbox.log", "outbox.log.1",
-                                 "sandbox_network.txt", "quibbly-server", "world"):
+                                 "sandbox_network.txt", "quibbly-server", "world", ".lock"):
         return True
     if name.startswith("offer_") or name.startswith("fb"):
         return True
