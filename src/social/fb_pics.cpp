@@ -189,6 +189,43 @@ std::shared_ptr<engine::Group> FbPics::getFacebookPicAsDisplayObject(const std::
     return group;
 }
 
+void FbPics::trimCache(const std::string& keep) {
+    namespace fs = std::filesystem;
+    struct Cached {
+        fs::file_time_type time;
+        std::string name;
+        uint64_t bytes;
+    };
+    std::vector<Cached> cached;
+    uint64_t total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_engine.files().documentsDir(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // "fb" + hash + ".jpg" only: neither "fb.txt" nor a download under way.
+        if (name.size() <= 6 || name.rfind("fb", 0) != 0 || name.compare(name.size() - 4, 4, ".jpg") != 0) continue;
+        std::error_code e;
+        if (!it->is_regular_file(e)) continue;
+        const uint64_t bytes = it->file_size(e);
+        const auto time = it->last_write_time(e);
+        if (e) continue;
+        cached.push_back({time, name, bytes});
+        total += bytes;
+    }
+    if (cached.size() <= cacheLimits.maxFiles && total <= cacheLimits.maxBytes) return;
+    std::sort(cached.begin(), cached.end(),
+              [](const Cached& a, const Cached& b) { return a.time != b.time ? a.time < b.time : a.name < b.name; });
+    size_t count = cached.size();
+    for (const auto& c : cached) {
+        if (count <= cacheLimits.maxFiles && total <= cacheLimits.maxBytes) break;
+        if (c.name == keep) continue;
+        std::error_code e;
+        if (fs::remove(m_engine.files().pathForFile(c.name, engine::BaseDir::documents), e)) {
+            --count;
+            total -= c.bytes;
+        }
+    }
+}
+
 void FbPics::fbPicListener(const std::string& url, const std::string& stagingPath, bool isError, int status) {
     std::error_code ec;
     if (isError || status < 200 || status >= 300 || url.empty()) {
@@ -200,6 +237,13 @@ void FbPics::fbPicListener(const std::string& url, const std::string& stagingPat
     const std::string fileName = "fb" + key + ".jpg";
     const std::string finalPath = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
 
+    const auto size = std::filesystem::file_size(stagingPath, ec);
+    if (!ec && size > cacheLimits.maxOneBytes) {
+        m_engine.print("fb_pics: downloaded picture over " + std::to_string(cacheLimits.maxOneBytes) +
+                       " bytes, not kept: " + url);
+        std::filesystem::remove(stagingPath, ec);
+        return;
+    }
     // Only a picture is kept under the final name, also when no screen waits for it any more.
     if (!m_engine.files().exists(stagingPath) || !m_engine.backend().imageProbe().canDecode(stagingPath)) {
         m_engine.print("fb_pics: downloaded file is not a picture: " + url);
@@ -212,6 +256,7 @@ void FbPics::fbPicListener(const std::string& url, const std::string& stagingPat
         std::filesystem::remove(stagingPath, ec);
         return;
     }
+    trimCache(fileName);
 
     auto groupIt = fbPicGroups.find(key);
     auto tempIt = fbTempPics.find(key);

@@ -14,6 +14,7 @@
 // These are operations of the social module in the system's words (`fb_utils`); they live in
 // their own class, reached as game.fb_pics. Everything runs on the game thread; completions
 // arrive in the engine's network phase.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,8 +81,21 @@ public:
     // Downloads still waiting for their picture, by key (tests and diagnostics).
     size_t pendingCount() const { return fbPicGroups.size(); }
 
+    // The pictures on disk are a bounded cache, since servers choose the addresses (content,
+    // friends, app requests): a download over maxOneBytes is not kept, and after each new
+    // picture the oldest ones go until at most maxFiles files and maxBytes bytes are left.
+    // Room for every packaged celebrity's photo and a few hundred friends.
+    struct CacheLimits {
+        size_t maxFiles = 500;
+        uint64_t maxBytes = 256u * 1024u * 1024u;
+        uint64_t maxOneBytes = 16u * 1024u * 1024u;
+    };
+    CacheLimits cacheLimits;
+
 private:
     void fbPicListener(const std::string& url, const std::string& stagingPath, bool isError, int status);
+    // Removes the oldest cached pictures but keep until the cache is within its limits.
+    void trimCache(const std::string& keep);
     // The picture from the documents directory scaled so its larger side is width, or null.
     std::shared_ptr<engine::Image> loadScaled(const std::string& fileName, double width);
 

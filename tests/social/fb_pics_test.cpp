@@ -4,6 +4,8 @@
 #include <set>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,6 +157,38 @@ TEST_F(FbPicsTest, SomethingThatIsNotAPictureIsNeverKept) {
     EXPECT_TRUE(picFiles().empty()) << "no file under the final name, no staging file left";
     pics().getFacebookPicAsDisplayObject(url, std::nullopt, 50, 50);
     EXPECT_EQ(downloadsOf(url), 2u) << "the next request downloads again";
+}
+
+// Servers choose the addresses, so the pictures kept are bounded: an oversized download is
+// not kept, and each new picture makes room by removing the oldest.
+TEST_F(FbPicsTest, ThePictureCacheKeepsTheNewestWithinItsLimits) {
+    pics().cacheLimits.maxFiles = 2;
+    pics().cacheLimits.maxOneBytes = heartPng().size();
+    const std::string big = "https://pics.example/people/big.png";
+    serve(big, heartPng() + std::string(16, '\0'), 10);
+    pics().getFacebookPicAsDisplayObject(big, std::nullopt, 50, 50);
+    w.advance(50);
+    EXPECT_TRUE(picFiles().empty()) << "over the size a picture may have";
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        const std::string u = "https://pics.example/people/p" + std::to_string(i) + ".png";
+        serve(u, heartPng(), 10);
+        pics().getFacebookPicAsDisplayObject(u, std::nullopt, 50, 50);
+        w.advance(50);
+        names.push_back(FbPics::fileNameForURL(u));
+        // Each older than the next, whatever the file system's clock resolution.
+        fs::last_write_time(docPath(names.back()), fs::file_time_type::clock::now() - std::chrono::hours(10 - i));
+    }
+    std::vector<std::string> expected{names[1], names[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(picFiles(), expected) << "the oldest went";
+    pics().cacheLimits.maxBytes = heartPng().size();
+    const std::string u = "https://pics.example/people/p3.png";
+    serve(u, heartPng(), 10);
+    pics().getFacebookPicAsDisplayObject(u, std::nullopt, 50, 50);
+    w.advance(50);
+    EXPECT_EQ(picFiles(), std::vector<std::string>{FbPics::fileNameForURL(u)}) << "the new one stays";
 }
 
 TEST_F(FbPicsTest, AFileOnDiskThatIsNoPictureIsFetchedAgainAndReplaced) {
