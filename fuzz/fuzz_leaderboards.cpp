@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w.testEngine().tapAt(list.x + list.viewWidth() / 2, list.y + SceneLeaderboardMenu::kRowHeight * (row + 0.5));
         w.advance(600);
         // Down the board and back up, so its rows are made as they scroll in.
-        for (auto [phase, y] : {std::pair{"began", 420.0}, {"moved", 300.0}, {"moved", 120.0}, {"ended", 100.0}}) {
+        const std::pair<const char*, double> drag[] = {{"began", 420}, {"moved", 300}, {"moved", 120}, {"ended", 100}};
+        for (const auto& [phase, y] : drag) {
             w.testEngine().command({{"cmd", "touch"}, {"phase", phase}, {"x", 160}, {"y", y}});
             w.advance(20);
         }
