@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/backend.h"
+#include "backend/db.h"
 #include "backend/sqlite_store.h"
 
 namespace {
