@@ -32,10 +32,14 @@ public:
         m_te.engine().files().writeFile(m_te.engine().files().pathForFile("__" + name, engine::BaseDir::documents),
                                         kit::Saver::digestOf(text));
     }
-    // A player who logged in in an earlier run ("fb.txt"), so the game starts logged in.
+    // A player who logged in in an earlier run ("fb.txt", and the sandbox network's session
+    // for its default player, "Player"), so the game starts logged in with no login sheet up.
     void logInBefore() {
         writeSave("fb.txt", R"({"fb_id":"100001","fb_name":"Fuzz Player","fb_first_name":"Fuzz",)"
                             R"("fb_access_token":"fuzz-token","fbNumLogin":1})");
+        auto& files = m_te.engine().files();
+        files.writeFile(files.pathForFile("sandbox_network.txt", engine::BaseDir::documents),
+                        R"({"id":"100001","name":"Player","access_token":"fuzz-token"})");
     }
     Game& boot(bool start = true) {
         m_game = std::make_unique<Game>(m_te.engine(), PlatformServices{});
