@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "shell/game.h"
 #include "shell/platform_services.h"
