@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/test_engine.h"
+#include "support/test_engine.h"
 
 namespace {
 
