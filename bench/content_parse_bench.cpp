@@ -10,10 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -125,9 +124,12 @@ int main() {
         simdjson::dom::parser dom;
         simdjson::ondemand::parser ondemand;
         size_t a = 0, b = 0, c = 0;
-        const double n = medianMs(p.rounds, [&] { return viaNlohmann(p.text); }, a);
-        const double d = medianMs(p.rounds, [&] { return viaSimdjsonDom(dom, padded); }, b);
-        const double o = medianMs(p.rounds, [&] { return viaSimdjsonOnDemand(ondemand, padded); }, c);
+        const double n = medianMs(
+            p.rounds, [&] { return viaNlohmann(p.text); }, a);
+        const double d = medianMs(
+            p.rounds, [&] { return viaSimdjsonDom(dom, padded); }, b);
+        const double o = medianMs(
+            p.rounds, [&] { return viaSimdjsonOnDemand(ondemand, padded); }, c);
         std::printf("%s (%.2f MB, text bytes read %zu / %zu / %zu):\n", p.name, mb, a, b, c);
         std::printf("  nlohmann DOM        %8.2f ms  %7.0f MB/s\n", n, mb / n * 1000);
         std::printf("  simdjson DOM        %8.2f ms  %7.0f MB/s  (%.1f x)\n", d, mb / d * 1000, n / d);

@@ -15,19 +15,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "model/lie.h"
 #include "shell/game.h"
+#include "support/test_engine.h"
 
 namespace {
 
@@ -236,11 +236,13 @@ int main(int argc, char** argv) {
     if (g_buildMs.count(10000) && g_buildMs.count(100000)) {
         line("growth: 100 000 people / 10 000 people, best / best", g_buildMs[100000] / g_buildMs[10000], 12, "x");
         std::printf("%-70s %10.2f x\n", "  (median / median)", g_buildMedianMs[100000] / g_buildMedianMs[10000]);
-        std::printf("%-70s %10.2f x\n", "  (median of the ratios of rounds made one after the other)", g_pairRatioMedian);
+        std::printf("%-70s %10.2f x\n", "  (median of the ratios of rounds made one after the other)",
+                    g_pairRatioMedian);
     }
     if (g_markMs > 0) {
         line("markAsIdentified with 50 000 ids (saves lie.txt), game thread, median", g_markMs, 10, "ms");
-        std::printf("%-70s %10.2f ms\n", "  (then lie.txt on disk, written off the game thread, median)", g_markOnDiskMs);
+        std::printf("%-70s %10.2f ms\n", "  (then lie.txt on disk, written off the game thread, median)",
+                    g_markOnDiskMs);
     }
     if (g_startupMs > 0) {
         line("start-up to scene_title, refused command server, wall time", g_startupMs, 200, "ms");

@@ -54,9 +54,12 @@ struct World {
             group->x = 16.0 * g;
             for (int i = 0; i < 19; ++i) {
                 std::shared_ptr<DisplayObject> o;
-                if (i % 5 == 0) o = d.newText(group.get(), "Text " + std::to_string(i), 10, 20.0 * i, "", 14);
-                else if (i % 7 == 0) o = d.newImage(group.get(), "images/heart_86x68.png", 43, 34);
-                else o = d.newRect(group.get(), 10, 20.0 * i, 30, 12);
+                if (i % 5 == 0)
+                    o = d.newText(group.get(), "Text " + std::to_string(i), 10, 20.0 * i, "", 14);
+                else if (i % 7 == 0)
+                    o = d.newImage(group.get(), "images/heart_86x68.png", 43, 34);
+                else
+                    o = d.newRect(group.get(), 10, 20.0 * i, 30, 12);
                 if (i == 3) movers.push_back(o);
             }
         }
@@ -72,7 +75,8 @@ struct World {
         // 50 pending timers: 45 far in the future, 5 repeating every 50 to 90 ms.
         for (int i = 0; i < 45; ++i) engine->timers().after(3600 * 1000 + i, [] {});
         for (int i = 0; i < 5; ++i)
-            engine->timers().performWithDelay(50 + 10 * i, [this](const TimerEvent&) { ++fired; }, 0);
+            engine->timers().performWithDelay(
+                50 + 10 * i, [this](const TimerEvent&) { ++fired; }, 0);
     }
 };
 

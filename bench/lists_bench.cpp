@@ -75,7 +75,8 @@ int main() {
         o.hideScrollBar = true;
         o.noLines = true;
         o.onRowRender = [&e](RowRenderEvent& ev) {
-            auto t = e.display().newText(&ev.view, "Row number " + std::to_string(ev.index + 1), 70, ev.height / 2, "", 18);
+            auto t =
+                e.display().newText(&ev.view, "Row number " + std::to_string(ev.index + 1), 70, ev.height / 2, "", 18);
             t->anchorX = 0;
             t->setFillColor(Color{0, 0, 0, 1});
             e.display().newImage(&ev.view, "images/pimsel_heart_82x69.png", 41, 35)->x = 30;
@@ -91,11 +92,11 @@ int main() {
         frameMs.insert(frameMs.end(), f.begin(), f.end());
     }
     std::printf("\nbare list of 1000 rows (text + picture), headless 640x960, %zu rows made\n", rendered);
-    std::printf("  making it: median %.3f ms over %zu rounds   budget: <= %.1f ms   %s\n", median(buildMs), buildMs.size(),
-                kBuildBudgetMs, verdict(median(buildMs) <= kBuildBudgetMs));
-    std::printf("  drag frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median <= "
-                "%.1f ms   %s\n",
-                median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs,
-                verdict(median(frameMs) <= kFrameBudgetMs));
+    std::printf("  making it: median %.3f ms over %zu rounds   budget: <= %.1f ms   %s\n", median(buildMs),
+                buildMs.size(), kBuildBudgetMs, verdict(median(buildMs) <= kBuildBudgetMs));
+    std::printf(
+        "  drag frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median <= "
+        "%.1f ms   %s\n",
+        median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
     return 0;
 }

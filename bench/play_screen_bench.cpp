@@ -10,9 +10,10 @@
 //     frame at the end of the pause that lays out the next question and draws it (a new
 //     question, its saves, the lifetime-value record, the rating check). The frames of the
 //     button's 30 ms pressed look count with their logic only. Budget: <= 5 ms per answer
-//     (median), and the tighter one of an instant answer: median <= 2 ms, p95 <= 3 ms. The saves reach the disk through the engine's background queue, as in the
-//     game; the time until they are all on disk is printed beside the budget.
+//     (median), and the tighter one of an instant answer: median <= 2 ms, p95 <= 3 ms. The saves reach the disk through
+//     the engine's background queue, as in the game; the time until they are all on disk is printed beside the budget.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,15 +24,13 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 #include "engine/engine.h"
-#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "screens/scene_game.h"
 #include "shell/game.h"
 #include "social/fb_pics.h"
+#include "support/test_engine.h"
 
 using namespace quibbly;
 
@@ -269,7 +268,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!g_entryFrameMs.empty()) {
         double m = median(g_entryFrameMs);
-        std::printf("\nplay screen entry animations, headless 640x960 (photo sliding in, three statements fading in)\n");
+        std::printf(
+            "\nplay screen entry animations, headless 640x960 (photo sliding in, three statements fading in)\n");
         std::printf("  median frame %.3f ms, p95 %.3f ms over %zu frames   budget: median <= %.1f ms   %s\n", m,
                     p95(g_entryFrameMs), g_entryFrameMs.size(), kFrameBudgetMs,
                     m <= kFrameBudgetMs ? "within budget" : "OVER BUDGET");
@@ -278,16 +278,18 @@ int main(int argc, char** argv) {
         double m = median(g_answerWorkMs);
         std::printf("\nSubmit to the next question's first frame, saves included, outside the pause (saves in %s)\n",
                     g_documentsParent.empty() ? "the temporary directory" : g_documentsParent.c_str());
-        std::printf("  median %.3f ms, p95 %.3f ms over %zu answers   budget: <= %.1f ms   %s\n", m, p95(g_answerWorkMs),
-                    g_answerWorkMs.size(), kAnswerBudgetMs, m <= kAnswerBudgetMs ? "within budget" : "OVER BUDGET");
+        std::printf("  median %.3f ms, p95 %.3f ms over %zu answers   budget: <= %.1f ms   %s\n", m,
+                    p95(g_answerWorkMs), g_answerWorkMs.size(), kAnswerBudgetMs,
+                    m <= kAnswerBudgetMs ? "within budget" : "OVER BUDGET");
         const bool instant = m <= kAnswerMedianGoalMs && p95(g_answerWorkMs) <= kAnswerP95GoalMs;
         std::printf("  budget: median <= %.1f ms, p95 <= %.1f ms   %s\n", kAnswerMedianGoalMs, kAnswerP95GoalMs,
                     instant ? "within budget" : "OVER BUDGET");
         std::printf("  of it on the game thread's CPU: median %.3f ms, p95 %.3f ms\n", median(g_answerCpuMs),
                     p95(g_answerCpuMs));
-        std::printf("  the saves are written off the game thread; all on disk a further median %.3f ms, p95 %.3f ms\n"
-                    "  after the next question's first frame (not counted: the player does not wait for it)\n",
-                    median(g_onDiskMs), p95(g_onDiskMs));
+        std::printf(
+            "  the saves are written off the game thread; all on disk a further median %.3f ms, p95 %.3f ms\n"
+            "  after the next question's first frame (not counted: the player does not wait for it)\n",
+            median(g_onDiskMs), p95(g_onDiskMs));
         std::printf("  (frames during the pause: median %.3f ms)\n", median(g_pauseFrameMs));
     }
     return 0;

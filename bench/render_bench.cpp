@@ -13,8 +13,8 @@
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "support/fake_http.h"
 #include "engine/sdl/render_stats.h"
+#include "support/fake_http.h"
 
 using namespace engine;
 
@@ -40,7 +40,8 @@ struct Scene {
         s.renderEveryFrame = false;
         s.quietConsole = true;
         engine = std::make_unique<Engine>(std::move(s));
-        engine->backend().registerFont("condensed", std::string(QUIBBLY_ASSETS_DIR) + "/fonts/RobotoCondensed-Regular.ttf");
+        engine->backend().registerFont("condensed",
+                                       std::string(QUIBBLY_ASSETS_DIR) + "/fonts/RobotoCondensed-Regular.ttf");
         engine->backend().registerFont("title", std::string(QUIBBLY_ASSETS_DIR) + "/fonts/AmaticSC-Bold.ttf");
 
         DisplayFactory& d = engine->display();
@@ -72,8 +73,10 @@ struct Scene {
         }
         for (int i = 0; i < 10; ++i) {
             std::shared_ptr<Rect> r;
-            if (i % 2) r = d.newRoundedRect(&layer, 40 + i * 26.0, 450, 24, 40, 8);
-            else r = d.newRect(&layer, 40 + i * 26.0, 450, 24, 40);
+            if (i % 2)
+                r = d.newRoundedRect(&layer, 40 + i * 26.0, 450, 24, 40, 8);
+            else
+                r = d.newRect(&layer, 40 + i * 26.0, 450, 24, 40);
             r->setFillColor({0.2, 0.3 + i * 0.05, 0.8, 0.7});
             if (i % 3 == 0) {
                 r->strokeWidth = 2;
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
     std::printf("  median %.3f ms, p95 %.3f ms over %zu frames   budget: median <= %.1f ms   %s\n", median, p95,
                 g_frameMs.size(), kBudgetMs, median <= kBudgetMs ? "within budget" : "OVER BUDGET");
     std::printf("  texts rasterised again with unchanged texts: %llu   budget: 0   %s\n",
-                static_cast<unsigned long long>(g_rasterisedInLoop), g_rasterisedInLoop == 0 ? "within budget" : "OVER BUDGET");
+                static_cast<unsigned long long>(g_rasterisedInLoop),
+                g_rasterisedInLoop == 0 ? "within budget" : "OVER BUDGET");
     return 0;
 }

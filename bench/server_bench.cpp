@@ -25,9 +25,9 @@
 
 #include "backend/backend.h"
 #include "backend/db.h"
+#include "backend/http_client.h"
 #include "backend/server.h"
 #include "backend/sqlite_store.h"
-#include "backend/http_client.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ std::vector<std::string> populate(const std::string& dataDir) {
     for (int i = 0; i < kAccounts; ++i) {
         int64_t id = kFirstId + 1000 + i;
         std::string name = "Player " + std::to_string(i);
-        db.prepare("INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
-                   " plays_new_quizzes, facts_at, created_at) VALUES (?, ?, ?, 'Player', ?, 'en_US', '', 1, 0, 0, ?, 0)")
+        db.prepare(
+              "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
+              " plays_new_quizzes, facts_at, created_at) VALUES (?, ?, ?, 'Player', ?, 'en_US', '', 1, 0, 0, ?, 0)")
             .binds(id, name, name, std::to_string(i), static_cast<int64_t>(i))
             .run();
         std::string token = backend::newAccessToken();
@@ -82,8 +83,9 @@ std::vector<std::string> populate(const std::string& dataDir) {
         }
         for (int r = 0; r < kResultsPerAccount; ++r) {
             std::string playee = r == 0 ? "CELEBS" : std::to_string(kFirstId + 1000 + (i + r * 97) % kAccounts);
-            db.prepare("INSERT INTO results (player_id, playee, num_correct, num_incorrect) VALUES (?, ?, ?, ?)"
-                       " ON CONFLICT (player_id, playee) DO NOTHING")
+            db.prepare(
+                  "INSERT INTO results (player_id, playee, num_correct, num_incorrect) VALUES (?, ?, ?, ?)"
+                  " ON CONFLICT (player_id, playee) DO NOTHING")
                 .binds(id, playee, static_cast<int64_t>(rng() % 20), static_cast<int64_t>(rng() % 10))
                 .run();
         }
@@ -107,12 +109,19 @@ int main(int argc, char** argv) {
     std::string keep;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--seconds") seconds = std::atoi(argv[i + 1]);
-        else if (a == "--threads") threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
-        else if (a == "--keep") keep = argv[i + 1];
-        else if (a == "--clients") kClients = std::max(1, std::atoi(argv[i + 1]));
+        if (a == "--seconds")
+            seconds = std::atoi(argv[i + 1]);
+        else if (a == "--threads")
+            threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        else if (a == "--keep")
+            keep = argv[i + 1];
+        else if (a == "--clients")
+            kClients = std::max(1, std::atoi(argv[i + 1]));
     }
-    std::string work = keep.empty() ? (std::filesystem::temp_directory_path() / ("quibbly-server-bench-" + std::to_string(::getpid()))).string() : keep;
+    std::string work =
+        keep.empty()
+            ? (std::filesystem::temp_directory_path() / ("quibbly-server-bench-" + std::to_string(::getpid()))).string()
+            : keep;
     // A kept database is used again (its tokens are beside it).
     std::vector<std::string> tokens;
     const std::string tokenFile = work + "/bench-tokens.txt";
@@ -154,8 +163,8 @@ int main(int argc, char** argv) {
         bool write;
         int weight;
     };
-    const Kind kinds[] = {{"Games_GetSettings2", false, 10},       {"Games_GetAppRequests", false, 44},
-                          {"Games_QuibblyGetFacts", false, 13},    {"Games_QuibblyGetResults", false, 13},
+    const Kind kinds[] = {{"Games_GetSettings2", false, 10},        {"Games_GetAppRequests", false, 44},
+                          {"Games_QuibblyGetFacts", false, 13},     {"Games_QuibblyGetResults", false, 13},
                           {"Games_QuibblyReportResults", true, 14}, {"Games_QuibblySaveFacts", true, 2}};
     const std::string server_params =
         "&av=103&platform=linux&model=Desktop&platformVersion=6%2E1&ctry=US&lang=en&ftu=1767225600&avwi=103&tslu=0"
@@ -181,8 +190,9 @@ int main(int argc, char** argv) {
                 auto start = Clock::now();
                 Reply r;
                 if (cmd == "Games_GetSettings2") {
-                    r = http.get("/es/s/Ctrl?Command=Games_GetSettings2&game=quibbly&" + server_params.substr(1) +
-                                 "&numSessions=1&numPurchases=0&purchaseAmount=0&numAdsViewed=0&numAdsClicked=0&gamesPlayed=3");
+                    r = http.get(
+                        "/es/s/Ctrl?Command=Games_GetSettings2&game=quibbly&" + server_params.substr(1) +
+                        "&numSessions=1&numPurchases=0&purchaseAmount=0&numAdsViewed=0&numAdsClicked=0&gamesPlayed=3");
                 } else if (cmd == "Games_QuibblyGetFacts" || cmd == "Games_QuibblyGetResults") {
                     r = http.get("/es/s/Ctrl?Command=" + cmd + social + server_params);
                 } else if (cmd == "Games_GetAppRequests") {
@@ -191,14 +201,17 @@ int main(int argc, char** argv) {
                     int64_t playee = kFirstId + 1000 + static_cast<int64_t>(rng() % kAccounts);
                     if (playee == me) ++playee;
                     r = http.postForm("/es/s/CP", "Command=Games_QuibblyReportResults" + social + server_params +
-                                                      "&playees=" + std::to_string(playee) + "&corrects=" + std::to_string(rng() % 2));
+                                                      "&playees=" + std::to_string(playee) +
+                                                      "&corrects=" + std::to_string(rng() % 2));
                 } else {
-                    r = http.postForm("/es/s/CP", "Command=Games_QuibblySaveFacts" + social + server_params +
-                                                      "&templateId=" + std::to_string(1 + rng() % 3) +
-                                                      "&facts=I+have+been+to+Paris%2E&truths=1&facts=I+have+been+to+Rome%2E&truths=0"
-                                                      "&facts=I+have+been+to+Oslo%2E&truths=1&facts=I+have+been+to+Lima%2E&truths=1");
+                    r = http.postForm(
+                        "/es/s/CP", "Command=Games_QuibblySaveFacts" + social + server_params +
+                                        "&templateId=" + std::to_string(1 + rng() % 3) +
+                                        "&facts=I+have+been+to+Paris%2E&truths=1&facts=I+have+been+to+Rome%2E&truths=0"
+                                        "&facts=I+have+been+to+Oslo%2E&truths=1&facts=I+have+been+to+Lima%2E&truths=1");
                 }
-                bool ok = r.ok && r.status == 200 && (cmd == "Games_GetSettings2" || r.body.find("\"status\":0") != std::string::npos);
+                bool ok = r.ok && r.status == 200 &&
+                          (cmd == "Games_GetSettings2" || r.body.find("\"status\":0") != std::string::npos);
                 samples[c].push_back({k->name, k->write, ms(Clock::now() - start), ok});
             }
         });
@@ -227,10 +240,12 @@ int main(int argc, char** argv) {
     }
     double readRate = reads.size() / elapsed, writeRate = writes.size() / elapsed;
     double readP99 = percentile(reads, 0.99), writeP99 = percentile(writes, 0.99);
-    std::printf("read commands:  %.0f per second, p50 %.2f ms, p99 %.2f ms   budget: >= 10000 per second, p99 <= 10 ms   %s\n",
-                readRate, percentile(reads, 0.5), readP99, verdict(readRate >= 10000 && readP99 <= 10));
-    std::printf("write commands: %.0f per second, p50 %.2f ms, p99 %.2f ms   budget: >= 2000 per second, p99 <= 20 ms   %s\n",
-                writeRate, percentile(writes, 0.5), writeP99, verdict(writeRate >= 2000 && writeP99 <= 20));
+    std::printf(
+        "read commands:  %.0f per second, p50 %.2f ms, p99 %.2f ms   budget: >= 10000 per second, p99 <= 10 ms   %s\n",
+        readRate, percentile(reads, 0.5), readP99, verdict(readRate >= 10000 && readP99 <= 10));
+    std::printf(
+        "write commands: %.0f per second, p50 %.2f ms, p99 %.2f ms   budget: >= 2000 per second, p99 <= 20 ms   %s\n",
+        writeRate, percentile(writes, 0.5), writeP99, verdict(writeRate >= 2000 && writeP99 <= 20));
     std::printf("failed replies: %zu   budget: 0   %s\n", failures, verdict(failures == 0));
 
     // 200 clients connecting at once, each sending one check-in.
@@ -259,9 +274,10 @@ int main(int argc, char** argv) {
             if (v < 0) ++missing;
             worst = std::max(worst, v);
         }
-        std::printf("200 clients connecting at once: slowest reply %.1f ms (p50 %.1f ms), %d without a reply"
-                    "   budget: every reply within 100 ms   %s\n",
-                    worst, percentile(lat, 0.5), missing, verdict(missing == 0 && worst <= 100));
+        std::printf(
+            "200 clients connecting at once: slowest reply %.1f ms (p50 %.1f ms), %d without a reply"
+            "   budget: every reply within 100 ms   %s\n",
+            worst, percentile(lat, 0.5), missing, verdict(missing == 0 && worst <= 100));
     }
 
     // 64 idle keep-alive connections, then a new client.
@@ -284,10 +300,10 @@ int main(int argc, char** argv) {
         }
         std::vector<double> withIdle = newClient();
         double delay = percentile(withIdle, 0.99) - percentile(alone, 0.99);
-        std::printf("a new client beside 64 idle keep-alive connections: p99 %.2f ms (alone %.2f ms), delay %.2f ms"
-                    "   budget: <= 10 ms   %s\n",
-                    percentile(withIdle, 0.99), percentile(alone, 0.99), delay,
-                    verdict(withIdle.size() == 50 && delay <= 10));
+        std::printf(
+            "a new client beside 64 idle keep-alive connections: p99 %.2f ms (alone %.2f ms), delay %.2f ms"
+            "   budget: <= 10 ms   %s\n",
+            percentile(withIdle, 0.99), percentile(alone, 0.99), delay, verdict(withIdle.size() == 50 && delay <= 10));
     }
     server.stop();
     if (keep.empty()) std::filesystem::remove_all(work);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "screens/scene_leaderboard.h"
 #include "shell/game.h"
+#include "support/test_engine.h"
 
 using namespace quibbly;
 
@@ -52,7 +52,8 @@ struct World {
         // 50 friends, 20 of whom play, saved just now (no fetch).
         nlohmann::json friends = nlohmann::json::array();
         for (int i = 0; i < 50; ++i)
-            friends.push_back({{"id", std::to_string(5000 + i)}, {"name", "Friend number " + std::to_string(i)},
+            friends.push_back({{"id", std::to_string(5000 + i)},
+                               {"name", "Friend number " + std::to_string(i)},
                                {"installed", i % 5 < 2}});
         saver.Save({{"allFriends", friends}, {"lastTimeSaved", e.epochSeconds()}}, "friends.txt");
         PlatformServices services;
@@ -126,14 +127,17 @@ void benchBoard() {
             frameMs.insert(frameMs.end(), f.begin(), f.end());
         }
     }
-    std::printf("\nfriends' leaderboard of 10000 entries, headless 640x960: %zu entry rows kept, %zu made\n", rows, made);
+    std::printf("\nfriends' leaderboard of 10000 entries, headless 640x960: %zu entry rows kept, %zu made\n", rows,
+                made);
     std::printf("  building the board screen: median %.3f ms, p95 %.3f ms over %zu rounds   budget: <= %.1f ms   %s\n",
-                median(buildMs), p95(buildMs), buildMs.size(), kBuildBudgetMs, verdict(median(buildMs) <= kBuildBudgetMs));
+                median(buildMs), p95(buildMs), buildMs.size(), kBuildBudgetMs,
+                verdict(median(buildMs) <= kBuildBudgetMs));
     std::printf("  (the caller's copy of the 10000-entry board it hands over: median %.3f ms, not counted)\n",
                 median(copyMs));
-    std::printf("  scroll frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median "
-                "<= %.1f ms   %s\n",
-                median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
+    std::printf(
+        "  scroll frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median "
+        "<= %.1f ms   %s\n",
+        median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
 }
 
 void printPopup(const char* what, const std::vector<double>& openMs, const std::vector<double>& frameMs) {
@@ -141,9 +145,10 @@ void printPopup(const char* what, const std::vector<double>& openMs, const std::
     std::printf("\n%s, headless 640x960\n", what);
     std::printf("  opening it: median %.3f ms, p95 %.3f ms over %zu rounds   budget: <= %.1f ms   %s\n", median(openMs),
                 p95(openMs), openMs.size(), kOpenBudgetMs, verdict(median(openMs) <= kOpenBudgetMs));
-    std::printf("  drag frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median <= "
-                "%.1f ms   %s\n",
-                median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
+    std::printf(
+        "  drag frame (touch, frame, drawing): median %.3f ms, p95 %.3f ms over %zu frames   budget: median <= "
+        "%.1f ms   %s\n",
+        median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
 }
 
 AppRequestsOptions titleOptions(Game& g) {
@@ -151,10 +156,10 @@ AppRequestsOptions titleOptions(Game& g) {
     r.forceCheck = true;
     r.acceptLifeFn = [&g] { g.heart_display.addLives(1); };
     r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
-    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                           {"fontNum", 8}, {"textColor", "red"}};
-    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                             {"fontNum", 8}, {"textColor", "blue"}};
+    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
+                           {"fontSize", 20}, {"fontNum", 8},     {"textColor", "red"}};
+    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
+                             {"fontSize", 20},   {"fontNum", 8},     {"textColor", "blue"}};
     return r;
 }
 
@@ -201,8 +206,12 @@ void benchPicker() {
         w.game->fb_askfriends_popup.askFriends(
             nullptr, [] {},
             FbAskfriendsPopup::Options{"images/btn1_background_516x118.png",
-                                       {{"text", "Ask Friends"}, {"fixedWidth", 172}, {"fixedHeight", 39.33},
-                                        {"fontSize", 26}, {"fontNum", 8}, {"textColor", "blue"}}});
+                                       {{"text", "Ask Friends"},
+                                        {"fixedWidth", 172},
+                                        {"fixedHeight", 39.33},
+                                        {"fontSize", 26},
+                                        {"fontNum", 8},
+                                        {"textColor", "blue"}}});
         openMs.push_back(msSince(t0));
         auto popup = w.game->fb_askfriends_popup.popupGroup.lock();
         if (!popup) {

@@ -16,10 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "backend/backend.h"
 #include "backend/db.h"
@@ -62,7 +61,8 @@ private:
         m_store = std::make_unique<backend::SqliteStore>((m_dir / "fuzz.db").string());
         backend::BackendOptions o;
         o.contentDir = QUIBBLY_ASSETS_DIR;
-        o.settings = json{{"sandbox", {{"lifeGiftDelaySeconds", 60}, {"inviteDelaySeconds", 60}, {"playDelaySeconds", 60}}}};
+        o.settings =
+            json{{"sandbox", {{"lifeGiftDelaySeconds", 60}, {"inviteDelaySeconds", 60}, {"playDelaySeconds", 60}}}};
         o.clock = [this] { return m_now; };
         m_backend = std::make_unique<backend::Backend>(*m_store, o);
         for (int i = 0; i < 2; ++i) {
@@ -96,7 +96,8 @@ World& world() {
 }
 
 void replaceAll(std::string& s, std::string_view from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 std::string_view line(std::string_view& rest) {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "support/test_engine.h"
 #include "kit/saver.h"
 #include "shell/game.h"
 #include "shell/platform_services.h"
+#include "support/test_engine.h"
 
 namespace quibbly::fuzz {
 

@@ -12,12 +12,12 @@
 namespace quibbly {
 
 struct PlatformRecord {
-    std::string name;     // the platform's name, lower case
-    std::string version;  // as reported
-    bool android = false; // "android"
-    bool ios = false;     // "iphone os"
-    bool win = false;     // "win"
-    bool mac = false;     // "mac os x"
+    std::string name;      // the platform's name, lower case
+    std::string version;   // as reported
+    bool android = false;  // "android"
+    bool ios = false;      // "iphone os"
+    bool win = false;      // "win"
+    bool mac = false;      // "mac os x"
 };
 
 class DeviceProfile {
@@ -32,10 +32,10 @@ public:
     bool SIMULATOR = false;
     std::string UUID;
     std::string IFA;
-    std::string IFATE;     // "true", "false" or "" when not reported
+    std::string IFATE;  // "true", "false" or "" when not reported
     std::string IFV;
-    bool KINDLE = false;   // no Kindle edition in this build
-    bool NOOK = false;     // no Nook edition in this build
+    bool KINDLE = false;  // no Kindle edition in this build
+    bool NOOK = false;    // no Nook edition in this build
     bool isIpad = false;
     bool isIphone = false;
     bool isGear = false;

@@ -1,17 +1,17 @@
 #include "app/globals.h"
 
+#include "app/device_profile.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/sounds.h"
-#include "app/device_profile.h"
 
 namespace quibbly {
 
 const Globals::AchievementRow Globals::kAchievements[9] = {
-    {"FB_LOGIN", "quibbly_fb_login"},         {"FB_FRIENDS", "quibbly_fb_friends"},
-    {"FB_SEND_GIFT", "quibbly_send_lives"},   {"MAKE_QUIZZES", "quibbly_make_quizzes"},
-    {"CORRECT_10", "quibbly_correct_10"},     {"CORRECT_50", "quibbly_correct_50"},
-    {"CORRECT_100", "quibbly_correct_100"},   {"CORRECT_200", "quibbly_correct_200"},
+    {"FB_LOGIN", "quibbly_fb_login"},       {"FB_FRIENDS", "quibbly_fb_friends"},
+    {"FB_SEND_GIFT", "quibbly_send_lives"}, {"MAKE_QUIZZES", "quibbly_make_quizzes"},
+    {"CORRECT_10", "quibbly_correct_10"},   {"CORRECT_50", "quibbly_correct_50"},
+    {"CORRECT_100", "quibbly_correct_100"}, {"CORRECT_200", "quibbly_correct_200"},
     {"CORRECT_500", "quibbly_correct_500"},
 };
 

@@ -8,9 +8,8 @@
 // configuration under the constant's own name (for example "FB_API_KEY"), with a neutral
 // default. Constructed once, before every other module; read-only afterwards except for the
 // skin fields.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "kit/widget_skin.h"
 

@@ -15,11 +15,16 @@ struct Rgb {
 };
 
 // Grounds and figures that read well together.
-constexpr std::array<Rgb, 8> kGrounds = {{{0x4e, 0x79, 0xa7}, {0xf2, 0x8e, 0x2b}, {0xe1, 0x57, 0x59},
-                                          {0x76, 0xb7, 0xb2}, {0x59, 0xa1, 0x4f}, {0xed, 0xc9, 0x48},
-                                          {0xb0, 0x7a, 0xa1}, {0x9c, 0x75, 0x5f}}};
-constexpr std::array<Rgb, 4> kFigures = {{{0xff, 0xf4, 0xe6}, {0xf5, 0xf5, 0xf5}, {0xfd, 0xe9, 0xd0},
-                                          {0xee, 0xf6, 0xfb}}};
+constexpr std::array<Rgb, 8> kGrounds = {{{0x4e, 0x79, 0xa7},
+                                          {0xf2, 0x8e, 0x2b},
+                                          {0xe1, 0x57, 0x59},
+                                          {0x76, 0xb7, 0xb2},
+                                          {0x59, 0xa1, 0x4f},
+                                          {0xed, 0xc9, 0x48},
+                                          {0xb0, 0x7a, 0xa1},
+                                          {0x9c, 0x75, 0x5f}}};
+constexpr std::array<Rgb, 4> kFigures = {
+    {{0xff, 0xf4, 0xe6}, {0xf5, 0xf5, 0xf5}, {0xfd, 0xe9, 0xd0}, {0xee, 0xf6, 0xfb}}};
 
 void put32(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>(v >> 24));
@@ -32,8 +37,8 @@ void chunk(std::string& out, const char* type, const std::string& data) {
     put32(out, static_cast<uint32_t>(data.size()));
     std::string typed = std::string(type, 4) + data;
     out += typed;
-    put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                           static_cast<uInt>(typed.size()))));
+    put32(out, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
 }
 
 }  // namespace

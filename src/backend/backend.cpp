@@ -128,8 +128,8 @@ bool hasControl(std::string_view s) {
 }
 
 json accountJson(const Account& a) {
-    return json{{"id", std::to_string(a.id)}, {"name", a.name}, {"first_name", a.firstName},
-                {"last_name", a.lastName}, {"locale", a.locale}, {"gender", a.gender}};
+    return json{{"id", std::to_string(a.id)}, {"name", a.name},     {"first_name", a.firstName},
+                {"last_name", a.lastName},    {"locale", a.locale}, {"gender", a.gender}};
 }
 
 // Only the asked fields (comma-separated) of an account; `id` always.
@@ -207,8 +207,9 @@ std::vector<Store::SandboxFriend> Backend::sandboxFriends(const json& templates)
     std::vector<json> usable;
     if (templates.is_array()) {
         for (const auto& t : templates) {
-            if (t.is_object() && t.contains("id") && t.value("statement", std::string()).find("xxxxx") != std::string::npos &&
-                t.contains("choices") && t["choices"].is_array() && t["choices"].size() >= 3)
+            if (t.is_object() && t.contains("id") &&
+                t.value("statement", std::string()).find("xxxxx") != std::string::npos && t.contains("choices") &&
+                t["choices"].is_array() && t["choices"].size() >= 3)
                 usable.push_back(t);
         }
     }
@@ -238,7 +239,8 @@ std::vector<Store::SandboxFriend> Backend::sandboxFriends(const json& templates)
                 std::string fact = statement;
                 for (size_t at = fact.find("xxxxx"); at != std::string::npos; at = fact.find("xxxxx", at))
                     fact.replace(at, 5, choices[pick].get<std::string>());
-                bool duplicate = std::any_of(facts.begin(), facts.end(), [&](const FactInput& x) { return x.fact == fact; });
+                bool duplicate =
+                    std::any_of(facts.begin(), facts.end(), [&](const FactInput& x) { return x.fact == fact; });
                 if (!duplicate) facts.push_back({fact, c != 1});
             }
             std::string id = t["id"].is_string() ? t["id"].get<std::string>() : t["id"].dump();
@@ -265,7 +267,8 @@ Backend::Backend(Store& store, BackendOptions options) : m_store(store), m_optio
         m_options.settings["sandbox"].is_object()) {
         const json& s = m_options.settings["sandbox"];
         auto seconds = [&](const char* key, int64_t& out) {
-            if (s.contains(key) && s[key].is_number_integer() && s[key].get<int64_t>() >= 0) out = s[key].get<int64_t>();
+            if (s.contains(key) && s[key].is_number_integer() && s[key].get<int64_t>() >= 0)
+                out = s[key].get<int64_t>();
         };
         seconds("lifeGiftDelaySeconds", m_timing.lifeGiftDelay);
         seconds("inviteDelaySeconds", m_timing.inviteDelay);
@@ -318,14 +321,16 @@ Response Backend::handle(const RawRequest& request) {
     try {
         if (request.body.size() > bodyLimitFor(request.method, request.path)) {
             if (isCommandPath(request))
-                return commandError(413, kTooLarge, "request body over " + std::to_string(RequestLimits::maxCommandBody) + " bytes");
+                return commandError(413, kTooLarge,
+                                    "request body over " + std::to_string(RequestLimits::maxCommandBody) + " bytes");
             return graphError(413, 413, "request body too large");
         }
         if (isCommandPath(request)) {
             runDueActs();
             return command(request);
         }
-        if (request.method == "GET" && (request.path.rfind("/quibbly/", 0) == 0 || request.path == "/quibbly_rate_this.jsp"))
+        if (request.method == "GET" &&
+            (request.path.rfind("/quibbly/", 0) == 0 || request.path == "/quibbly_rate_this.jsp"))
             return content(request);
         runDueActs();
         return graph(request);
@@ -354,9 +359,10 @@ Response Backend::command(const RawRequest& request) {
     const int64_t now = m_options.clock();
     const std::string& name = cmd.name;
 
-    static const char* const known[] = {"Games_GetSettings2",     "Games_QuibblyGetFacts",  "Games_QuibblyGetResults",
-                                        "Games_QuibblyReportResults", "Games_QuibblySaveFacts", "Games_ReportLTV",
-                                        "Games_NewUser",          "Games_GetFriends",       "Games_GetAppRequests"};
+    static const char* const known[] = {
+        "Games_GetSettings2",     "Games_QuibblyGetFacts", "Games_QuibblyGetResults", "Games_QuibblyReportResults",
+        "Games_QuibblySaveFacts", "Games_ReportLTV",       "Games_NewUser",           "Games_GetFriends",
+        "Games_GetAppRequests"};
     if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; }))
         return commandError(400, kBadRequest, "unknown command " + name.substr(0, 64));
     if (name == "Games_GetSettings2" && request.method != "GET")
@@ -394,9 +400,9 @@ Response Backend::command(const RawRequest& request) {
     // Lifetime values, as both the check-in and Games_ReportLTV carry them.
     auto ltvFrom = [&](LtvValues& v, std::string& error) -> bool {
         const std::pair<const char*, int64_t*> keys[] = {
-            {"numSessions", &v.numSessions},     {"numPurchases", &v.numPurchases},
+            {"numSessions", &v.numSessions},       {"numPurchases", &v.numPurchases},
             {"purchaseAmount", &v.purchaseAmount}, {"numAdsViewed", &v.numAdsViewed},
-            {"numAdsClicked", &v.numAdsClicked}, {"gamesPlayed", &v.gamesPlayed}};
+            {"numAdsClicked", &v.numAdsClicked},   {"gamesPlayed", &v.gamesPlayed}};
         for (const auto& [key, out] : keys) {
             auto text = f.get(key);
             if (!text) {
@@ -455,7 +461,11 @@ Response Backend::command(const RawRequest& request) {
         }
         w.endArray().key("friend_facts").beginArray();
         for (const auto& x : ff.facts) {
-            w.beginObject().member("UID", std::to_string(x.accountId)).member("Fact", x.fact).member("Truth", x.truth).endObject();
+            w.beginObject()
+                .member("UID", std::to_string(x.accountId))
+                .member("Fact", x.fact)
+                .member("Truth", x.truth)
+                .endObject();
         }
         w.endArray().endObject();
         return written(w);
@@ -466,7 +476,11 @@ Response Backend::command(const RawRequest& request) {
         w.reserve(8192);
         w.beginObject().member("status", 0).key("leaderboards").beginArray();
         for (const auto& b : m_store.leaderboards(me, m_options.limits)) {
-            w.beginObject().member("UID_Playee", b.playee).member("Name_Playee", b.playeeName).key("entries").beginArray();
+            w.beginObject()
+                .member("UID_Playee", b.playee)
+                .member("Name_Playee", b.playeeName)
+                .key("entries")
+                .beginArray();
             for (const auto& e : b.entries) {
                 w.beginObject()
                     .member("UID_Player", std::to_string(e.playerId))
@@ -518,17 +532,20 @@ Response Backend::command(const RawRequest& request) {
         if (facts.size() != truths.size()) return commandError(400, kBadRequest, "facts and truths come in pairs");
         if (facts.empty()) return commandError(400, kBadRequest, "no facts to save");
         if (facts.size() > RequestLimits::maxFactsPerSave)
-            return commandError(413, kTooLarge, "at most " + std::to_string(RequestLimits::maxFactsPerSave) + " facts per save");
+            return commandError(413, kTooLarge,
+                                "at most " + std::to_string(RequestLimits::maxFactsPerSave) + " facts per save");
         // Each truth follows its fact.
         size_t seenFacts = 0, seenTruths = 0;
         for (const auto& [k, v] : f.pairs) {
             if (k == "facts") ++seenFacts;
-            if (k == "truths" && ++seenTruths > seenFacts) return commandError(400, kBadRequest, "a truth before its fact");
+            if (k == "truths" && ++seenTruths > seenFacts)
+                return commandError(400, kBadRequest, "a truth before its fact");
         }
         std::vector<FactInput> input;
         for (size_t i = 0; i < facts.size(); ++i) {
             if (facts[i].empty() || facts[i].size() > RequestLimits::maxFactBytes)
-                return commandError(400, kBadRequest, "a fact must have 1 to " + std::to_string(RequestLimits::maxFactBytes) + " bytes");
+                return commandError(400, kBadRequest,
+                                    "a fact must have 1 to " + std::to_string(RequestLimits::maxFactBytes) + " bytes");
             if (truths[i] != "0" && truths[i] != "1") return commandError(400, kBadRequest, "truths must be 0 or 1");
             input.push_back({facts[i], truths[i] == "1"});
         }
@@ -558,7 +575,11 @@ Response Backend::command(const RawRequest& request) {
             w.key(playing ? "friends" : "invitable_friends").beginArray();
             for (const auto& a : all) {
                 if (a.playing != playing) continue;
-                w.beginObject().member("id", std::to_string(a.id)).member("name", a.name).member("installed", a.playing).endObject();
+                w.beginObject()
+                    .member("id", std::to_string(a.id))
+                    .member("name", a.name)
+                    .member("installed", a.playing)
+                    .endObject();
             }
             w.endArray();
         }
@@ -576,13 +597,26 @@ Response Backend::command(const RawRequest& request) {
     w.beginObject().member("status", 0).member("currenttime", now).key("apprequests").beginArray();
     for (const auto& r : m_store.appRequests(me, now, m_options.limits)) {
         const std::string from = std::to_string(r.from.id);
-        w.beginObject().member("id", std::to_string(r.id)).key("from").beginObject().member("id", from).member("name", r.from.name);
+        w.beginObject()
+            .member("id", std::to_string(r.id))
+            .key("from")
+            .beginObject()
+            .member("id", from)
+            .member("name", r.from.name);
         if (host) {
-            w.key("picture").beginObject().key("data").beginObject()
+            w.key("picture")
+                .beginObject()
+                .key("data")
+                .beginObject()
                 .member("url", scheme + *host + "/" + from + "/picture?type=square&width=75&height=75")
-                .endObject().endObject();
+                .endObject()
+                .endObject();
         }
-        w.endObject().member("data", r.data).member("message", r.message).member("created_time", r.createdAt).endObject();
+        w.endObject()
+            .member("data", r.data)
+            .member("message", r.message)
+            .member("created_time", r.createdAt)
+            .endObject();
     }
     w.endArray().endObject();
     return written(w);
@@ -609,12 +643,15 @@ Response Backend::graph(const RawRequest& request) {
         if (!id || !m_store.account(*id)) return graphError(404, 803, "no such profile");
         int size = 50;
         const std::string type = query->get("type").value_or("square");
-        if (type == "normal") size = 100;
-        else if (type == "large") size = 200;
+        if (type == "normal")
+            size = 100;
+        else if (type == "large")
+            size = 200;
         for (const char* key : {"width", "height"}) {
             if (auto v = query->get(key)) {
                 auto n = parsePictureSize(*v);
-                if (!n || *n < 1 || *n > kMaxAvatarSize) return graphError(400, 100, std::string(key) + " must be 1 to 1024");
+                if (!n || *n < 1 || *n > kMaxAvatarSize)
+                    return graphError(400, 100, std::string(key) + " must be 1 to 1024");
                 size = std::max(key == std::string("width") ? 0 : size, static_cast<int>(*n));
             }
         }
@@ -661,8 +698,10 @@ Response Backend::graph(const RawRequest& request) {
         std::string_view rest = *idsText;
         while (!rest.empty()) {
             size_t comma = rest.find(',');
-            if (auto id = parseId(rest.substr(0, comma))) ids.push_back(*id);
-            else return graphError(400, 100, "ids must be account ids");
+            if (auto id = parseId(rest.substr(0, comma)))
+                ids.push_back(*id);
+            else
+                return graphError(400, 100, "ids must be account ids");
             if (ids.size() > RequestLimits::maxIds) return graphError(400, 100, "at most 100 ids");
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
@@ -737,12 +776,12 @@ Response Backend::graph(const RawRequest& request) {
         auto id = parseId(std::string_view(path).substr(path.empty() ? 0 : 1));
         if (!id) return graphError(404, 803, "no such object");
         switch (m_store.deleteAppRequest(*id, *me, now)) {
-        case DeleteOutcome::deleted:
-            return jsonReply(200, json{{"success", true}});
-        case DeleteOutcome::notFound:
-            return graphError(404, 803, "no such request");
-        case DeleteOutcome::notRecipient:
-            return graphError(403, 200, "only the request's recipient may delete it");
+            case DeleteOutcome::deleted:
+                return jsonReply(200, json{{"success", true}});
+            case DeleteOutcome::notFound:
+                return graphError(404, 803, "no such request");
+            case DeleteOutcome::notRecipient:
+                return graphError(403, 200, "only the request's recipient may delete it");
         }
     }
     return graphError(404, 803, "unknown address");

@@ -11,9 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "backend/store.h"
 #include "backend/wire.h"

@@ -64,8 +64,10 @@ private:
     void bindOne(int i, std::string_view v) { bind(i, v); }
     void bindOne(int i, const char* v) { bind(i, std::string_view(v)); }
     void bindOne(int i, const std::optional<std::string>& v) {
-        if (v) bind(i, std::string_view(*v));
-        else bindNull(i);
+        if (v)
+            bind(i, std::string_view(*v));
+        else
+            bindNull(i);
     }
     Db* m_db;
     sqlite3_stmt* m_stmt;

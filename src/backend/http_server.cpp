@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <optional>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace backend {
@@ -87,8 +87,10 @@ MHD_Result send(MHD_Connection* connection, const Response& r) {
 Response tooLarge(const std::string& path) {
     Response r;
     r.status = 413;
-    if (path == "/es/s/Ctrl" || path == "/es/s/CP") r.body = R"({"status":4,"error":"request body too large"})";
-    else r.body = R"({"error":{"message":"request body too large","code":413}})";
+    if (path == "/es/s/Ctrl" || path == "/es/s/CP")
+        r.body = R"({"status":4,"error":"request body too large"})";
+    else
+        r.body = R"({"error":{"message":"request body too large","code":413}})";
     return r;
 }
 
@@ -109,8 +111,10 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         return MHD_YES;
     }
     if (*uploadSize != 0) {
-        if (!ctx->tooLarge && ctx->body.size() + *uploadSize <= ctx->limit) ctx->body.append(uploadData, *uploadSize);
-        else ctx->tooLarge = true;
+        if (!ctx->tooLarge && ctx->body.size() + *uploadSize <= ctx->limit)
+            ctx->body.append(uploadData, *uploadSize);
+        else
+            ctx->tooLarge = true;
         *uploadSize = 0;
         return MHD_YES;
     }
@@ -242,14 +246,13 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
     for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
     m_starting = true;
     m_startLog.clear();
-    m_daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog, this,
-        MHD_OPTION_LISTEN_SOCKET, m_listenFd,
-        MHD_OPTION_THREAD_POOL_SIZE, ioThreads,
-        MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-        options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this, MHD_OPTION_NOTIFY_COMPLETED,
-        &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<size_t>(64 * 1024), MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog, this,
+                                MHD_OPTION_LISTEN_SOCKET, m_listenFd, MHD_OPTION_THREAD_POOL_SIZE, ioThreads,
+                                MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+                                options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
+                                MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
+                                &onConnection, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(64 * 1024),
+                                MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
     m_starting = false;
     if (!m_daemon) {
         error = m_tls ? "the HTTPS server did not start (is the certificate and key pair valid PEM?)"

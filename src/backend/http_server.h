@@ -25,8 +25,8 @@ namespace backend {
 
 struct HttpServerOptions {
     std::string host = "127.0.0.1";  // an IPv4 address, "localhost", or an IPv6 address
-    int port = 0;                     // 0: any free port
-    unsigned threads = 4;  // workers that run the handler; a few more move the bytes
+    int port = 0;                    // 0: any free port
+    unsigned threads = 4;            // workers that run the handler; a few more move the bytes
     unsigned connectionLimit = 4096;
     unsigned idleTimeoutSeconds = 120;
     int backlog = 1024;

@@ -1,6 +1,9 @@
 // quibbly-server: the game's command server, content server and sandbox social network in one
 // process. Prints "listening on HOST:PORT" as its first line once it takes requests; SIGTERM
 // and SIGINT stop it cleanly (requests in flight finish, the database is closed).
+#include <pthread.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +11,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-
-#include <pthread.h>
-#include <unistd.h>
 
 #include "backend/server.h"
 
@@ -32,7 +32,8 @@ const char* kUsage =
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quibbly-server";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quibbly-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/quibbly-server";
     return "quibbly-server-data";
 }
 

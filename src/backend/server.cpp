@@ -65,7 +65,8 @@ bool Server::start(const ServerOptions& options, std::string& error) {
     app.clock = options.clock;
     app.limits = options.limits;
     app.tls = !http.tlsCertPem.empty();
-    std::string settingsPath = options.settingsFile.empty() ? options.contentDir + "/server_settings.json" : options.settingsFile;
+    std::string settingsPath =
+        options.settingsFile.empty() ? options.contentDir + "/server_settings.json" : options.settingsFile;
     std::string settingsText;
     if (readText(settingsPath, settingsText)) {
         app.settings = nlohmann::json::parse(settingsText, nullptr, false);
@@ -94,9 +95,10 @@ bool Server::start(const ServerOptions& options, std::string& error) {
         return false;
     }
     Backend* backend = m_backend.get();
-    if (!m_http.start(http, [backend](const RawRequest& r) { return backend->handle(r); },
-                      [](const std::string& method, const std::string& path) { return Backend::bodyLimitFor(method, path); },
-                      error)) {
+    if (!m_http.start(
+            http, [backend](const RawRequest& r) { return backend->handle(r); },
+            [](const std::string& method, const std::string& path) { return Backend::bodyLimitFor(method, path); },
+            error)) {
         m_backend.reset();
         m_store.reset();
         return false;

@@ -120,8 +120,10 @@ int64_t insertRequest(Db& db, int64_t sender, int64_t recipient, const AppReques
 void scheduleAct(Db& db, int64_t due, const char* kind, int64_t actor, int64_t target, std::optional<int64_t> ref) {
     Stmt s = db.prepare("INSERT INTO acts (due_at, kind, actor_id, target_id, ref_id, done) VALUES (?, ?, ?, ?, ?, 0)");
     s.binds(due, kind, actor, target);
-    if (ref) s.bind(5, *ref);
-    else s.bindNull(5);
+    if (ref)
+        s.bind(5, *ref);
+    else
+        s.bindNull(5);
     s.run();
 }
 
@@ -148,7 +150,8 @@ void writeFacts(Db& db, int64_t id, const std::string& templateId, const std::ve
 std::vector<BoardEntry> boardEntries(Db& db, const std::string& playee, size_t limit) {
     std::vector<BoardEntry> out;
     Stmt s = db.prepare(
-        "SELECT r.player_id, a.name, r.num_correct, r.num_incorrect FROM results r JOIN accounts a ON a.id = r.player_id"
+        "SELECT r.player_id, a.name, r.num_correct, r.num_incorrect FROM results r JOIN accounts a ON a.id = "
+        "r.player_id"
         " WHERE r.playee = ? ORDER BY r.num_correct DESC, r.num_incorrect, r.player_id LIMIT ?");
     s.binds(playee, static_cast<int64_t>(limit));
     while (s.step()) out.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3)});
@@ -342,8 +345,8 @@ int64_t SqliteStore::newUser(int64_t id, const std::optional<std::string>& fullN
     return count;
 }
 
-void SqliteStore::saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts,
-                            int64_t now, const SandboxTiming& timing) {
+void SqliteStore::saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts, int64_t now,
+                            const SandboxTiming& timing) {
     auto db = lease();
     std::lock_guard<std::mutex> writer(m_writeMutex);
     WriteTransaction tx(*db);
@@ -430,14 +433,14 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
     for (int64_t friendId : chosen) {
         auto f = findAccount(*db, friendId);
         if (!f) continue;
-        out.push_back({std::to_string(friendId), f->name, boardEntries(*db, std::to_string(friendId), limits.boardEntries)});
+        out.push_back(
+            {std::to_string(friendId), f->name, boardEntries(*db, std::to_string(friendId), limits.boardEntries)});
     }
     out.push_back({"CELEBS", "Celebrities", boardEntries(*db, "CELEBS", limits.boardEntries)});
     return out;
 }
 
-void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> account, const LtvValues& v,
-                           int64_t now) {
+void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> account, const LtvValues& v, int64_t now) {
     auto db = lease();
     {
         // Check-ins carry the same values again and again; an unchanged record is not written.
@@ -460,8 +463,10 @@ void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> acc
         " num_ads_clicked = excluded.num_ads_clicked, games_played = excluded.games_played,"
         " updated_at = excluded.updated_at");
     s.bind(1, device);
-    if (account) s.bind(2, *account);
-    else s.bindNull(2);
+    if (account)
+        s.bind(2, *account);
+    else
+        s.bindNull(2);
     s.bind(3, v.numSessions).bind(4, v.numPurchases).bind(5, v.purchaseAmount).bind(6, v.numAdsViewed);
     s.bind(7, v.numAdsClicked).bind(8, v.gamesPlayed).bind(9, now);
     s.run();
@@ -539,8 +544,10 @@ int64_t SqliteStore::createPost(int64_t account, const PostInput& p, int64_t now
         "INSERT INTO posts (account_id, kind, message, link, picture, name, caption, description, photo, created_at)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     s.binds(account, p.kind, p.message, p.link, p.picture, p.name, p.caption, p.description);
-    if (p.photo.empty()) s.bindNull(9);
-    else s.bindBlob(9, p.photo);
+    if (p.photo.empty())
+        s.bindNull(9);
+    else
+        s.bindBlob(9, p.photo);
     s.bind(10, now);
     if (!s.step()) db->fail("insert post");
     int64_t id = s.int64(0);
@@ -572,16 +579,18 @@ int SqliteStore::runDueActs(int64_t now) {
     }
     for (const auto& a : acts) {
         if (a.kind == "gift") {
-            insertRequest(*db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"}, now,
-                          m_appRequestsPerDay);
-            if (a.ref) db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
-                           .binds(now, *a.ref)
-                           .run();
+            insertRequest(*db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"},
+                          now, m_appRequestsPerDay);
+            if (a.ref)
+                db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
+                    .binds(now, *a.ref)
+                    .run();
         } else if (a.kind == "start") {
             db->prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(a.actor).run();
-            if (a.ref) db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
-                           .binds(now, *a.ref)
-                           .run();
+            if (a.ref)
+                db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
+                    .binds(now, *a.ref)
+                    .run();
         } else if (a.kind == "play") {
             // Plays every statement of the player's quizzes once, two of three right.
             int64_t n = 0;

@@ -54,8 +54,7 @@ struct Board {
 };
 
 struct LtvValues {
-    int64_t numSessions = 0, numPurchases = 0, purchaseAmount = 0, numAdsViewed = 0, numAdsClicked = 0,
-            gamesPlayed = 0;
+    int64_t numSessions = 0, numPurchases = 0, purchaseAmount = 0, numAdsViewed = 0, numAdsClicked = 0, gamesPlayed = 0;
 };
 
 struct AppRequestInput {
@@ -82,18 +81,18 @@ enum class DeleteOutcome { deleted, notFound, notRecipient };
 
 // How long the sandbox friends take to act, in seconds of the server's clock.
 struct SandboxTiming {
-    int64_t lifeGiftDelay = 120;   // a life asked of one is answered with a gift
-    int64_t inviteDelay = 120;     // an invited one starts playing
-    int64_t playDelay = 120;       // the quiz player plays a player's new quizzes
+    int64_t lifeGiftDelay = 120;  // a life asked of one is answered with a gift
+    int64_t inviteDelay = 120;    // an invited one starts playing
+    int64_t playDelay = 120;      // the quiz player plays a player's new quizzes
 };
 
 // Sizes of the lists the commands return.
 struct ListLimits {
-    size_t friends = 500;          // per list of Games_GetFriends and GET /me/friends
-    size_t quizFriends = 50;       // friends whose facts Games_QuibblyGetFacts returns
-    size_t friendBoards = 10;      // friends' boards of Games_QuibblyGetResults
-    size_t boardEntries = 50;      // entries per board
-    size_t appRequests = 100;      // requests listed at once
+    size_t friends = 500;      // per list of Games_GetFriends and GET /me/friends
+    size_t quizFriends = 50;   // friends whose facts Games_QuibblyGetFacts returns
+    size_t friendBoards = 10;  // friends' boards of Games_QuibblyGetResults
+    size_t boardEntries = 50;  // entries per board
+    size_t appRequests = 100;  // requests listed at once
 };
 
 class Store {
@@ -118,8 +117,8 @@ public:
 
     // Replaces the account's facts of one template. The sandbox friend who plays new quizzes
     // will play them after the play delay.
-    virtual void saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts,
-                           int64_t now, const SandboxTiming& timing) = 0;
+    virtual void saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts, int64_t now,
+                           const SandboxTiming& timing) = 0;
     virtual FriendsFacts friendsFacts(int64_t id, const ListLimits& limits) = 0;
 
     // Adds one answer to the tally of player and playee (an account id or "CELEBS").

@@ -30,7 +30,8 @@ std::optional<std::string> headerParam(std::string_view value, std::string_view 
     size_t pos = 0;
     while (pos < value.size()) {
         size_t semi = value.find(';', pos);
-        std::string_view part = trim(value.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos));
+        std::string_view part =
+            trim(value.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos));
         size_t eq = part.find('=');
         if (eq != std::string_view::npos && lower(trim(part.substr(0, eq))) == name) {
             std::string_view v = trim(part.substr(eq + 1));
@@ -198,8 +199,8 @@ std::optional<Form> parseMultipart(std::string_view body, std::string_view conte
         size_t lineStart = 0;
         while (lineStart <= head.size()) {
             size_t lineEnd = head.find("\r\n", lineStart);
-            std::string_view line = head.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos
-                                                                                              : lineEnd - lineStart);
+            std::string_view line = head.substr(
+                lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
             size_t colon = line.find(':');
             if (colon != std::string_view::npos && lower(trim(line.substr(0, colon))) == "content-disposition") {
                 name = headerParam(line.substr(colon + 1), "name");
@@ -222,9 +223,7 @@ std::optional<Form> parseBodyForm(const RawRequest& request, std::string* error)
     return parseForm(request.body, {}, error);
 }
 
-bool isCommandPath(const RawRequest& request) {
-    return request.path == "/es/s/Ctrl" || request.path == "/es/s/CP";
-}
+bool isCommandPath(const RawRequest& request) { return request.path == "/es/s/Ctrl" || request.path == "/es/s/CP"; }
 
 ParsedCommand parseCommand(const RawRequest& request) {
     ParsedCommand out;

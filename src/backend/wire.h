@@ -22,7 +22,7 @@ struct RawRequest {
     std::string query;   // the raw query string after '?', still percent-encoded
     HeaderList headers;
     std::string body;
-    std::string host;    // the Host header, for addresses the reply hands back
+    std::string host;  // the Host header, for addresses the reply hands back
 
     std::optional<std::string> header(std::string_view lowerName) const;
 };

@@ -14,7 +14,8 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-NullAudio::NullAudio(std::function<bool(const std::string&)> fileExists, std::function<void(const std::string&)> console)
+NullAudio::NullAudio(std::function<bool(const std::string&)> fileExists,
+                     std::function<void(const std::string&)> console)
     : m_exists(std::move(fileExists)), m_console(std::move(console)) {
     std::fill(std::begin(m_volume), std::end(m_volume), 1.0);
 }

@@ -12,8 +12,8 @@ namespace engine {
 using SoundHandle = int;  // 0 is invalid
 
 struct PlayOptions {
-    int channel = 0;      // 0: the first free unreserved channel
-    int loops = 0;        // extra repetitions; -1 repeats forever
+    int channel = 0;  // 0: the first free unreserved channel
+    int loops = 0;    // extra repetitions; -1 repeats forever
     int fadeInMs = 0;
     std::function<void(int channel, bool completed)> onComplete;
 };

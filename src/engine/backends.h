@@ -11,7 +11,8 @@
 namespace engine {
 
 // Offscreen software rendering (PNG screenshots), real fonts and picture decoding, no window.
-std::unique_ptr<Backend> makeHeadlessBackend(int windowWidth, int windowHeight, std::function<void(const std::string&)> console);
+std::unique_ptr<Backend> makeHeadlessBackend(int windowWidth, int windowHeight,
+                                             std::function<void(const std::string&)> console);
 // How the window opens (see window_fit.h for the rules).
 struct WindowOptions {
     int width = 640, height = 960;  // at 96 DPI; the window fits the screen

@@ -73,15 +73,22 @@ bool validServer(std::string_view text) {
 
 const char* typeName(const nlohmann::json& v) {
     switch (v.type()) {
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::boolean: return "true or false";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::boolean:
+            return "true or false";
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::object: return "an object";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "a value";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::null:
+            return "null";
+        default:
+            return "a value";
     }
 }
 
@@ -207,9 +214,12 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
                 error = arg + " needs a non-empty path";
                 return false;
             }
-            if (arg == "--documents") out.documentsDir = value;
-            else if (arg == "--resources") out.resourcesDir = value;
-            else out.configFile = value;
+            if (arg == "--documents")
+                out.documentsDir = value;
+            else if (arg == "--resources")
+                out.resourcesDir = value;
+            else
+                out.configFile = value;
         } else if (arg == "--epoch") {
             if (!takeValue()) return false;
             uint64_t v = 0;
@@ -250,8 +260,8 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
             out.offline = true;
         } else if (arg == "--server") {
             if (!takeValue()) return false;
-            if (!validServer(value) || value.find(':', value.rfind(']') == std::string::npos ? 0 : value.rfind(']')) ==
-                                           std::string::npos) {
+            if (!validServer(value) ||
+                value.find(':', value.rfind(']') == std::string::npos ? 0 : value.rfind(']')) == std::string::npos) {
                 error = "--server needs HOST:PORT (got \"" + value + "\")";
                 return false;
             }
@@ -262,8 +272,10 @@ bool parseArgs(int argc, char** argv, LaunchOptions& out, std::string& error) {
                 error = arg + " needs HOST[:PORT] (got \"" + value + "\")";
                 return false;
             }
-            if (arg == "--command-server") out.commandServer = value;
-            else out.contentServer = value;
+            if (arg == "--command-server")
+                out.commandServer = value;
+            else
+                out.contentServer = value;
         } else if (arg == "--player") {
             if (!takeValue()) return false;
             // The sandbox network takes 1 to 64 characters without control characters.

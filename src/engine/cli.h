@@ -1,9 +1,8 @@
 #pragma once
 // Command-line options and the configuration file.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

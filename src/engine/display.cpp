@@ -1,18 +1,23 @@
 #include "display.h"
-#include "guard.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "guard.h"
+
 namespace engine {
 
 const char* phaseName(TouchEvent::Phase p) {
     switch (p) {
-        case TouchEvent::Phase::began: return "began";
-        case TouchEvent::Phase::moved: return "moved";
-        case TouchEvent::Phase::ended: return "ended";
-        case TouchEvent::Phase::cancelled: return "cancelled";
+        case TouchEvent::Phase::began:
+            return "began";
+        case TouchEvent::Phase::moved:
+            return "moved";
+        case TouchEvent::Phase::ended:
+            return "ended";
+        case TouchEvent::Phase::cancelled:
+            return "cancelled";
     }
     return "unknown";
 }
@@ -136,8 +141,8 @@ bool DisplayObject::dispatchTouch(TouchEvent& ev) {
     ev.target = this;
     for (auto& [token, fn] : snapshot) {
         if (m_removed) return false;
-        bool present = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                   [t = token](const auto& l) { return l.first == t; });
+        bool present =
+            std::any_of(m_listeners.begin(), m_listeners.end(), [t = token](const auto& l) { return l.first == t; });
         if (!present || !fn) continue;
         bool handled = false;
         // A listener that threw has taken the touch. (The listener is named again for the
@@ -325,8 +330,8 @@ Image::Image(std::string file, std::string fullPath, double w, double h, bool lo
 
 // ---- Text -----------------------------------------------------------------------------------
 
-Text::Text(TextMeasurer* measurer, std::string text, std::string font, double size, double wrapWidth,
-           TextAlign align, ObjectKind kind)
+Text::Text(TextMeasurer* measurer, std::string text, std::string font, double size, double wrapWidth, TextAlign align,
+           ObjectKind kind)
     : DisplayObject(kind),
       m_measurer(measurer),
       m_text(std::move(text)),
@@ -381,7 +386,7 @@ void Text::layout() {
 // ---- TextMeasurer ---------------------------------------------------------------------------
 
 std::vector<std::string> TextMeasurer::wrap(const std::string& font, double size, const std::string& text,
-                                             double width) {
+                                            double width) {
     std::vector<std::string> out;
     size_t start = 0;
     for (;;) {

@@ -144,7 +144,10 @@ using ObjectPtr = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
 public:
-    Group() : DisplayObject(ObjectKind::group) { anchorX = 0; anchorY = 0; }
+    Group() : DisplayObject(ObjectKind::group) {
+        anchorX = 0;
+        anchorY = 0;
+    }
     // Appends on top; an object that has a parent is moved here.
     void insert(const ObjectPtr& child);
     // Inserts at a 0-based stacking position (0 is the bottom), clamped to the range.
@@ -188,9 +191,12 @@ public:
     Image(std::string file, std::string fullPath, double w, double h, bool loaded);
     const std::string& file() const { return m_file; }          // as the game named it
     const std::string& fullPath() const { return m_fullPath; }  // resolved on disk
-    bool loaded() const { return m_loaded; }  // false: missing or undecodable, drawn as nothing
-    Color tint;                               // multiplies the picture (white: unchanged)
-    void setFillColor(const Color& c) { tint = c; touchVersion(); }
+    bool loaded() const { return m_loaded; }                    // false: missing or undecodable, drawn as nothing
+    Color tint;                                                 // multiplies the picture (white: unchanged)
+    void setFillColor(const Color& c) {
+        tint = c;
+        touchVersion();
+    }
 
 private:
     std::string m_file, m_fullPath;
@@ -201,8 +207,8 @@ enum class TextAlign { left, center, right };
 
 class Text : public DisplayObject {
 public:
-    Text(TextMeasurer* measurer, std::string text, std::string font, double size, double wrapWidth,
-         TextAlign align, ObjectKind kind = ObjectKind::text);
+    Text(TextMeasurer* measurer, std::string text, std::string font, double size, double wrapWidth, TextAlign align,
+         ObjectKind kind = ObjectKind::text);
     const std::string& text() const { return m_text; }
     const std::string& font() const { return m_font; }
     double size() const { return m_size; }
@@ -211,7 +217,10 @@ public:
     void setText(const std::string& t);
     void setFont(const std::string& font, double size);
     Color color{0, 0, 0, 1};
-    void setFillColor(const Color& c) { color = c; touchVersion(); }
+    void setFillColor(const Color& c) {
+        color = c;
+        touchVersion();
+    }
     // A text field: while it has the keyboard focus, typed text is appended and Backspace
     // takes the last character away; onEdited gets the new text after each change.
     bool editable = false;
@@ -242,17 +251,30 @@ public:
     // Drawn one unit above-left (highlight) and below-right (shadow) of the text.
     Color highlight{1, 1, 1, 0};
     Color shadow{0, 0, 0, 0};
-    void setEmbossColor(const Color& hi, const Color& sh) { highlight = hi; shadow = sh; touchVersion(); }
+    void setEmbossColor(const Color& hi, const Color& sh) {
+        highlight = hi;
+        shadow = sh;
+        touchVersion();
+    }
 };
 
 class Rect : public DisplayObject {
 public:
-    Rect(double w, double h, ObjectKind kind = ObjectKind::rect) : DisplayObject(kind) { m_width = w; m_height = h; }
+    Rect(double w, double h, ObjectKind kind = ObjectKind::rect) : DisplayObject(kind) {
+        m_width = w;
+        m_height = h;
+    }
     Color fill{1, 1, 1, 1};
     double strokeWidth = 0;
     Color stroke{0, 0, 0, 1};
-    void setFillColor(const Color& c) { fill = c; touchVersion(); }
-    void setStrokeColor(const Color& c) { stroke = c; touchVersion(); }
+    void setFillColor(const Color& c) {
+        fill = c;
+        touchVersion();
+    }
+    void setStrokeColor(const Color& c) {
+        stroke = c;
+        touchVersion();
+    }
 };
 
 class RoundedRect : public Rect {

@@ -52,8 +52,7 @@ std::shared_ptr<Image> DisplayFactory::newImage(Group* parent, const std::string
 }
 
 std::shared_ptr<Text> DisplayFactory::newText(Group* parent, const std::string& text, double x, double y,
-                                              const std::string& font, double size, double wrapWidth,
-                                              TextAlign align) {
+                                              const std::string& font, double size, double wrapWidth, TextAlign align) {
     auto t = std::make_shared<Text>(&m_measurer, text, font, size, wrapWidth, align);
     t->x = x;
     t->y = y;

@@ -31,9 +31,8 @@ public:
     std::shared_ptr<Group> newGroup(Group* parent = nullptr);
     std::shared_ptr<Image> newImage(Group* parent, const std::string& file, double width, double height,
                                     BaseDir base = BaseDir::resources);
-    std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, double y,
-                                  const std::string& font, double size, double wrapWidth = 0,
-                                  TextAlign align = TextAlign::left);
+    std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, double y, const std::string& font,
+                                  double size, double wrapWidth = 0, TextAlign align = TextAlign::left);
     std::shared_ptr<EmbossedText> newEmbossedText(Group* parent, const std::string& text, double x, double y,
                                                   const std::string& font, double size, double wrapWidth = 0,
                                                   TextAlign align = TextAlign::left);

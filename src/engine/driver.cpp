@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "engine.h"
@@ -84,12 +84,18 @@ Point centreOf(const DisplayObject& o) {
 
 const char* kindName(ObjectKind k) {
     switch (k) {
-        case ObjectKind::group: return "group";
-        case ObjectKind::image: return "image";
-        case ObjectKind::text: return "text";
-        case ObjectKind::embossedText: return "embossedText";
-        case ObjectKind::rect: return "rect";
-        case ObjectKind::roundedRect: return "roundedRect";
+        case ObjectKind::group:
+            return "group";
+        case ObjectKind::image:
+            return "image";
+        case ObjectKind::text:
+            return "text";
+        case ObjectKind::embossedText:
+            return "embossedText";
+        case ObjectKind::rect:
+            return "rect";
+        case ObjectKind::roundedRect:
+            return "roundedRect";
     }
     return "object";
 }
@@ -151,7 +157,9 @@ json treeJson(const DisplayObject& o) {
             break;
         }
         case ObjectKind::rect:
-        case ObjectKind::roundedRect: j["fill"] = colorJson(static_cast<const Rect&>(o).fill); break;
+        case ObjectKind::roundedRect:
+            j["fill"] = colorJson(static_cast<const Rect&>(o).fill);
+            break;
         case ObjectKind::group: {
             json kids = json::array();
             for (const auto& c : static_cast<const Group&>(o).children()) kids.push_back(treeJson(*c));
@@ -308,7 +316,9 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         // The keyboard focus, when a control has it: its label, name and centre.
         if (DisplayObject* f = m_engine.keyboard().focused()) {
             Bounds b = f->contentBounds();
-            reply["focus"] = json{{"label", f->keyLabel}, {"name", f->name}, {"x", num((b.xMin + b.xMax) / 2)},
+            reply["focus"] = json{{"label", f->keyLabel},
+                                  {"name", f->name},
+                                  {"x", num((b.xMin + b.xMax) / 2)},
                                   {"y", num((b.yMin + b.yMax) / 2)}};
         }
         if (sceneExtras) sceneExtras(reply);

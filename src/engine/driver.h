@@ -3,13 +3,12 @@
 // between commands. Built-in commands: advance, wait_network, tap, touch, key, type, scene, texts,
 // images, tree, screenshot, draw, requests, lifecycle, quit. The game adds its own (state, events)
 // and may extend "scene" (popups) through hooks.
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

@@ -60,9 +60,12 @@ Files::Files(std::string documentsDir, std::string resourcesDir)
 
 std::string Files::pathForFile(const std::string& name, BaseDir base) const {
     switch (base) {
-        case BaseDir::documents: return joinPath(m_documents, name);
-        case BaseDir::temporary: return joinPath(m_temporary, name);
-        case BaseDir::resources: break;
+        case BaseDir::documents:
+            return joinPath(m_documents, name);
+        case BaseDir::temporary:
+            return joinPath(m_temporary, name);
+        case BaseDir::resources:
+            break;
     }
     return joinPath(m_resources, name);
 }

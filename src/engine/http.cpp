@@ -16,12 +16,16 @@ bool isHttpUrl(const std::string& url) {
         return true;
     };
     size_t hostStart = 0;
-    if (startsWithNoCase("http://")) hostStart = 7;
-    else if (startsWithNoCase("https://")) hostStart = 8;
-    else return false;
+    if (startsWithNoCase("http://"))
+        hostStart = 7;
+    else if (startsWithNoCase("https://"))
+        hostStart = 8;
+    else
+        return false;
     // A host must follow, and no control characters or spaces anywhere (they could split
     // the request line).
-    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#') return false;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#')
+        return false;
     return std::none_of(url.begin(), url.end(), [](char c) {
         unsigned char u = static_cast<unsigned char>(c);
         return u <= 0x20 || u == 0x7f;

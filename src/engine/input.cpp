@@ -1,4 +1,5 @@
 #include "input.h"
+
 #include "guard.h"
 
 namespace engine {

@@ -2,11 +2,10 @@
 // JSON and MD5 helpers. Untrusted text is parsed without exceptions escaping.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

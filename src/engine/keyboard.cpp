@@ -96,9 +96,7 @@ std::vector<DisplayObject*> Keyboard::ordered(std::vector<DisplayObject*> contro
     size_t i = 0;
     while (i < items.size()) {
         size_t j = i + 1;
-        while (j < items.size() &&
-               items[j].cy - items[i].cy < std::max(4.0, std::min(items[i].h, items[j].h) / 2))
-            ++j;
+        while (j < items.size() && items[j].cy - items[i].cy < std::max(4.0, std::min(items[i].h, items[j].h) / 2)) ++j;
         std::stable_sort(items.begin() + long(i), items.begin() + long(j),
                          [](const Item& a, const Item& b) { return a.cx < b.cx; });
         for (size_t k = i; k < j; ++k) out.push_back(items[k].obj);
@@ -233,8 +231,10 @@ bool Keyboard::handleKey(const KeyEvent& ev, const std::function<bool(const KeyE
         if (!down) return true;
         if (isReturn(name)) {
             // Return in a text field sends the sheet, as it does in a one-line field.
-            if (f && !asField(f)) press(*f);
-            else pressRole(sc, KeyRole::defaultAction);
+            if (f && !asField(f))
+                press(*f);
+            else
+                pressRole(sc, KeyRole::defaultAction);
         } else if (name == "space") {
             if (f) press(*f);
         } else if (name == "tab") {

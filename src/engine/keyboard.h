@@ -14,8 +14,8 @@
 //      through handleText);
 //   2. while an alert or a sheet (the system layer) is in front it alone gets the keys:
 //      Escape and the back key press its cancel button (or do nothing), Return its focused
-//      button or its default (a dialog's only button is both), Space the focused one, a letter the one button whose label
-//      starts with it;
+//      button or its default (a dialog's only button is both), Space the focused one, a letter the one button whose
+//      label starts with it;
 //   3. otherwise the game's key listeners get the key first, with Escape and Backspace
 //      turned into the hardware back key "back";
 //   4. keys they leave move the focus and press controls; in a popup, Return presses its
@@ -78,7 +78,7 @@ private:
     Tap m_tap;
     std::weak_ptr<DisplayObject> m_focus;
     std::shared_ptr<RoundedRect> m_ring;
-    bool m_systemBackDown = false;  // the back key went down while an alert or sheet was up
+    bool m_systemBackDown = false;           // the back key went down while an alert or sheet was up
     std::set<std::string> m_systemKeysDown;  // other keys pressed while one was up
 };
 

@@ -1,11 +1,10 @@
 #include "native.h"
 
-#include "guard.h"
-
 #include <algorithm>
 #include <cctype>
 
 #include "display_factory.h"
+#include "guard.h"
 #include "http.h"
 #include "stage.h"
 
@@ -26,9 +25,8 @@ const Color kButtonColor{0.0, 0.478, 1.0, 1.0};
 
 Native::Native(Stage& stage, DisplayFactory& display) : m_stage(stage), m_display(display) {}
 
-AlertId Native::showAlert(const std::string& title, const std::string& message,
-                          const std::vector<std::string>& buttons, std::function<void(int)> onComplete,
-                          int cancelButton, int defaultButton) {
+AlertId Native::showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                          std::function<void(int)> onComplete, int cancelButton, int defaultButton) {
     AlertId id = m_next++;
     const ContentArea& area = m_display.area();
     double cx = area.contentWidth / 2, cy = area.contentHeight / 2;
@@ -53,8 +51,7 @@ AlertId Native::showAlert(const std::string& title, const std::string& message,
         titleText->setFillColor({0, 0, 0, 1});
     }
     if (!message.empty()) {
-        messageText =
-            m_display.newText(group.get(), message, cx, 0, font, kMessageSize, kTextWidth, TextAlign::center);
+        messageText = m_display.newText(group.get(), message, cx, 0, font, kMessageSize, kTextWidth, TextAlign::center);
         messageText->setFillColor({0, 0, 0, 1});
     }
 

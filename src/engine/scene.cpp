@@ -1,6 +1,6 @@
 #include "scene.h"
-#include "guard.h"
 
+#include "guard.h"
 #include "stage.h"
 
 namespace engine {

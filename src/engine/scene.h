@@ -10,10 +10,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "display.h"
 
@@ -24,7 +23,10 @@ class Stage;
 class Scene {
 public:
     virtual ~Scene() = default;
-    virtual void create(Group& view, const nlohmann::json& params) { (void)view; (void)params; }
+    virtual void create(Group& view, const nlohmann::json& params) {
+        (void)view;
+        (void)params;
+    }
     virtual void show(const nlohmann::json& params) { (void)params; }
     virtual void hide() {}
     virtual void destroy() {}

@@ -14,8 +14,8 @@ namespace {
 // an end, where the content is pulled back hard.
 constexpr double kFriction = 0.997;
 constexpr double kOvershootFriction = 0.9;
-constexpr double kStopSpeed = 0.01;      // content units per ms
-constexpr double kMaxSpeed = 6;          // content units per ms
+constexpr double kStopSpeed = 0.01;       // content units per ms
+constexpr double kMaxSpeed = 6;           // content units per ms
 constexpr int64_t kSampleWindowMs = 100;  // finger positions that set the fling speed
 constexpr int64_t kBounceMs = 300;
 constexpr int64_t kStepMs = 16;  // one step per frame at 60 frames per second
@@ -273,7 +273,8 @@ void TableView::step() {
     m_lastStepMs = now;
     const double lo = minOffset();
     switch (m_motion) {
-        case Motion::none: return;
+        case Motion::none:
+            return;
         case Motion::fling: {
             setOffset(m_offset + m_velocity * dt);
             const bool outside = m_offset > 0 || m_offset < lo;
@@ -291,7 +292,8 @@ void TableView::step() {
         }
         case Motion::bounce:
         case Motion::scroll: {
-            const double t = m_motionMs > 0 ? std::clamp(static_cast<double>(now - m_motionStartMs) / m_motionMs, 0.0, 1.0) : 1;
+            const double t =
+                m_motionMs > 0 ? std::clamp(static_cast<double>(now - m_motionStartMs) / m_motionMs, 0.0, 1.0) : 1;
             const double e = easing::outQuad(t);
             setOffset(m_fromOffset + (m_toOffset - m_fromOffset) * e);
             if (t >= 1) {
@@ -358,11 +360,14 @@ bool TableView::onTouch(TouchEvent& ev) {
             }
             double raw = m_touchStartOffset + (ev.y - m_touchStartY);
             const double lo = minOffset();
-            if (raw > 0) raw /= 2;
-            else if (raw < lo) raw = lo + (raw - lo) / 2;
+            if (raw > 0)
+                raw /= 2;
+            else if (raw < lo)
+                raw = lo + (raw - lo) / 2;
             setOffset(raw);
             m_samples.push_back(Sample{now, ev.y});
-            while (m_samples.size() > 2 && now - m_samples.front().ms > kSampleWindowMs) m_samples.erase(m_samples.begin());
+            while (m_samples.size() > 2 && now - m_samples.front().ms > kSampleWindowMs)
+                m_samples.erase(m_samples.begin());
             return true;
         }
         case TouchEvent::Phase::ended:
@@ -378,8 +383,8 @@ bool TableView::onTouch(TouchEvent& ev) {
                     const Sample& first = m_samples.front();
                     // A finger that rested before lifting flings nothing.
                     if (now - last.ms <= kSampleWindowMs && last.ms > first.ms)
-                        m_velocity = std::clamp((last.y - first.y) / static_cast<double>(last.ms - first.ms), -kMaxSpeed,
-                                                kMaxSpeed);
+                        m_velocity = std::clamp((last.y - first.y) / static_cast<double>(last.ms - first.ms),
+                                                -kMaxSpeed, kMaxSpeed);
                 }
                 m_samples.clear();
                 const double lo = minOffset();

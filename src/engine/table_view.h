@@ -62,7 +62,7 @@ struct TableViewOptions {
 
 struct RowOptions {
     double height = 40;
-    Color rowColor{1, 1, 1, 1};      // at rest
+    Color rowColor{1, 1, 1, 1};         // at rest
     Color overColor{0.8, 0.8, 0.8, 1};  // while pressed
     Color lineColor{0.6, 0.6, 0.6, 1};  // the divider at the row's bottom
 };
@@ -140,7 +140,7 @@ private:
     std::shared_ptr<Group> m_content;
     std::shared_ptr<RoundedRect> m_scrollBar;
     std::vector<Row> m_rows;
-    std::vector<double> m_rowTops;  // m_rowTops[i]: top of row i; one more entry: the total height
+    std::vector<double> m_rowTops;              // m_rowTops[i]: top of row i; one more entry: the total height
     size_t m_renderFirst = 0, m_renderEnd = 0;  // the rendered rows: one run of indices
     double m_offset = 0;
 

@@ -1,9 +1,9 @@
 #include "timers.h"
-#include "guard.h"
 
 #include <algorithm>
 
 #include "clock.h"
+#include "guard.h"
 
 namespace engine {
 

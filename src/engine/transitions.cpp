@@ -1,10 +1,10 @@
 #include "transitions.h"
-#include "guard.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "display.h"
+#include "guard.h"
 
 namespace engine {
 

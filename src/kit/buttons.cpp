@@ -5,8 +5,8 @@
 #include "engine/engine.h"
 #include "kit/fonts.h"
 #include "kit/screen.h"
-#include "kit/widget_skin.h"
 #include "kit/utils.h"
+#include "kit/widget_skin.h"
 
 namespace kit {
 
@@ -97,35 +97,60 @@ void Button::setParam(const std::string& key, const nlohmann::json& value) {
         return std::nullopt;
     };
     auto flag = [&](bool fallback) { return value.is_boolean() ? value.get<bool>() : fallback; };
-    if (key == "disabled") disabled = flag(disabled);
-    else if (key == "file") file = value.is_string() ? value.get<std::string>() : file;
-    else if (key == "text") text = value.is_string() ? value.get<std::string>() : std::string();
-    else if (key == "alphaWhenEnabled") alphaWhenEnabled = num(alphaWhenEnabled);
-    else if (key == "alphaWhenDisabled") alphaWhenDisabled = num(alphaWhenDisabled);
-    else if (key == "fontSize") fontSize = num(fontSize);
-    else if (key == "strokeWidth") strokeWidth = optNum();
-    else if (key == "fontNum") fontNum = value.is_number() ? std::optional<int>(value.get<int>()) : std::nullopt;
-    else if (key == "frameless") frameless = flag(frameless);
-    else if (key == "marginX") marginX = optNum();
-    else if (key == "marginY") marginY = optNum();
-    else if (key == "fixedWidth") fixedWidth = optNum();
-    else if (key == "fixedHeight") fixedHeight = optNum();
-    else if (key == "textAnchorX") textAnchorX = num(textAnchorX);
-    else if (key == "textAnchorY") textAnchorY = num(textAnchorY);
-    else if (key == "emboss") emboss = flag(emboss);
-    else if (key == "doubleClickThreshold") doubleClickThreshold = static_cast<int64_t>(num(static_cast<double>(doubleClickThreshold)));
-    else if (key == "quiet") quiet = flag(quiet);
-    else if (key == "abortIfDragged") abortIfDragged = flag(abortIfDragged);
-    else if (m_moduleAlive.alive()) m_module.engine().print("buttons: setParam of unknown key " + key);
+    if (key == "disabled")
+        disabled = flag(disabled);
+    else if (key == "file")
+        file = value.is_string() ? value.get<std::string>() : file;
+    else if (key == "text")
+        text = value.is_string() ? value.get<std::string>() : std::string();
+    else if (key == "alphaWhenEnabled")
+        alphaWhenEnabled = num(alphaWhenEnabled);
+    else if (key == "alphaWhenDisabled")
+        alphaWhenDisabled = num(alphaWhenDisabled);
+    else if (key == "fontSize")
+        fontSize = num(fontSize);
+    else if (key == "strokeWidth")
+        strokeWidth = optNum();
+    else if (key == "fontNum")
+        fontNum = value.is_number() ? std::optional<int>(value.get<int>()) : std::nullopt;
+    else if (key == "frameless")
+        frameless = flag(frameless);
+    else if (key == "marginX")
+        marginX = optNum();
+    else if (key == "marginY")
+        marginY = optNum();
+    else if (key == "fixedWidth")
+        fixedWidth = optNum();
+    else if (key == "fixedHeight")
+        fixedHeight = optNum();
+    else if (key == "textAnchorX")
+        textAnchorX = num(textAnchorX);
+    else if (key == "textAnchorY")
+        textAnchorY = num(textAnchorY);
+    else if (key == "emboss")
+        emboss = flag(emboss);
+    else if (key == "doubleClickThreshold")
+        doubleClickThreshold = static_cast<int64_t>(num(static_cast<double>(doubleClickThreshold)));
+    else if (key == "quiet")
+        quiet = flag(quiet);
+    else if (key == "abortIfDragged")
+        abortIfDragged = flag(abortIfDragged);
+    else if (m_moduleAlive.alive())
+        m_module.engine().print("buttons: setParam of unknown key " + key);
     render();
 }
 
 void Button::setParam(const std::string& key, const engine::Color& value) {
-    if (key == "textColor") textColor = value;
-    else if (key == "bgColor") bgColor = value;
-    else if (key == "strokeColor") strokeColor = value;
-    else if (key == "fillColor") fillColor = value;
-    else if (m_moduleAlive.alive()) m_module.engine().print("buttons: setParam of unknown colour key " + key);
+    if (key == "textColor")
+        textColor = value;
+    else if (key == "bgColor")
+        bgColor = value;
+    else if (key == "strokeColor")
+        strokeColor = value;
+    else if (key == "fillColor")
+        fillColor = value;
+    else if (m_moduleAlive.alive())
+        m_module.engine().print("buttons: setParam of unknown colour key " + key);
     render();
 }
 
@@ -135,8 +160,10 @@ void Button::setParam(const std::string& key, const SoundPtr& value) {
 }
 
 void Button::setParam(const std::string& key, std::function<void()> value) {
-    if (key == "fnLongPress") fnLongPress = std::move(value);
-    else if (key == "onClick") onClick = std::move(value);
+    if (key == "fnLongPress")
+        fnLongPress = std::move(value);
+    else if (key == "onClick")
+        onClick = std::move(value);
     render();
 }
 

@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/display.h"
 #include "engine/lifetime.h"
@@ -46,7 +45,7 @@ struct ButtonOptions {
     engine::Color strokeColor = Colors::none;
     double alphaWhenEnabled = 1;
     double alphaWhenDisabled = 0.2;
-    SoundPtr sound;  // event sound; default: the kit's short click _button_click_fast
+    SoundPtr sound;              // event sound; default: the kit's short click _button_click_fast
     std::optional<int> fontNum;  // default: the skin's defaultFont
     bool frameless = false;
     std::optional<double> marginX;  // default: fontSize
@@ -60,7 +59,7 @@ struct ButtonOptions {
     bool quiet = false;
     bool abortIfDragged = false;
     std::function<void()> fnLongPress;
-    engine::Group* group = nullptr;  // group the new button is inserted into
+    engine::Group* group = nullptr;           // group the new button is inserted into
     engine::Color fillColor = Colors::white;  // image buttons: tint (white: none)
 };
 

@@ -70,35 +70,33 @@ void hashSideBySide(double from, size_t start, const std::string* const* texts, 
 // The sums of up to 8 texts side by side.
 void hashGroup(size_t count, double from, size_t start, const std::string* const* texts, double* sums) {
     switch (count) {
-        case 1: return hashSideBySide<1>(from, start, texts, sums);
-        case 2: return hashSideBySide<2>(from, start, texts, sums);
-        case 3: return hashSideBySide<3>(from, start, texts, sums);
-        case 4: return hashSideBySide<4>(from, start, texts, sums);
-        case 5: return hashSideBySide<5>(from, start, texts, sums);
-        case 6: return hashSideBySide<6>(from, start, texts, sums);
-        case 7: return hashSideBySide<7>(from, start, texts, sums);
-        case 8: return hashSideBySide<8>(from, start, texts, sums);
-        default: return;
+        case 1:
+            return hashSideBySide<1>(from, start, texts, sums);
+        case 2:
+            return hashSideBySide<2>(from, start, texts, sums);
+        case 3:
+            return hashSideBySide<3>(from, start, texts, sums);
+        case 4:
+            return hashSideBySide<4>(from, start, texts, sums);
+        case 5:
+            return hashSideBySide<5>(from, start, texts, sums);
+        case 6:
+            return hashSideBySide<6>(from, start, texts, sums);
+        case 7:
+            return hashSideBySide<7>(from, start, texts, sums);
+        case 8:
+            return hashSideBySide<8>(from, start, texts, sums);
+        default:
+            return;
     }
 }
 
 // Powers of ten, exact as doubles and as integers.
 constexpr double kTenTo[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-constexpr uint64_t kTenToInt[] = {1ull,
-                                  10ull,
-                                  100ull,
-                                  1000ull,
-                                  10000ull,
-                                  100000ull,
-                                  1000000ull,
-                                  10000000ull,
-                                  100000000ull,
-                                  1000000000ull,
-                                  10000000000ull,
-                                  100000000000ull,
-                                  1000000000000ull,
-                                  10000000000000ull,
-                                  100000000000000ull};
+constexpr uint64_t kTenToInt[] = {
+    1ull,           10ull,           100ull,           1000ull,           10000ull,
+    100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull};
 
 // The "%.14g" text of a number (std::to_chars with a precision is defined as printf's),
 // written into buf.

@@ -2,8 +2,8 @@
 
 #include "engine/engine.h"
 #include "kit/fonts.h"
-#include "kit/widget_skin.h"
 #include "kit/string_extensions.h"
+#include "kit/widget_skin.h"
 
 namespace kit {
 
@@ -22,9 +22,12 @@ std::string cutToCodePoints(const std::string& text, size_t maxCodePoints) {
         if (count == maxCodePoints) return text.substr(0, i);
         const unsigned char c = static_cast<unsigned char>(text[i]);
         size_t len = 1;
-        if (c >= 0xF0 && c <= 0xF4) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC2 && c < 0xE0) len = 2;
+        if (c >= 0xF0 && c <= 0xF4)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC2 && c < 0xE0)
+            len = 2;
         // A sequence cut short or with a wrong follower byte: its lead byte counts alone.
         if (len > 1) {
             if (i + len > text.size()) len = 1;
@@ -54,8 +57,10 @@ std::shared_ptr<engine::Text> newFittedRowText(engine::Engine& engine, const Fon
         size_t lo = 0, hi = n;
         while (lo < hi) {  // the most characters that fit, by halving
             const size_t mid = (lo + hi + 1) / 2;
-            if (measurer.lineWidth(font, fitted, cutToCodePoints(text, mid) + "...") <= maxWidth) lo = mid;
-            else hi = mid - 1;
+            if (measurer.lineWidth(font, fitted, cutToCodePoints(text, mid) + "...") <= maxWidth)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         shown = cutToCodePoints(text, lo) + "...";
     }

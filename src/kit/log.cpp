@@ -7,7 +7,11 @@
 namespace kit {
 
 Log::Log(engine::Engine& engine, Fonts& fonts, const Screen& screen, const PlatformFlags& platform)
-    : m_engine(engine), m_fonts(fonts), m_screen(screen), m_isGear(platform.isGear), m_numSlots(platform.isGear ? 8 : 18) {}
+    : m_engine(engine),
+      m_fonts(fonts),
+      m_screen(screen),
+      m_isGear(platform.isGear),
+      m_numSlots(platform.isGear ? 8 : 18) {}
 
 void Log::show(const std::string& text, const LogOptions& options) {
     const double fontSize = m_isGear ? options.fontSize * 2 : options.fontSize;

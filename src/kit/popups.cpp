@@ -6,9 +6,9 @@
 #include "kit/fonts.h"
 #include "kit/image_size.h"
 #include "kit/screen.h"
-#include "kit/widget_skin.h"
 #include "kit/string_extensions.h"
 #include "kit/utils.h"
+#include "kit/widget_skin.h"
 
 namespace kit {
 

@@ -108,8 +108,8 @@ public:
 
     MessageDialogOptions options;
     // Parts, as built (absent parts stay null).
-    std::shared_ptr<engine::Group> group;      // the popup group (on the overlay layer)
-    std::shared_ptr<engine::Rect> dim;         // the dimming layer, outside the group
+    std::shared_ptr<engine::Group> group;  // the popup group (on the overlay layer)
+    std::shared_ptr<engine::Rect> dim;     // the dimming layer, outside the group
     std::shared_ptr<engine::Group> content;
     std::shared_ptr<engine::Text> title;
     std::shared_ptr<engine::Image> image;

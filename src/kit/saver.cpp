@@ -239,8 +239,8 @@ std::vector<std::string> writeRecord(SaveFileSystem& fs, const std::string& file
             if (fs.writeFileDurably(digestPath, digest)) {
                 fs.remove(digestTemp);
             } else {
-                lines.push_back("saver: could not put the digest of " + fileName + " in place (" +
-                                errorText(err) + "); it stays beside it under a temporary name");
+                lines.push_back("saver: could not put the digest of " + fileName + " in place (" + errorText(err) +
+                                "); it stays beside it under a temporary name");
             }
         }
     }
@@ -319,8 +319,7 @@ std::function<std::optional<nlohmann::json>()> Saver::loader(const std::string& 
     const std::string dataPath = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
     const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), engine::BaseDir::documents);
     return [fs = m_fs, pending = m_engine.pendingSaves(), dataPath, digestPath]() -> std::optional<nlohmann::json> {
-        if (std::shared_ptr<const std::string> text = pending->latest(dataPath))
-            return engine::parseJson(*text);
+        if (std::shared_ptr<const std::string> text = pending->latest(dataPath)) return engine::parseJson(*text);
         return loadGuarded(*fs, dataPath, digestPath);
     };
 }

@@ -12,7 +12,9 @@ namespace {
 constexpr const char* kSaveFile = "sound.txt";
 }
 
-void to_json(nlohmann::json& j, const SoundSavedData& d) { j = nlohmann::json{{"soundOn", d.soundOn}, {"musicOn", d.musicOn}}; }
+void to_json(nlohmann::json& j, const SoundSavedData& d) {
+    j = nlohmann::json{{"soundOn", d.soundOn}, {"musicOn", d.musicOn}};
+}
 
 Sounds::Sounds(engine::Engine& engine, Saver& saver, const PlatformFlags& platform, SoundsSetup setup)
     : logEvent(std::move(setup.logEvent)),

@@ -127,17 +127,38 @@ private:
     static bool classMatch(unsigned char c, unsigned char cl) {
         bool res;
         switch (cl | 0x20) {
-            case 'a': res = isAlpha(c); break;
-            case 'c': res = isCntrl(c); break;
-            case 'd': res = isDigit(c); break;
-            case 'g': res = isGraph(c); break;
-            case 'l': res = isLower(c); break;
-            case 'p': res = isPunct(c); break;
-            case 's': res = isSpaceByte(c); break;
-            case 'u': res = isUpper(c); break;
-            case 'w': res = isAlnum(c); break;
-            case 'x': res = isXDigit(c); break;
-            default: return cl == c;  // an escaped byte stands for itself
+            case 'a':
+                res = isAlpha(c);
+                break;
+            case 'c':
+                res = isCntrl(c);
+                break;
+            case 'd':
+                res = isDigit(c);
+                break;
+            case 'g':
+                res = isGraph(c);
+                break;
+            case 'l':
+                res = isLower(c);
+                break;
+            case 'p':
+                res = isPunct(c);
+                break;
+            case 's':
+                res = isSpaceByte(c);
+                break;
+            case 'u':
+                res = isUpper(c);
+                break;
+            case 'w':
+                res = isAlnum(c);
+                break;
+            case 'x':
+                res = isXDigit(c);
+                break;
+            default:
+                return cl == c;  // an escaped byte stands for itself
         }
         if (isUpper(cl)) res = !res;
         return res;

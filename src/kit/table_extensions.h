@@ -2,10 +2,9 @@
 // Operations on records and lists: JSON values (objects and arrays) and, for the lie
 // catalogue, vectors of records that carry their own 1-based position in `index`.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kit {
 
@@ -32,13 +31,21 @@ public:
 
 private:
     template <class T>
-    static int& indexOf(T& e) { return e.index; }
+    static int& indexOf(T& e) {
+        return e.index;
+    }
     template <class T>
-    static int& indexOf(std::shared_ptr<T>& e) { return e->index; }
+    static int& indexOf(std::shared_ptr<T>& e) {
+        return e->index;
+    }
     template <class T>
-    static int indexOfConst(const T& e) { return e.index; }
+    static int indexOfConst(const T& e) {
+        return e.index;
+    }
     template <class T>
-    static int indexOfConst(const std::shared_ptr<T>& e) { return e->index; }
+    static int indexOfConst(const std::shared_ptr<T>& e) {
+        return e->index;
+    }
 };
 
 template <class T>

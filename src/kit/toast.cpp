@@ -32,8 +32,7 @@ void Toast::removeNow() {
 void Toast::show(const std::string& text, const ToastOptions& options) {
     // Options: the caller's, else the skin's, else the built-in defaults.
     double fontSize = options.fontSize.value_or(m_skin.toastFontSize.value_or(12));
-    const engine::Color textColor =
-        options.textColor.value_or(m_skin.toastTextColor.value_or(Colors::white).value);
+    const engine::Color textColor = options.textColor.value_or(m_skin.toastTextColor.value_or(Colors::white).value);
     const engine::Color bgColor = options.bgColor.value_or(m_skin.toastFillColor.value_or(Colors::black).value);
     const double strokeWidth = options.strokeWidth.value_or(m_skin.toastStrokeWidth.value_or(fontSize / 8));
     const engine::Color strokeColor =
@@ -54,8 +53,8 @@ void Toast::show(const std::string& text, const ToastOptions& options) {
     const double scale = options.scale > 0 ? options.scale : 1;
     const double widest = std::max(fontSize, (m_screen.screenWidth - 2 * kMargin) / scale - 2 * fontSize);
     double wrap = std::min(options.width.value_or(widest), widest);
-    m_text = display.newText(m_group.get(), text, 0, 0, m_fonts.font(fontNum), fontSize,
-                             options.width ? wrap : 0, engine::TextAlign::center);
+    m_text = display.newText(m_group.get(), text, 0, 0, m_fonts.font(fontNum), fontSize, options.width ? wrap : 0,
+                             engine::TextAlign::center);
     if (!options.width && m_text->width() > widest) {
         m_text->removeSelf();
         m_text = display.newText(m_group.get(), text, 0, 0, m_fonts.font(fontNum), fontSize, wrap,
@@ -86,10 +85,11 @@ void Toast::show(const std::string& text, const ToastOptions& options) {
         m_group->xScale = m_group->yScale = options.scale;
     }
 
-    if (options.time) m_hideTimer = m_engine.timers().after(*options.time, [this]() {
-        m_hideTimer = 0;
-        hide();
-    });
+    if (options.time)
+        m_hideTimer = m_engine.timers().after(*options.time, [this]() {
+            m_hideTimer = 0;
+            hide();
+        });
 }
 
 void Toast::hide() {

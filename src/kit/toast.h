@@ -25,19 +25,19 @@ struct Skin;
 
 // Each option falls back to the skin's toast field, then to the built-in default.
 struct ToastOptions {
-    std::optional<double> fontSize;              // skin toastFontSize, else 12
-    std::optional<engine::Color> textColor;      // skin toastTextColor, else white
-    std::optional<engine::Color> bgColor;        // skin toastFillColor, else black
-    std::optional<double> strokeWidth;           // skin toastStrokeWidth, else fontSize / 8
-    std::optional<engine::Color> strokeColor;    // skin toastStrokeColor, else gray
-    SoundPtr sound;                              // played when shown (ordinary path)
-    std::optional<int> fontNum;                  // skin defaultFont, else 0
-    bool grow = false;                           // grows into view in 200 ms
-    std::optional<int64_t> time;                 // ms until it hides itself
-    std::optional<double> offsetY;               // skin toastPosition, else screenHeight / 5
+    std::optional<double> fontSize;            // skin toastFontSize, else 12
+    std::optional<engine::Color> textColor;    // skin toastTextColor, else white
+    std::optional<engine::Color> bgColor;      // skin toastFillColor, else black
+    std::optional<double> strokeWidth;         // skin toastStrokeWidth, else fontSize / 8
+    std::optional<engine::Color> strokeColor;  // skin toastStrokeColor, else gray
+    SoundPtr sound;                            // played when shown (ordinary path)
+    std::optional<int> fontNum;                // skin defaultFont, else 0
+    bool grow = false;                         // grows into view in 200 ms
+    std::optional<int64_t> time;               // ms until it hides itself
+    std::optional<double> offsetY;             // skin toastPosition, else screenHeight / 5
     double scale = 1;
-    std::optional<double> width;                 // wrap width; none: not wrapped
-    std::optional<double> cornerRadius;          // skin toastCornerRadius, else fontSize / 2
+    std::optional<double> width;         // wrap width; none: not wrapped
+    std::optional<double> cornerRadius;  // skin toastCornerRadius, else fontSize / 2
 };
 
 class Toast {

@@ -125,8 +125,10 @@ std::shared_ptr<WrappedText> Utils::newTextWithWrap(engine::Group* parent, const
 EffectFields& Utils::effects(const std::shared_ptr<engine::DisplayObject>& obj) {
     // Entries of objects that are gone are dropped here, so the table stays small.
     for (auto it = m_effects.begin(); it != m_effects.end();) {
-        if (it->second.obj.expired()) it = m_effects.erase(it);
-        else ++it;
+        if (it->second.obj.expired())
+            it = m_effects.erase(it);
+        else
+            ++it;
     }
     auto& entry = m_effects[obj.get()];
     if (entry.obj.lock() != obj) {
@@ -289,8 +291,8 @@ void Utils::addBgColorToGroup(engine::Group& group, const BgStyle& style) {
     engine::Point br = group.contentToLocal(b.xMax, b.yMax);
     const double w = std::fabs(br.x - tl.x) + 2 * style.marginX;
     const double h = std::fabs(br.y - tl.y) + 2 * style.marginY;
-    auto rect = m_engine.display().newRoundedRect(nullptr, (tl.x + br.x) / 2, (tl.y + br.y) / 2, w, h,
-                                                  style.cornerRadius);
+    auto rect =
+        m_engine.display().newRoundedRect(nullptr, (tl.x + br.x) / 2, (tl.y + br.y) / 2, w, h, style.cornerRadius);
     rect->setFillColor(style.color);
     rect->alpha = style.alpha;
     group.insert(0, rect);
@@ -397,8 +399,8 @@ bool Utils::lineIntersectsCircle(engine::Point a, engine::Point b, engine::Point
 }
 
 bool Utils::lineIntersectsCircle2(engine::Point a, engine::Point b, engine::Point c, double radius) {
-    if (c.x < std::min(a.x, b.x) - radius || c.x > std::max(a.x, b.x) + radius ||
-        c.y < std::min(a.y, b.y) - radius || c.y > std::max(a.y, b.y) + radius)
+    if (c.x < std::min(a.x, b.x) - radius || c.x > std::max(a.x, b.x) + radius || c.y < std::min(a.y, b.y) - radius ||
+        c.y > std::max(a.y, b.y) + radius)
         return false;
     for (double t : {0.0, 1.0, 0.5, 0.25, 0.75}) {
         const double px = a.x + t * (b.x - a.x), py = a.y + t * (b.y - a.y);

@@ -74,8 +74,7 @@ public:
     // alone). The group is positioned by the centre of its lines' bounds.
     std::shared_ptr<WrappedText> newTextWithWrap(engine::Group* parent, const std::string& text, double maxWidth,
                                                  int fontNum, double fontSize, double lineHeight,
-                                                 const engine::Color& color, bool emboss = false,
-                                                 double anchorX = 0.5);
+                                                 const engine::Color& color, bool emboss = false, double anchorX = 0.5);
 
     // The effect fields of an object (created with defaults on first use).
     EffectFields& effects(const std::shared_ptr<engine::DisplayObject>& obj);
@@ -93,9 +92,8 @@ public:
     void removeAllDisplayObjects(engine::Group& group);
     std::shared_ptr<engine::Group> createRepeatingSideScrollerObject(engine::Group* parent, const std::string& file,
                                                                      double width, double height, int count);
-    std::shared_ptr<engine::Group> createRepeatingVerticalScrollerObject(engine::Group* parent,
-                                                                         const std::string& file, double width,
-                                                                         double height, int count);
+    std::shared_ptr<engine::Group> createRepeatingVerticalScrollerObject(engine::Group* parent, const std::string& file,
+                                                                         double width, double height, int count);
     void addBgColorToGroup(engine::Group& group, const BgStyle& style);
     // Typewriter effect; returns the expected duration in ms.
     int64_t typeOutTextObject(const std::shared_ptr<engine::Text>& text, int64_t startDelay, int64_t interval,

@@ -3,11 +3,10 @@
 // repeats, from the game's one random generator. Handles count up from 1 for the whole run
 // and are never reused.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class Random;

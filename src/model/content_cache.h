@@ -5,13 +5,12 @@
 // one pending continuation of a loader (a second load replaces the first's).
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class Engine;

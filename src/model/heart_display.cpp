@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/colors.h"
@@ -12,7 +13,6 @@
 #include "kit/sounds.h"
 #include "kit/utils.h"
 #include "server/settings.h"
-#include "app/globals.h"
 
 namespace quibbly {
 
@@ -60,7 +60,8 @@ HeartDisplay::HeartDisplay(engine::Engine& engine, kit::Saver& saver, Settings& 
       m_sounds(sounds),
       m_utils(utils) {
     savedData = heartSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
-    m_engine.timers().after(1, [this] { runDeferredStep(); }, m_lifetime.owner());
+    m_engine.timers().after(
+        1, [this] { runDeferredStep(); }, m_lifetime.owner());
     livesTimer = m_engine.timers().performWithDelay(
         kTickMs, [this](const engine::TimerEvent&) { regenerate(); }, 0, m_lifetime.owner());
 }
@@ -180,8 +181,8 @@ void HeartWidget::build() {
     m_heart->y = 0;
 
     m_shown = m_store.getLives();
-    m_count = display.newEmbossedText(this, std::to_string(m_shown), 0, fonts.offset(fontNum) * 18,
-                                      fonts.font(fontNum), 18, 0, engine::TextAlign::center);
+    m_count = display.newEmbossedText(this, std::to_string(m_shown), 0, fonts.offset(fontNum) * 18, fonts.font(fontNum),
+                                      18, 0, engine::TextAlign::center);
     m_count->setFillColor(kit::Colors::white);
     m_count->setEmbossColor(kit::Colors::none, kit::Colors::none);
 

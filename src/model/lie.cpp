@@ -31,8 +31,8 @@ bool canMakeQuestion(const Person& p) {
 }  // namespace
 
 Json toJson(const Lie& lie) {
-    return Json{{"lieText", lie.lieText}, {"personId", lie.personId}, {"type", lie.type}, {"id", lie.id},
-                {"index", lie.index}};
+    return Json{
+        {"lieText", lie.lieText}, {"personId", lie.personId}, {"type", lie.type}, {"id", lie.id}, {"index", lie.index}};
 }
 
 std::optional<Lie> lieFrom(const Json& j) {

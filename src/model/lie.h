@@ -10,12 +10,11 @@
 // looked up that fast is lie_ids.h's business.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "model/lie_ids.h"
 
@@ -85,8 +84,7 @@ public:
     // Any thread: the list generateLiesLists makes for these people, without the given ids,
     // written into `out` (in the memory it already has, growing it only when it is too small).
     template <class Map>
-    static void listFor(const Map& people, int type, const std::vector<std::string>& identified,
-                        std::vector<Lie>& out);
+    static void listFor(const Map& people, int type, const std::vector<std::string>& identified, std::vector<Lie>& out);
     // Game thread: makes a list built off the game thread the list of its type, less any lie
     // identified since its snapshot of identifiedAtStart ids. The replaced list is left in
     // `list`, for the caller to free.

@@ -285,13 +285,20 @@ bool writeDomPerson(dom::element entry, int defaultType, Person& p, const std::s
     DomMembers m;
     for (dom::key_value_pair field : object) {
         const std::string_view key = field.key;
-        if (key == "type") m.type = field.value;
-        else if (key == "name") m.name = field.value;
-        else if (key == "fid") m.fid = field.value;
-        else if (key == "id") m.id = field.value;
-        else if (key == "picurl") m.picurl = field.value;
-        else if (key == "truths") m.truths = field.value;
-        else if (key == "lies") m.lies = field.value;
+        if (key == "type")
+            m.type = field.value;
+        else if (key == "name")
+            m.name = field.value;
+        else if (key == "fid")
+            m.fid = field.value;
+        else if (key == "id")
+            m.id = field.value;
+        else if (key == "picurl")
+            m.picurl = field.value;
+        else if (key == "truths")
+            m.truths = field.value;
+        else if (key == "lies")
+            m.lies = field.value;
     }
     int type = defaultType;
     if (!domAbsent(m.type)) {
@@ -315,8 +322,14 @@ bool writeDomPerson(dom::element entry, int defaultType, Person& p, const std::s
     p.type = type;
     p.name.assign(name);
     trimInPlace(p.name);
-    if (fid) p.fid.emplace(*fid); else p.fid.reset();
-    if (picurl) p.picurl.emplace(*picurl); else p.picurl.reset();
+    if (fid)
+        p.fid.emplace(*fid);
+    else
+        p.fid.reset();
+    if (picurl)
+        p.picurl.emplace(*picurl);
+    else
+        p.picurl.reset();
     assignDomTexts(p.truths, truths);
     assignDomTexts(p.lies, lies);
     p.id.assign(p.fid ? *p.fid : p.name);
@@ -614,7 +627,7 @@ PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int 
 }
 
 std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context,
-                                                                   const std::string& body) {
+                                                                    const std::string& body) {
     Build b;
     b.type = TYPE_CELEB;
     size_t lies = 0;

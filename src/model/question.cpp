@@ -7,16 +7,16 @@
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
 #include "model/person.h"
-#include "platform/analytics.h"
-#include "server/requests.h"
 #include "model/progress.h"
+#include "platform/analytics.h"
 #include "server/player_identity.h"
+#include "server/requests.h"
 
 namespace quibbly {
 
 Json toJson(const Question& q) {
-    return Json{{"lie", toJson(q.lie)},   {"personId", q.personId}, {"type", q.type},
-                {"truths", q.truths},     {"answer", q.answer},     {"numTimesGuessedWrong", q.numTimesGuessedWrong}};
+    return Json{{"lie", toJson(q.lie)}, {"personId", q.personId}, {"type", q.type},
+                {"truths", q.truths},   {"answer", q.answer},     {"numTimesGuessedWrong", q.numTimesGuessedWrong}};
 }
 
 std::optional<Question> questionFrom(const Json& j) {
@@ -54,8 +54,8 @@ Json toJson(const QuestionSavedData& d) {
 }
 
 QuestionStore::QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, PersonStore& person,
-                             LieCatalogue& lie, ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics,
-                             GameAnalytics& gameAnalytics, ResultsListener& results)
+                             LieCatalogue& lie, ServerRequests& requests, const PlayerIdentity& identity,
+                             Analytics& analytics, GameAnalytics& gameAnalytics, ResultsListener& results)
     : m_engine(engine),
       m_saver(saver),
       m_toast(toast),
@@ -88,8 +88,7 @@ std::optional<Question> QuestionStore::generateRandom(int type) {
             made.personId = lie->personId;
             made.type = p->type;
             bool twoDifferent = false;
-            for (size_t i = 1; i < p->truths.size() && !twoDifferent; ++i)
-                twoDifferent = p->truths[i] != p->truths[0];
+            for (size_t i = 1; i < p->truths.size() && !twoDifferent; ++i) twoDifferent = p->truths[i] != p->truths[0];
             if (twoDifferent) {
                 auto& rnd = m_engine.random();
                 const int64_t n = static_cast<int64_t>(p->truths.size());
@@ -128,7 +127,8 @@ void QuestionStore::answered(const Question& question, bool correct) {
 }
 
 void QuestionStore::reportResult(const Question& question, bool correct) {
-    std::string playees = question.type == TYPE_CELEB ? "CELEBS" : kit::StringExtensions::urlEncode(std::string_view(question.personId));
+    std::string playees =
+        question.type == TYPE_CELEB ? "CELEBS" : kit::StringExtensions::urlEncode(std::string_view(question.personId));
     std::string params = m_identity.generateFbParams() + "&" + m_requests.getParametersForServer() +
                          "&playees=" + playees + (correct ? "&corrects=1" : "&corrects=0");
     m_requests.send(m_requests.commandPOST("Games_QuibblyReportResults", params),

@@ -6,14 +6,12 @@
 // network; the game does not wait for them.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/lifetime.h"
-
 #include "model/lie.h"
 
 namespace engine {
@@ -58,8 +56,8 @@ public:
     static constexpr const char* kFileName = "question.txt";
 
     QuestionStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, PersonStore& person, LieCatalogue& lie,
-                  ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics, GameAnalytics& gameAnalytics,
-                  ResultsListener& results);
+                  ServerRequests& requests, const PlayerIdentity& identity, Analytics& analytics,
+                  GameAnalytics& gameAnalytics, ResultsListener& results);
 
     QuestionSavedData savedData;
 

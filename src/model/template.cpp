@@ -8,8 +8,8 @@
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
-#include "platform/analytics.h"
 #include "model/progress.h"
+#include "platform/analytics.h"
 
 namespace quibbly {
 
@@ -34,7 +34,7 @@ std::string Template::generateFactText(const std::string& choice) const {
 }
 
 Json toJson(const Template& t) {
-    return Json{{"type", t.type},         {"id", t.id},         {"prompt", t.prompt},
+    return Json{{"type", t.type},           {"id", t.id},           {"prompt", t.prompt},
                 {"statement", t.statement}, {"choices", t.choices}, {"index", t.index}};
 }
 

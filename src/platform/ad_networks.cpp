@@ -46,11 +46,16 @@ void makeTappable(engine::Engine& engine, engine::DisplayObject& obj, std::funct
 
 const char* adEventKindName(AdEvent::Kind kind) {
     switch (kind) {
-        case AdEvent::Kind::displayed: return "displayed";
-        case AdEvent::Kind::clicked: return "clicked";
-        case AdEvent::Kind::closed: return "closed";
-        case AdEvent::Kind::failedToShow: return "failedToShow";
-        case AdEvent::Kind::cached: return "cached";
+        case AdEvent::Kind::displayed:
+            return "displayed";
+        case AdEvent::Kind::clicked:
+            return "clicked";
+        case AdEvent::Kind::closed:
+            return "closed";
+        case AdEvent::Kind::failedToShow:
+            return "failedToShow";
+        case AdEvent::Kind::cached:
+            return "cached";
     }
     return "unknown";
 }
@@ -94,8 +99,8 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     const double headerY = top + 34;
     auto badge = display.newRoundedRect(m_group.get(), left + 52, headerY, 74, 24, 12);
     badge->setFillColor(rgb(255, 204, 0));
-    auto badgeText = display.newText(m_group.get(), "Test ad", left + 52, headerY, font, 13, 0,
-                                     engine::TextAlign::center);
+    auto badgeText =
+        display.newText(m_group.get(), "Test ad", left + 52, headerY, font, 13, 0, engine::TextAlign::center);
     badgeText->setFillColor(rgb(30, 30, 30));
     auto name = display.newText(m_group.get(), networkName, left + 98, headerY, font, 18, 0, engine::TextAlign::left);
     name->anchorX = 0;
@@ -114,8 +119,8 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
         bar->rotation = angle;
         bar->setFillColor(rgb(255, 255, 255));
     }
-    auto closeLabel = display.newText(closeButton.get(), "Close", closeX - 24, closeY, font, 13, 0,
-                                      engine::TextAlign::right);
+    auto closeLabel =
+        display.newText(closeButton.get(), "Close", closeX - 24, closeY, font, 13, 0, engine::TextAlign::right);
     closeLabel->anchorX = 1;
     closeLabel->setFillColor(rgb(220, 222, 235));
     makeTappable(m_engine, *closeButton, [this] { finish(false); });
@@ -135,8 +140,8 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     // Squares off the band's lower corners where it meets the card.
     auto bandFoot = display.newRect(body.get(), cx, cardY - cardH / 2 + 110, cardW, 20);
     bandFoot->setFillColor(accent);
-    auto big = display.newText(body.get(), networkName, cx, cardY - cardH / 2 + 50, font, 34, 0,
-                               engine::TextAlign::center);
+    auto big =
+        display.newText(body.get(), networkName, cx, cardY - cardH / 2 + 50, font, 34, 0, engine::TextAlign::center);
     big->setFillColor(rgb(255, 255, 255));
     auto sub = display.newText(body.get(), "Sample advertisement", cx, cardY - cardH / 2 + 88, font, 15, 0,
                                engine::TextAlign::center);
@@ -148,11 +153,11 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     const double iconX = cx - cardW / 2 + 44;
     auto icon = display.newRoundedRect(body.get(), iconX, rowY, 48, 48, 12);
     icon->setFillColor(accent);
-    auto initial = display.newText(body.get(), networkName.substr(0, 1), iconX, rowY, font, 26, 0,
-                                   engine::TextAlign::center);
+    auto initial =
+        display.newText(body.get(), networkName.substr(0, 1), iconX, rowY, font, 26, 0, engine::TextAlign::center);
     initial->setFillColor(rgb(255, 255, 255));
-    auto appName = display.newText(body.get(), "Sample App", iconX + 36, rowY - 10, font, 17, 0,
-                                   engine::TextAlign::left);
+    auto appName =
+        display.newText(body.get(), "Sample App", iconX + 36, rowY - 10, font, 17, 0, engine::TextAlign::left);
     appName->anchorX = 0;
     appName->setFillColor(rgb(30, 32, 45));
     auto appLine = display.newText(body.get(), "Free \u00b7 Casual game", iconX + 36, rowY + 12, font, 12, 0,
@@ -162,8 +167,8 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     auto rule = display.newRect(body.get(), cx, rowY + 38, cardW - 40, 1);
     rule->setFillColor(rgb(225, 226, 232));
 
-    auto line1 = display.newText(body.get(), "This is a test ad shown by the desktop sandbox.", cx, rowY + 66,
-                                 font, 14, cardW - 50, engine::TextAlign::center);
+    auto line1 = display.newText(body.get(), "This is a test ad shown by the desktop sandbox.", cx, rowY + 66, font, 14,
+                                 cardW - 50, engine::TextAlign::center);
     line1->setFillColor(rgb(60, 62, 75));
     if (!note.empty()) {
         auto noteText = display.newText(body.get(), note, cx, rowY + 100, font, 13, 0, engine::TextAlign::center);
@@ -173,14 +178,14 @@ bool SandboxAdScreen::show(const std::string& networkName, const std::string& no
     const double ctaY = cardY + cardH / 2 - 40;
     auto cta = display.newRoundedRect(body.get(), cx, ctaY, cardW - 40, 44, 22);
     cta->setFillColor(accent);
-    auto ctaText = display.newText(body.get(), "Tap to visit the advertiser", cx, ctaY, font, 15, 0,
-                                   engine::TextAlign::center);
+    auto ctaText =
+        display.newText(body.get(), "Tap to visit the advertiser", cx, ctaY, font, 15, 0, engine::TextAlign::center);
     ctaText->setFillColor(rgb(255, 255, 255));
     makeTappable(m_engine, *body, [this] { finish(true); });
     body->keyFocusable = true;
 
-    auto footer = display.newText(m_group.get(), "No ad network is contacted; nothing is charged.", cx,
-                                  top + h - 26, font, 11, w - 40, engine::TextAlign::center);
+    auto footer = display.newText(m_group.get(), "No ad network is contacted; nothing is charged.", cx, top + h - 26,
+                                  font, 11, w - 40, engine::TextAlign::center);
     footer->setFillColor(rgb(160, 162, 180));
 
     later(0, [this] {
@@ -223,8 +228,8 @@ void SandboxAppLovin::show() {
             if (m_listener) m_listener(AdEvent{"applovin", kind, false});
         };
     };
-    m_screen.show("AppLovin", "", {report(AdEvent::Kind::displayed), report(AdEvent::Kind::clicked),
-                                   report(AdEvent::Kind::closed)});
+    m_screen.show("AppLovin", "",
+                  {report(AdEvent::Kind::displayed), report(AdEvent::Kind::clicked), report(AdEvent::Kind::closed)});
 }
 
 void SandboxAdProviderLibrary::init(const std::string& providerName, const std::string& appId, AdListener listener) {
@@ -249,7 +254,8 @@ bool SandboxAdProviderLibrary::show(const std::string& adType, const AdShowOptio
             if (listener) listener(AdEvent{provider, kind, false});
         };
     };
-    const std::string note = provider == "vungle" ? (options.soundOn ? "Video ad, sound on" : "Video ad, sound off") : "";
+    const std::string note =
+        provider == "vungle" ? (options.soundOn ? "Video ad, sound on" : "Video ad, sound off") : "";
     // The library reports no click; its providers tell only start and end.
     return m_screen.show(title, note, {report(AdEvent::Kind::displayed), nullptr, report(AdEvent::Kind::closed)});
 }
@@ -271,12 +277,12 @@ void SandboxAdBuddiz::cacheAds() {
 
 void SandboxAdBuddiz::showAd() {
     if (!isReadyToShowAd() ||
-        !m_screen.show("AdBuddiz", "", {[this] { report(AdEvent::Kind::displayed); },
-                                        [this] { report(AdEvent::Kind::clicked); },
-                                        [this] {
-                                            report(AdEvent::Kind::closed);
-                                            cacheAds();  // the plug-in fetches the next ad by itself
-                                        }})) {
+        !m_screen.show("AdBuddiz", "",
+                       {[this] { report(AdEvent::Kind::displayed); }, [this] { report(AdEvent::Kind::clicked); },
+                        [this] {
+                            report(AdEvent::Kind::closed);
+                            cacheAds();  // the plug-in fetches the next ad by itself
+                        }})) {
         m_screen.later(0, [this] { report(AdEvent::Kind::failedToShow); });
         return;
     }
@@ -311,12 +317,12 @@ void SandboxChartboost::showInterstitial() {
         m_screen.later(0, [this] { report(AdEvent::Kind::failedToShow); });
         return;
     }
-    if (!m_screen.show("Chartboost", "", {[this] { report(AdEvent::Kind::displayed); },
-                                          [this] { report(AdEvent::Kind::clicked); },
-                                          [this] {
-                                              report(AdEvent::Kind::closed);
-                                              cacheInterstitial();
-                                          }})) {
+    if (!m_screen.show("Chartboost", "",
+                       {[this] { report(AdEvent::Kind::displayed); }, [this] { report(AdEvent::Kind::clicked); },
+                        [this] {
+                            report(AdEvent::Kind::closed);
+                            cacheInterstitial();
+                        }})) {
         m_screen.later(0, [this] { report(AdEvent::Kind::failedToShow); });
         return;
     }

@@ -76,10 +76,12 @@ void SandboxGameAnalytics::setOptions(const Json& options) {
     m_file->append(Json{{"service", "gameanalytics"}, {"call", "setOptions"}, {"options", options}});
 }
 
-void SandboxGameAnalytics::init(const std::string& gameKey, const std::string& /*secretKey*/, const std::string& build) {
+void SandboxGameAnalytics::init(const std::string& gameKey, const std::string& /*secretKey*/,
+                                const std::string& build) {
     m_started = true;
     // Keys are credentials: the log only says that they were given.
-    m_file->append(Json{{"service", "gameanalytics"}, {"call", "init"}, {"keyGiven", !gameKey.empty()}, {"build", build}});
+    m_file->append(
+        Json{{"service", "gameanalytics"}, {"call", "init"}, {"keyGiven", !gameKey.empty()}, {"build", build}});
 }
 
 void SandboxGameAnalytics::newEvent(const std::string& category, const Json& params) {

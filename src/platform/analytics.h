@@ -11,10 +11,9 @@
 // Backends: a desktop sandbox that appends every call as one JSON line to "analytics.log" in
 // the documents directory, and a test double that keeps the calls in memory.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class Files;
@@ -44,9 +43,9 @@ public:
 
 // One logged event as the driver shows it.
 struct AnalyticsEvent {
-    std::string service;   // "flurry" or "gameanalytics"
-    std::string name;      // Flurry: the event name; GameAnalytics: the category
-    Json params;           // Flurry: optional parameters; GameAnalytics: the event fields
+    std::string service;     // "flurry" or "gameanalytics"
+    std::string name;        // Flurry: the event name; GameAnalytics: the category
+    Json params;             // Flurry: optional parameters; GameAnalytics: the event fields
     bool delivered = false;  // the service had been started
     Json toJson() const;
 };

@@ -128,8 +128,9 @@ void SandboxGameNetwork::openSheet(const std::string& what) {
     const double cx = left + w / 2;
     const bool achievements = what != "leaderboards";
     const engine::Color accent = m_provider == "google" ? rgb(1, 135, 95) : rgb(0, 122, 255);
-    const std::string service =
-        m_provider == "gamecenter" ? "Game Center" : m_provider == "google" ? "Play Games" : "Game network";
+    const std::string service = m_provider == "gamecenter" ? "Game Center"
+                                : m_provider == "google"   ? "Play Games"
+                                                           : "Game network";
 
     m_sheet = display.newGroup(&m_engine.stage().system());
     m_sheet->name = "game network sheet";
@@ -177,7 +178,8 @@ void SandboxGameNetwork::openSheet(const std::string& what) {
         return text + "...";
     };
     if (achievements) {
-        if (m_progress.empty()) line("No achievements reported yet.", cx, 14, rgb(120, 120, 130), engine::TextAlign::center);
+        if (m_progress.empty())
+            line("No achievements reported yet.", cx, 14, rgb(120, 120, 130), engine::TextAlign::center);
         for (size_t i = 0; i < m_progress.size() && i < kMaxRows; ++i) {
             const auto& [id, percent] = m_progress[i];
             const bool done = percent >= 100;

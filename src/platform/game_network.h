@@ -13,15 +13,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class Engine;
 class Group;
-}
+}  // namespace engine
 
 namespace quibbly {
 
@@ -110,8 +109,8 @@ public:
     }
     void show(const std::string& what) override { shown.push_back(what); }
 
-    bool initSignedIn = true;  // Game Center's answer to init
-    bool loginConnects = true; // a sign-in connects the player
+    bool initSignedIn = true;   // Game Center's answer to init
+    bool loginConnects = true;  // a sign-in connects the player
     bool connected = false;
     int connectedChecks = 0;
     std::vector<std::string> inits;

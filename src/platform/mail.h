@@ -6,10 +6,9 @@
 // Backends: a desktop sandbox that shows the mail in the sandbox sheet (share_sheet.h) with
 // "Send" and "Cancel"; and a test double that keeps every mail.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace quibbly {
 

@@ -8,7 +8,9 @@ namespace quibbly {
 void SandboxPush::init(const std::string& appKey, const std::string& googleProjectNumber, PushHandler handler) {
     m_handler = std::move(handler);
     // Keys are identifiers at the service: the log only says that they were given.
-    m_file->append(Json{{"service", "gamethrive"}, {"call", "init"}, {"keyGiven", !appKey.empty()},
+    m_file->append(Json{{"service", "gamethrive"},
+                        {"call", "init"},
+                        {"keyGiven", !appKey.empty()},
                         {"projectNumberGiven", !googleProjectNumber.empty()}});
 }
 
@@ -25,7 +27,9 @@ void SandboxPush::sendPurchase(double amount) {
 }
 
 void SandboxAttribution::init(const std::string& devKey, const std::string& appleAppId) {
-    m_file->append(Json{{"service", "appsflyer"}, {"call", "init"}, {"keyGiven", !devKey.empty()},
+    m_file->append(Json{{"service", "appsflyer"},
+                        {"call", "init"},
+                        {"keyGiven", !devKey.empty()},
                         {"appleAppIdGiven", !appleAppId.empty()}});
 }
 
@@ -34,7 +38,9 @@ void SandboxAttribution::setCurrencyCode(const std::string& code) {
 }
 
 void SandboxAttribution::setUseHTTPS(bool useHTTPS, bool allowHTTPFallback) {
-    m_file->append(Json{{"service", "appsflyer"}, {"call", "setUseHTTPS"}, {"https", useHTTPS},
+    m_file->append(Json{{"service", "appsflyer"},
+                        {"call", "setUseHTTPS"},
+                        {"https", useHTTPS},
                         {"allowHTTPFallback", allowHTTPFallback}});
 }
 
@@ -49,7 +55,10 @@ SandboxRewards::SandboxRewards(engine::Engine& engine, std::shared_ptr<SandboxAn
 
 void SandboxRewards::init(bool testMode, const std::string& appKey, const std::string& appSecret,
                           InitListener listener) {
-    m_file->append(Json{{"service", "kiip"}, {"call", "init"}, {"testMode", testMode}, {"keyGiven", !appKey.empty()},
+    m_file->append(Json{{"service", "kiip"},
+                        {"call", "init"},
+                        {"testMode", testMode},
+                        {"keyGiven", !appKey.empty()},
                         {"secretGiven", !appSecret.empty()}});
     m_engine.timers().after(
         0,

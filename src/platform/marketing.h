@@ -10,10 +10,9 @@
 // play each outcome.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/lifetime.h"
 
@@ -65,7 +64,8 @@ public:
     // outcome: "rewardShown", "error" or anything else (nothing was shown).
     using MomentListener = std::function<void(const std::string& outcome)>;
     virtual bool load() = 0;
-    virtual void init(bool testMode, const std::string& appKey, const std::string& appSecret, InitListener listener) = 0;
+    virtual void init(bool testMode, const std::string& appKey, const std::string& appSecret,
+                      InitListener listener) = 0;
     virtual void saveMoment(const std::string& name, double value, MomentListener listener) = 0;
 };
 

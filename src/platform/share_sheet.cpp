@@ -161,9 +161,11 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
         };
         std::shared_ptr<engine::Image> img;
         const double side = 64;
-        if (under(res)) img = display.newImage(content.get(), picture.substr(res.size() + 1), side, side);
+        if (under(res))
+            img = display.newImage(content.get(), picture.substr(res.size() + 1), side, side);
         else if (under(docs))
-            img = display.newImage(content.get(), picture.substr(docs.size() + 1), side, side, engine::BaseDir::documents);
+            img = display.newImage(content.get(), picture.substr(docs.size() + 1), side, side,
+                                   engine::BaseDir::documents);
         if (img && img->loaded()) {
             img->name = "sheet picture";
             img->anchorX = 0;
@@ -216,7 +218,8 @@ void SandboxSheet::open(const std::string& title, const Fields& fields, nlohmann
     const double room = area.actualContentHeight - 20;
     if (panelHeight > room) {
         double s = room / panelHeight;
-        for (auto* o : {static_cast<engine::DisplayObject*>(panel.get()), static_cast<engine::DisplayObject*>(content.get())}) {
+        for (auto* o :
+             {static_cast<engine::DisplayObject*>(panel.get()), static_cast<engine::DisplayObject*>(content.get())}) {
             o->xScale = o->yScale = s;
         }
         // Scale about the content centre.
@@ -249,8 +252,8 @@ void SandboxShareSheet::show(const ShareRequest& request, std::function<void(boo
     if (!request.url.empty()) fields.push_back({"Link", request.url});
     nlohmann::json record = request.toJson();
     record["kind"] = "share";
-    m_sheet.open(shareServiceTitle(request.service), fields, std::move(record), std::move(done), {{"Message", "message"}},
-                 request.image);
+    m_sheet.open(shareServiceTitle(request.service), fields, std::move(record), std::move(done),
+                 {{"Message", "message"}}, request.image);
 }
 
 }  // namespace quibbly

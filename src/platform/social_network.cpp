@@ -382,8 +382,10 @@ void SandboxSocialNetwork::showDialog(const std::string& action, const nlohmann:
     } else if (action == "apprequests") {
         std::vector<std::string> ids;
         for (const auto& id : splitIds(paramText(p.value("to", Json(""))))) {
-            if (digits(id)) ids.push_back(id);
-            else m_engine.print("sandbox network: recipient id left out: " + shorten(id, 40));
+            if (digits(id))
+                ids.push_back(id);
+            else
+                m_engine.print("sandbox network: recipient id left out: " + shorten(id, 40));
         }
         fetchNames(p, std::move(ids));
     } else {
@@ -527,8 +529,9 @@ void SandboxSocialNetwork::addSheetButton(const std::string& text, double x, dou
     // For the keyboard: Return presses the primary button, Escape and the back key Cancel.
     b->keyFocusable = true;
     b->keyLabel = text;
-    b->keyRole = primary ? engine::KeyRole::defaultAction : text == "Cancel" ? engine::KeyRole::cancel
-                                                                            : engine::KeyRole::normal;
+    b->keyRole = primary            ? engine::KeyRole::defaultAction
+                 : text == "Cancel" ? engine::KeyRole::cancel
+                                    : engine::KeyRole::normal;
     engine::DisplayObject* self = b.get();
     b->addTouchListener([this, self, action](engine::TouchEvent& ev) {
         if (ev.phase == engine::TouchEvent::Phase::began) {
@@ -593,8 +596,8 @@ void SandboxSocialNetwork::showRequestsDialog(const nlohmann::json& params, std:
     const double panelW = std::min(area.actualContentWidth - 24, 300.0);
     const std::string title = paramText(params.value("title", Json("")));
     double y = openSheet(title.empty() ? "Send a request" : title);
-    y = sheetText(shorten(paramText(params.value("message", Json(""))), 200), y + 8, 13, rgb(50, 50, 58),
-                  panelW - 28) + 16;
+    y = sheetText(shorten(paramText(params.value("message", Json(""))), 200), y + 8, 13, rgb(50, 50, 58), panelW - 28) +
+        16;
     // The recipients by name; a long list ends with how many more.
     std::string names;
     const size_t shown = std::min<size_t>(recipients.size(), 6);

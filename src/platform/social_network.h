@@ -17,11 +17,10 @@
 // Access tokens are secrets: no backend prints, logs or shows one.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/lifetime.h"
 
@@ -56,7 +55,8 @@ public:
     virtual ~SocialNetwork() = default;
     // Logs in; the outcome (a session event) goes to listener, which also receives every
     // later request and dialog outcome until the next login names another.
-    virtual void login(const std::string& appId, SocialListener listener, const std::vector<std::string>& permissions) = 0;
+    virtual void login(const std::string& appId, SocialListener listener,
+                       const std::vector<std::string>& permissions) = 0;
     // A graph request: method "GET", "POST" or "DELETE"; params as the request takes them (a
     // POST to "me/photos" takes `source` as {"filename": NAME, "baseDir": "documents",
     // "type": "image"}). The outcome is a request event.

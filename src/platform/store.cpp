@@ -64,7 +64,9 @@ void SandboxStore::consumePurchase(const std::string& productId) {
     }
 }
 
-void SandboxStore::finishTransaction(const StoreTransaction& transaction) { m_unfinished.erase(transaction.identifier); }
+void SandboxStore::finishTransaction(const StoreTransaction& transaction) {
+    m_unfinished.erase(transaction.identifier);
+}
 
 void SandboxStore::showSheet(const std::string& productId) {
     auto& display = m_engine.display();
@@ -121,14 +123,14 @@ void SandboxStore::showSheet(const std::string& productId) {
     auto title = display.newText(m_sheet.get(), shownTitle, left + 84, y - 10, font, 16, 0, engine::TextAlign::left);
     title->anchorX = 0;
     title->setFillColor(rgb(30, 30, 36));
-    auto kind = display.newText(m_sheet.get(), "In-app purchase", left + 84, y + 14, font, 12, 0,
-                                engine::TextAlign::left);
+    auto kind =
+        display.newText(m_sheet.get(), "In-app purchase", left + 84, y + 14, font, 12, 0, engine::TextAlign::left);
     kind->anchorX = 0;
     kind->setFillColor(rgb(130, 130, 140));
 
     y += 50;
-    auto question = display.newText(m_sheet.get(), "Buy " + product.title + " for " + product.price + "?", cx, y,
-                                    font, 15, w - 40, engine::TextAlign::center);
+    auto question = display.newText(m_sheet.get(), "Buy " + product.title + " for " + product.price + "?", cx, y, font,
+                                    15, w - 40, engine::TextAlign::center);
     question->setFillColor(rgb(50, 50, 58));
 
     // Cancel and Buy side by side.

@@ -20,9 +20,12 @@ std::string breakToFit(engine::TextMeasurer& m, const std::string& font, double 
         // Whole UTF-8 sequences stay together.
         size_t len = 1;
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         const std::string ch = text.substr(i, len);
         i += len - 1;
         if (!line.empty() && m.lineWidth(font, size, line + ch) > width) {
@@ -67,15 +70,15 @@ std::shared_ptr<engine::DisplayObject> SandboxWebView::create(const std::string&
     const double pageTop = 34, pageH = height - 34, midY = pageTop + pageH / 2;
     auto heading = display.newText(view.get(), "Web page", 0, midY - 44, font, 20, 0, engine::TextAlign::center);
     heading->setFillColor(rgb(40, 44, 60));
-    auto full = display.newText(view.get(), breakToFit(measurer, font, 12, url, width - 40, 4), 0, midY - 6, font,
-                                12, 0, engine::TextAlign::center);
+    auto full = display.newText(view.get(), breakToFit(measurer, font, 12, url, width - 40, 4), 0, midY - 6, font, 12,
+                                0, engine::TextAlign::center);
     full->setFillColor(rgb(38, 110, 220));
     auto pill = display.newRoundedRect(view.get(), 0, midY + 48, std::min(width - 40, 220.0), 34, 17);
     pill->setFillColor(rgb(38, 110, 220));
     auto hint = display.newText(view.get(), "Open in browser", 0, midY + 48, font, 14, 0, engine::TextAlign::center);
     hint->setFillColor(rgb(255, 255, 255));
-    auto note = display.newText(view.get(), "Desktop sandbox: pages open in the system browser", 0,
-                                height - 14, font, 9, width - 20, engine::TextAlign::center);
+    auto note = display.newText(view.get(), "Desktop sandbox: pages open in the system browser", 0, height - 14, font,
+                                9, width - 20, engine::TextAlign::center);
     note->setFillColor(rgb(150, 154, 166));
 
     engine::Engine* eng = &m_engine;

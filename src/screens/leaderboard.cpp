@@ -7,7 +7,8 @@
 
 namespace quibbly {
 
-Leaderboard::Leaderboard(engine::Engine& engine, ServerRequests& requests, kit::Toast& toast, const PlayerIdentity& identity)
+Leaderboard::Leaderboard(engine::Engine& engine, ServerRequests& requests, kit::Toast& toast,
+                         const PlayerIdentity& identity)
     : m_engine(engine), m_requests(requests), m_toast(toast), m_identity(identity), m_request(engine) {}
 
 void Leaderboard::loadLeaderboards(std::function<void()> continuation) {

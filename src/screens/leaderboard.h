@@ -10,7 +10,6 @@
 // Game thread only.
 #include <cstdint>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "model/content_cache.h"

@@ -4,11 +4,10 @@
 // whole-number text, a count that is not a number or is negative counts 0, counts are capped
 // at a billion). Shared by the two leaderboard scenes.
 #include <cstdint>
-#include <limits>
 #include <functional>
-#include <string>
-
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "kit/buttons.h"
 #include "server/reply_fields.h"
@@ -22,12 +21,11 @@ class Screen;
 
 namespace quibbly {
 
-
 struct BoardFields {
-    std::string uid;   // UID_Playee ("CELEBS" for the celebrities' board)
-    std::string name;  // Name_Playee
+    std::string uid;                                   // UID_Playee ("CELEBS" for the celebrities' board)
+    std::string name;                                  // Name_Playee
     nlohmann::json entries = nlohmann::json::array();  // the first entries that are records (see boardFields)
-    size_t numEntries = 0;                              // every entry that is a record
+    size_t numEntries = 0;                             // every entry that is a record
 };
 
 struct EntryFields {

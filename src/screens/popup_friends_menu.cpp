@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"
@@ -11,7 +12,6 @@
 #include "model/person.h"
 #include "model/template.h"
 #include "platform/analytics.h"
-#include "app/globals.h"
 #include "social/fb_askfriends_popup.h"
 #include "social/fb_utils.h"
 
@@ -50,8 +50,8 @@ void FriendsMenuPopup::refreshUI() {
 PopupFriendsMenu::PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons,
                                    kit::Utils& utils, kit::Fonts& fonts, const Globals& globals,
                                    const kit::Screen& screen, TemplateStore& template_, LieCatalogue& lie,
-                                   PersonStore& person, FbUtils& fb_utils,
-                                   FbAskfriendsPopup& fb_askfriends_popup, Analytics& analytics)
+                                   PersonStore& person, FbUtils& fb_utils, FbAskfriendsPopup& fb_askfriends_popup,
+                                   Analytics& analytics)
     : m_engine(engine),
       m_popups(popups),
       m_buttons(buttons),
@@ -192,8 +192,9 @@ void PopupFriendsMenu::answerQuestions() {
     m_analytics.logEvent("popup_friends_menu: clicked answer questions");
     if (m_template.allTemplatesCompleted()) {
         kit::MessageDialogOptions o;
-        o.text = "You have finished answering all the questions about yourself. Would you like to start over and "
-                 "re-answer them?";
+        o.text =
+            "You have finished answering all the questions about yourself. Would you like to start over and "
+            "re-answer them?";
         o.okText = "Yes";
         o.cancelText = "No";
         o.textWidth = 215;

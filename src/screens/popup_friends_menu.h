@@ -81,8 +81,8 @@ public:
 
     PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils,
                      kit::Fonts& fonts, const Globals& globals, const kit::Screen& screen, TemplateStore& template_,
-                     LieCatalogue& lie, PersonStore& person, FbUtils& fb_utils,
-                     FbAskfriendsPopup& fb_askfriends_popup, Analytics& analytics);
+                     LieCatalogue& lie, PersonStore& person, FbUtils& fb_utils, FbAskfriendsPopup& fb_askfriends_popup,
+                     Analytics& analytics);
 
     // Builds the popup, pushes it, inserts it into parent (the overlay layer when absent),
     // restyles its steps and returns it.

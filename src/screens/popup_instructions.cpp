@@ -20,8 +20,7 @@ void InstructionsPopup::close() {
 std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engine, kit::Popups& popups,
                                                             kit::Buttons& buttons, kit::Fonts& fonts,
                                                             const kit::Skin& skin, const kit::Screen& screen,
-                                                            const InstructionsPopupLook& look,
-                                                            engine::Group* parent) {
+                                                            const InstructionsPopupLook& look, engine::Group* parent) {
     auto popup = std::make_shared<InstructionsPopup>(popups, look.type);
     auto& display = engine.display();
     const double cx = screen.centerX, cy = screen.centerY;
@@ -59,8 +58,8 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
     const double maxW = look.panelWidth - 2 * margin - 8;
     const double maxH = std::max(10.0, areaBottom - areaTop);
     double scale = std::min(maxW / look.pictureWidth, maxH / look.pictureHeight);
-    popup->picture = display.newImage(popup->group.get(), look.picture, look.pictureWidth * scale,
-                                      look.pictureHeight * scale);
+    popup->picture =
+        display.newImage(popup->group.get(), look.picture, look.pictureWidth * scale, look.pictureHeight * scale);
     popup->picture->x = cx;
     popup->picture->y = (areaTop + areaBottom) / 2;
 

@@ -56,9 +56,8 @@ public:
 
     // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
     static std::shared_ptr<InstructionsPopup> build(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons,
-                                                    kit::Fonts& fonts, const kit::Skin& skin,
-                                                    const kit::Screen& screen, const InstructionsPopupLook& look,
-                                                    engine::Group* parent);
+                                                    kit::Fonts& fonts, const kit::Skin& skin, const kit::Screen& screen,
+                                                    const InstructionsPopupLook& look, engine::Group* parent);
 
 private:
     kit::Popups& m_popups;
@@ -72,7 +71,12 @@ class InstructionsPopupModule {
 public:
     InstructionsPopupModule(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
                             const kit::Skin& skin, const kit::Screen& screen, InstructionsPopupLook look)
-        : m_engine(engine), m_popups(popups), m_buttons(buttons), m_fonts(fonts), m_skin(skin), m_screen(screen),
+        : m_engine(engine),
+          m_popups(popups),
+          m_buttons(buttons),
+          m_fonts(fonts),
+          m_skin(skin),
+          m_screen(screen),
           m_look(std::move(look)) {}
     // Builds the popup, pushes it on the popup stack and inserts it into parent (the overlay
     // layer when absent); returns it.

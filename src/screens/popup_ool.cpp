@@ -1,5 +1,7 @@
 #include "screens/popup_ool.h"
 
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"
@@ -9,8 +11,6 @@
 #include "services/store_utils.h"
 #include "social/fb_apprequests_popup.h"
 #include "social/fb_askfriends_popup.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 #include "social/fb_utils.h"
 
 namespace quibbly {
@@ -74,9 +74,9 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
     popup->group = display.newGroup(parent ? parent : &m_engine.stage().overlay());
     popup->group->name = kType;
 
-    popup->dim = display.newRect(popup->group.get(), m_screen.screenLeft + m_screen.screenWidth / 2,
-                                 m_screen.screenTop + m_screen.screenHeight / 2, m_screen.screenWidth,
-                                 m_screen.screenHeight);
+    popup->dim =
+        display.newRect(popup->group.get(), m_screen.screenLeft + m_screen.screenWidth / 2,
+                        m_screen.screenTop + m_screen.screenHeight / 2, m_screen.screenWidth, m_screen.screenHeight);
     popup->dim->setFillColor(kit::Colors::black);
     popup->dim->alpha = kDimAlpha;
     popup->dim->takesAllTouches = true;
@@ -107,16 +107,15 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
     // The countdown's label, just above it and aligned with it.
     if (const auto& countdown = popup->heartWidget->countdownText()) {
         const auto cb = countdown->contentBounds();
-        popup->countdownLabel = display.newText(popup->group.get(), "Next life in", cb.xMin, 0,
-                                                m_fonts.font(m_globals.defaultFont), kLabelSize, 0,
-                                                engine::TextAlign::left);
+        popup->countdownLabel =
+            display.newText(popup->group.get(), "Next life in", cb.xMin, 0, m_fonts.font(m_globals.defaultFont),
+                            kLabelSize, 0, engine::TextAlign::left);
         popup->countdownLabel->anchorX = 0;
         popup->countdownLabel->setFillColor(kit::Colors::prettydarkgray);
         popup->countdownLabel->y = cb.yMin - popup->countdownLabel->height() / 2 + 2;
     }
 
-    auto makeButton = [&](const std::string& text, const engine::Color& color, double y,
-                          std::function<void()> action) {
+    auto makeButton = [&](const std::string& text, const engine::Color& color, double y, std::function<void()> action) {
         kit::ButtonOptions o;
         o.fixedWidth = kButtonWidth;
         o.fixedHeight = kButtonHeight;
@@ -130,8 +129,8 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
         b->y = y;
         return b;
     };
-    popup->askFriendsButton = makeButton("Ask Friends", kit::Colors::quibbly_blue, top + 128,
-                                         [this, weak] { askFriends(weak); });
+    popup->askFriendsButton =
+        makeButton("Ask Friends", kit::Colors::quibbly_blue, top + 128, [this, weak] { askFriends(weak); });
     popup->moreLivesButton = makeButton("More Lives Now", kit::shade(kit::Colors::pimsel_darkgreen, 0.7), top + 172,
                                         [this, weak] { moreLivesNow(weak); });
     // With the lives full there is nothing to buy: a note takes the button's place.
@@ -169,10 +168,10 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
         r.forceCheck = true;
         r.acceptLifeFn = [this] { m_hearts.addLives(1); };
         r.buttonGraphicFileAccept = r.buttonGraphicFileSend = kButtonFile;
-        r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                               {"fontNum", ttl}, {"textColor", "red"}};
-        r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                                 {"fontNum", ttl}, {"textColor", "blue"}};
+        r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
+                               {"fontSize", 20}, {"fontNum", ttl},   {"textColor", "red"}};
+        r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
+                                 {"fontSize", 20},   {"fontNum", ttl},   {"textColor", "blue"}};
         m_appRequests.getAppRequests(nullptr, r);
     }
     return popup;
@@ -183,16 +182,17 @@ void PopupOol::askFriends(const std::weak_ptr<OolPopup>& weak) {
     auto popup = weak.lock();
     engine::Group* parent = popup && popup->group ? popup->group->parent() : nullptr;
     auto openPicker = [this, parent] {
-        const nlohmann::json buttonOptions = {{"text", "Ask Friends"}, {"fixedWidth", 172},
-                                              {"fixedHeight", 118.0 / 3},   {"fontSize", 26},
+        const nlohmann::json buttonOptions = {{"text", "Ask Friends"},        {"fixedWidth", 172},
+                                              {"fixedHeight", 118.0 / 3},     {"fontSize", 26},
                                               {"fontNum", m_globals.ttlFont}, {"textColor", "blue"}};
         m_askFriends.askFriends(
             parent,
             [this] {
-                m_fbUtils.RequestsDialog({{"message", "Can you please send me a free life? I'll be sure to return the favor!"},
-                                          {"title", "Request a free life"},
-                                          {"data", "request.life"},
-                                          {"to", m_askFriends.generateToParameter()}});
+                m_fbUtils.RequestsDialog(
+                    {{"message", "Can you please send me a free life? I'll be sure to return the favor!"},
+                     {"title", "Request a free life"},
+                     {"data", "request.life"},
+                     {"to", m_askFriends.generateToParameter()}});
             },
             FbAskfriendsPopup::Options{kButtonFile, buttonOptions});
     };

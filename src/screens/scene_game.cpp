@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
 #include "app/globals.h"
+#include "engine/engine.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "kit/fonts.h"
@@ -202,10 +202,9 @@ void SceneGame::noneLeft() {
         o.okCallBackFn = [this] {
             auto& gg = m_game;
             gg.analytics.logEvent("Asked if wanted to invite more friends: Clicked Yes");
-            const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 172},
-                                                  {"fixedHeight", 118.0 / 3},         {"fillColor", "blue"},
-                                                  {"fontNum", gg.globals.ttlFont},    {"fontSize", 26},
-                                                  {"textColor", "blue"}};
+            const nlohmann::json buttonOptions = {
+                {"text", "Invite Via Facebook"}, {"fixedWidth", 172}, {"fixedHeight", 118.0 / 3}, {"fillColor", "blue"},
+                {"fontNum", gg.globals.ttlFont}, {"fontSize", 26},    {"textColor", "blue"}};
             // The dialog's callbacks outlive a visit: they hold the game's modules, not the screen.
             const Modules game = m_game;
             gg.fb_askfriends_popup.askFriends(
@@ -213,8 +212,8 @@ void SceneGame::noneLeft() {
                 [game] {
                     game.analytics.logEvent("Asked if wanted invite more friends: clicked Invite via Facebook");
                     game.fb_utils.RequestsDialog({{"message", "Make quizzes about yourself on Quibbly!"},
-                                                   {"title", "Quibbly Invitation"},
-                                                   {"to", game.fb_askfriends_popup.generateToParameter()}});
+                                                  {"title", "Quibbly Invitation"},
+                                                  {"to", game.fb_askfriends_popup.generateToParameter()}});
                 },
                 FbAskfriendsPopup::Options{"images/btn1_background_516x118.png", buttonOptions});
         };
@@ -262,7 +261,8 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     so.textColor = kit::Colors::black;
     so.alphaWhenEnabled = kNotReadyAlpha;
     so.group = questionGroup.get();
-    submitButton = g.buttons.newGraphical("images/btn2_background_641x165.png", [this] { onSubmit(); }, so);
+    submitButton = g.buttons.newGraphical(
+        "images/btn2_background_641x165.png", [this] { onSubmit(); }, so);
     submitButton->name = "submit";
     const double submitY = s.screenBottom - kBottomMargin - kSubmitHeight / 2;
     submitButton->x = cx;
@@ -362,8 +362,10 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
             size_t lo = 1, hi = words.size();
             while (lo < hi) {  // the most words that still fit, by halving
                 const size_t mid = (lo + hi + 1) / 2;
-                if (measurer.wrap(font, fit.fontSize, firstWords(mid), width).size() <= maxLines) lo = mid;
-                else hi = mid - 1;
+                if (measurer.wrap(font, fit.fontSize, firstWords(mid), width).size() <= maxLines)
+                    lo = mid;
+                else
+                    hi = mid - 1;
             }
             text = firstWords(lo);
         }
@@ -377,8 +379,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     photoX = cx;
     photoY = photoTop + photoSize / 2;
     const std::string picSource = person->fid ? *person->fid : person->picurl.value_or(person->id);
-    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, kit::Colors::white, photoSize, photoSize,
-                                                    person->name);
+    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, kit::Colors::white, photoSize, photoSize, person->name);
     questionGroup->insert(photo);
     photo->x = photoX;
     photo->y = photoY;
@@ -396,9 +397,9 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         const double fitSize = 10 * (photoSize - 4) / attributionText->width();
         if (fitSize < kMinAttributionSize) {
             attributionText->removeSelf();
-            attributionText = display.newText(questionGroup.get(), *person->attribution, 0, 0,
-                                              g.fonts.font(g.globals.defaultFont), kMinAttributionSize,
-                                              photoSize - 4, engine::TextAlign::center);
+            attributionText =
+                display.newText(questionGroup.get(), *person->attribution, 0, 0, g.fonts.font(g.globals.defaultFont),
+                                kMinAttributionSize, photoSize - 4, engine::TextAlign::center);
             attributionText->setFillColor(kit::Colors::lightgray);
         } else if (fitSize < 10) {
             attributionText->setFont(attributionText->font(), fitSize);
@@ -488,8 +489,7 @@ std::shared_ptr<engine::DisplayObject> SceneGame::newNameText(const std::string&
     size = g.string_extensions.getFontSizeThatFit(name, kNameSize, maxWidth, font);
     if (size < kMinNameSize) {
         size = kMinNameSize;
-        auto wrapped = g.utils.newTextWithWrap(questionGroup.get(), name, maxWidth, font, size, size * 1.1,
-                                               kNameColor);
+        auto wrapped = g.utils.newTextWithWrap(questionGroup.get(), name, maxWidth, font, size, size * 1.1, kNameColor);
         const bool fits = wrapped->lines.size() <= kMaxNameLines &&
                           std::all_of(wrapped->lines.begin(), wrapped->lines.end(),
                                       [&](const auto& line) { return line->width() <= maxWidth; });
@@ -498,8 +498,8 @@ std::shared_ptr<engine::DisplayObject> SceneGame::newNameText(const std::string&
             return wrapped;
         }
         wrapped->removeSelf();
-        auto cut = kit::newFittedRowText(g.engine, g.fonts, g.string_extensions, *questionGroup, name, 0, 0, font,
-                                         size, maxWidth, kNameColor);
+        auto cut = kit::newFittedRowText(g.engine, g.fonts, g.string_extensions, *questionGroup, name, 0, 0, font, size,
+                                         maxWidth, kNameColor);
         size = cut->size();
         cut->anchorX = 0.5;
         cut->x = g.screen.centerX;

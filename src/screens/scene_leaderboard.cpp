@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "kit/list_rows.h"
 #include "app/globals.h"
+#include "engine/engine.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "kit/fonts.h"
+#include "kit/list_rows.h"
 #include "kit/popups.h"
 #include "kit/screen.h"
 #include "kit/string_extensions.h"
@@ -28,7 +28,8 @@ void SceneLeaderboard::create(engine::Group& view, const nlohmann::json&) {
     auto bg = display.newImage(&view, "images/background_720x1280.jpg", s.screenWidth, s.screenHeight);
     bg->x = s.screenLeft + s.screenWidth / 2;
     bg->y = s.screenTop + s.screenHeight / 2;
-    backButton = addBackButton(g.buttons, g.screen, view, [this] { m_game.composer.gotoScene("scene_leaderboard_menu"); });
+    backButton =
+        addBackButton(g.buttons, g.screen, view, [this] { m_game.composer.gotoScene("scene_leaderboard_menu"); });
 }
 
 void SceneLeaderboard::show(const nlohmann::json& params) {
@@ -53,8 +54,8 @@ void SceneLeaderboard::build(const BoardFields& board) {
     m_ownId = g.fb_utils.GetUserId().value_or("");
 
     if (playeePicture) playeePicture->removeSelf();
-    playeePicture = g.fb_pics.getFacebookPicAsDisplayObject(board.uid, std::nullopt, kPictureSize, kPictureSize,
-                                                            board.name);
+    playeePicture =
+        g.fb_pics.getFacebookPicAsDisplayObject(board.uid, std::nullopt, kPictureSize, kPictureSize, board.name);
     m_view->insert(playeePicture);
     playeePicture->x = s.centerX;
     playeePicture->y = s.screenTop + 8 + kPictureSize / 2;
@@ -63,15 +64,16 @@ void SceneLeaderboard::build(const BoardFields& board) {
     const int ttl = g.globals.ttlFont;
     const std::string title = board.name + " Leaderboard";
     // Fitted to the screen, so that a long name does not run off its sides.
-    const double size = std::max(kit::kMinFittedSize,
-                                 g.string_extensions.getFontSizeThatFit(title, 32, s.screenWidth - 16, ttl));
+    const double size =
+        std::max(kit::kMinFittedSize, g.string_extensions.getFontSizeThatFit(title, 32, s.screenWidth - 16, ttl));
     heading = display.newText(m_view, title, s.centerX, 0, g.fonts.font(ttl), size, 0, engine::TextAlign::center);
     heading->setFillColor(kit::Colors::white);
     const double headingTop = s.screenTop + 8 + kPictureSize + 4;
     heading->y = headingTop + heading->height() / 2 + g.fonts.offset(ttl) * size;
 
     m_entries.clear();
-    for (size_t i = 0; i < board.entries.size() && i < kMaxRows; ++i) m_entries.push_back(entryFields(board.entries[i]));
+    for (size_t i = 0; i < board.entries.size() && i < kMaxRows; ++i)
+        m_entries.push_back(entryFields(board.entries[i]));
 
     const double top = headingTop + std::max(heading->height(), 20.0) + 6;
     const double height = std::max(kRowHeight, s.screenBottom - top);
@@ -207,8 +209,8 @@ void SceneLeaderboard::possiblyAskToInvite(size_t numEntries) {
         auto& gg = m_game;
         gg.analytics.logEvent("Leaderboard asked to invite more friends: Clicked Yes");
         const nlohmann::json buttonOptions = {{"text", "Invite Via Facebook"}, {"fixedWidth", 172},
-                                              {"fixedHeight", 118.0 / 3},          {"fontSize", 26},
-                                              {"fontNum", gg.globals.ttlFont},      {"textColor", "blue"}};
+                                              {"fixedHeight", 118.0 / 3},      {"fontSize", 26},
+                                              {"fontNum", gg.globals.ttlFont}, {"textColor", "blue"}};
         gg.fb_askfriends_popup.askFriends(
             nullptr,
             [this] {
@@ -220,7 +222,9 @@ void SceneLeaderboard::possiblyAskToInvite(size_t numEntries) {
             },
             FbAskfriendsPopup::Options{"images/btn1_background_516x118.png", buttonOptions});
     };
-    o.cancelCallBackFn = [this] { m_game.analytics.logEvent("Leaderboard asked to invite more friends: Clicked Later"); };
+    o.cancelCallBackFn = [this] {
+        m_game.analytics.logEvent("Leaderboard asked to invite more friends: Clicked Later");
+    };
     g.popups.newDialog(o);
 }
 

@@ -12,9 +12,8 @@
 // only.
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/scene.h"
 #include "engine/table_view.h"

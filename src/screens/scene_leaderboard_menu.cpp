@@ -2,19 +2,19 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "kit/list_rows.h"
-#include "screens/leaderboard_fields.h"
 #include "app/globals.h"
+#include "engine/engine.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "kit/fonts.h"
+#include "kit/list_rows.h"
 #include "kit/screen.h"
 #include "kit/sounds.h"
 #include "kit/string_extensions.h"
 #include "kit/utils.h"
 #include "platform/analytics.h"
 #include "screens/leaderboard.h"
+#include "screens/leaderboard_fields.h"
 #include "social/fb_pics.h"
 
 namespace quibbly {

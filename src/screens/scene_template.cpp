@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
-#include "app/globals.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "kit/fonts.h"
@@ -167,7 +167,8 @@ void SceneTemplate::displayTemplate(const Template& t) {
     so.alphaWhenDisabled = kSaveDisabledAlpha;
     so.disabled = true;
     so.group = templateGroup.get();
-    saveButton = g.buttons.newGraphical("images/btn2_background_641x165.png", [this] { onSave(); }, so);
+    saveButton = g.buttons.newGraphical(
+        "images/btn2_background_641x165.png", [this] { onSave(); }, so);
     saveButton->name = "save";
     saveButton->x = cx;
     saveButton->y = s.screenBottom - kBottomMargin - kSaveHeight / 2;
@@ -180,9 +181,9 @@ void SceneTemplate::displayTemplate(const Template& t) {
     const double promptRoom = (saveTop - (s.screenTop + kTopMargin)) * kPromptShare;
     double promptSize = 24;
     while (true) {
-        promptText = g.utils.newTextWithWrap(
-            templateGroup.get(), breakLongWords(measurer, font, promptSize, t.prompt, wrapWidth), wrapWidth,
-            choicesFont, promptSize, promptSize + 2, kit::Colors::darkgray);
+        promptText = g.utils.newTextWithWrap(templateGroup.get(),
+                                             breakLongWords(measurer, font, promptSize, t.prompt, wrapWidth), wrapWidth,
+                                             choicesFont, promptSize, promptSize + 2, kit::Colors::darkgray);
         if (promptSize <= kMinPromptSize || promptText->contentBounds().height() <= promptRoom) break;
         promptText->removeSelf();
         promptSize = std::max(kMinPromptSize, promptSize - 2);
@@ -263,9 +264,7 @@ void SceneTemplate::onToggle(int r) {
     if (r < 1 || static_cast<size_t>(r) > rows.size()) return;
     Row& row = rows[static_cast<size_t>(r) - 1];
     const bool checked = row.check->getState(), crossed = row.cross->getState();
-    row.text->setTextColor(checked   ? kit::Colors::quibbly_green
-                           : crossed ? kit::Colors::red
-                                     : kit::Colors::darkgray);
+    row.text->setTextColor(checked ? kit::Colors::quibbly_green : crossed ? kit::Colors::red : kit::Colors::darkgray);
     size_t marked = 0;
     for (const auto& each : rows)
         if (each.check->getState() || each.cross->getState()) ++marked;
@@ -278,7 +277,7 @@ std::string SceneTemplate::factsParameters() const {
     const Json& id = currentTemplate->id;
     // A number is written as the system writes numbers; a text id goes url-encoded, so that
     // content can never add parameters of its own to the command.
-    std::string out = "&templateId=" + (id.is_number() ? engine::formatNumber(id.get<double>())
+    std::string out = "&templateId=" + (id.is_number()   ? engine::formatNumber(id.get<double>())
                                         : id.is_string() ? kit::StringExtensions::urlEncode(id.get<std::string>())
                                                          : std::string());
     for (const auto& row : rows) {
@@ -294,8 +293,8 @@ void SceneTemplate::onSave() {
     auto& g = m_game;
     if (!currentTemplate) return;
     const Json templateId = currentTemplate->id;
-    const std::string params = g.fb_utils.generateFbParams() + "&" + g.requests.getParametersForServer() +
-                               factsParameters();
+    const std::string params =
+        g.fb_utils.generateFbParams() + "&" + g.requests.getParametersForServer() + factsParameters();
     m_saveRequest.send(
         g.requests.commandPOST("Games_QuibblySaveFacts", params), kSaveTimeoutMs,
         [this, templateId](const engine::HttpResponse& resp) {

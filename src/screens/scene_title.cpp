@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
 #include "app/device_profile.h"
 #include "app/globals.h"
+#include "engine/engine.h"
 #include "engine/scene.h"
 #include "kit/buttons.h"
 #include "kit/popups.h"
@@ -64,7 +64,8 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
         o.fixedWidth = w * kBigButtonScale;
         o.fixedHeight = hgt * kBigButtonScale;
         o.group = &view;
-        auto b = g.buttons.newGraphical(file, [this, action] { (this->*action)(); }, o);
+        auto b = g.buttons.newGraphical(
+            file, [this, action] { (this->*action)(); }, o);
         b->x = cx;
         b->y = top + h * y;
         return b;
@@ -96,7 +97,8 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
     so.fixedHeight = kIconSize;
     so.alphaWhenEnabled = 0.75;
     so.group = &view;
-    soundSwitch = g.buttons.newGraphical(soundFile(g.sounds.savedData.soundOn), [this] { onSoundSwitch(); }, so);
+    soundSwitch = g.buttons.newGraphical(
+        soundFile(g.sounds.savedData.soundOn), [this] { onSoundSwitch(); }, so);
     soundSwitch->x = right;
     soundSwitch->y = iconY;
 
@@ -134,10 +136,18 @@ void SceneTitle::show(const nlohmann::json&) {
     AppRequestsOptions r;
     r.acceptLifeFn = [this] { m_game.heart_display.addLives(1); };
     r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
-    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                           {"fontNum", g.globals.ttlFont}, {"textColor", "red"}};
-    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20},
-                             {"fontNum", g.globals.ttlFont}, {"textColor", "blue"}};
+    r.buttonOptionsSend = {{"text", "Send"},
+                           {"fixedWidth", 86},
+                           {"fixedHeight", 29.5},
+                           {"fontSize", 20},
+                           {"fontNum", g.globals.ttlFont},
+                           {"textColor", "red"}};
+    r.buttonOptionsAccept = {{"text", "Accept"},
+                             {"fixedWidth", 86},
+                             {"fixedHeight", 29.5},
+                             {"fontSize", 20},
+                             {"fontNum", g.globals.ttlFont},
+                             {"textColor", "blue"}};
     g.fb_apprequests_popup.getAppRequests(nullptr, r);
 }
 
@@ -172,7 +182,9 @@ void SceneTitle::showConnectDialog(const std::string& text, const std::string& w
         m_game.analytics.logEvent("Clicked Connect at FB Login at " + where + " click");
         m_game.fb_utils.LoginThenRunFunction([this, then] { (this->*then)(); });
     };
-    o.cancelCallBackFn = [this, where] { m_game.analytics.logEvent("Clicked Later at FB Login at " + where + " click"); };
+    o.cancelCallBackFn = [this, where] {
+        m_game.analytics.logEvent("Clicked Later at FB Login at " + where + " click");
+    };
     g.popups.newDialog(o);
 }
 

@@ -1,9 +1,9 @@
 #include "server/android_back_button.h"
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/popups.h"
 #include "platform/analytics.h"
-#include "app/globals.h"
 
 namespace quibbly {
 
@@ -45,15 +45,18 @@ void AndroidBackButton::exitDialogShow() {
     // One exit dialog at most: a second request while it is up leaves the first in front.
     if (m_exitAlert && m_engine.native().isAlertShowing(m_exitAlert)) return;
     const int no = 1, yes = 2;
-    m_exitAlert = m_engine.native().showAlert("Exit Game", "Are you sure?", {"No", "Yes"}, [this](int index) {
-        m_exitAlert = 0;
-        if (index == 1) {
-            m_analytics.logEvent("Exit dialog - user did not exit");
-        } else if (index == 2) {
-            m_analytics.logEvent("Exit dialog - user exited");
-            m_engine.native().requestExit();
-        }
-    }, no, yes);
+    m_exitAlert = m_engine.native().showAlert(
+        "Exit Game", "Are you sure?", {"No", "Yes"},
+        [this](int index) {
+            m_exitAlert = 0;
+            if (index == 1) {
+                m_analytics.logEvent("Exit dialog - user did not exit");
+            } else if (index == 2) {
+                m_analytics.logEvent("Exit dialog - user exited");
+                m_engine.native().requestExit();
+            }
+        },
+        no, yes);
 }
 
 }  // namespace quibbly

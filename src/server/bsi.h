@@ -4,7 +4,6 @@
 // (module load, before any server request): "bsi.txt" is read, counted and written back.
 // The values then stay fixed for the run; suspend and resume change nothing.
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 namespace engine {

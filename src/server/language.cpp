@@ -1,10 +1,10 @@
 #include "server/language.h"
 
+#include "app/device_profile.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "server/requests.h"
-#include "app/device_profile.h"
 
 namespace quibbly {
 

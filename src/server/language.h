@@ -5,9 +5,8 @@
 // content server once per run with an 8-second limit. Nothing reads the result.
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/lifetime.h"
 

@@ -1,20 +1,19 @@
 #include "server/ltv.h"
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "platform/analytics.h"
+#include "server/player_identity.h"
 #include "server/requests.h"
 #include "server/settings.h"
-#include "app/globals.h"
-#include "server/player_identity.h"
 
 namespace quibbly {
 
 void to_json(Json& j, const LtvData& d) {
-    j = Json{{"numSessions", d.numSessions},   {"numPurchases", d.numPurchases},
-             {"purchaseAmount", d.purchaseAmount}, {"numAdsViewed", d.numAdsViewed},
-             {"numAdsClicked", d.numAdsClicked}, {"gamesPlayed", d.gamesPlayed}};
+    j = Json{{"numSessions", d.numSessions},   {"numPurchases", d.numPurchases},   {"purchaseAmount", d.purchaseAmount},
+             {"numAdsViewed", d.numAdsViewed}, {"numAdsClicked", d.numAdsClicked}, {"gamesPlayed", d.gamesPlayed}};
 }
 
 LtvData ltvDataFrom(const Json& j) {
@@ -29,8 +28,8 @@ LtvData ltvDataFrom(const Json& j) {
     return d;
 }
 
-Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
-         GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution)
+Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings,
+         const PlayerIdentity& identity, GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution)
     : m_engine(engine),
       m_saver(saver),
       m_requests(requests),
@@ -48,7 +47,8 @@ void Ltv::save() { m_saver.Save(Json(data), kFileName); }
 void Ltv::startup() {
     data.numSessions = engine::saturatingAdd(data.numSessions, 1);
     save();
-    m_engine.timers().after(kStartupUploadDelayMs, [this] { uploadLastestDataToServer(); }, m_lifetime.owner());
+    m_engine.timers().after(
+        kStartupUploadDelayMs, [this] { uploadLastestDataToServer(); }, m_lifetime.owner());
 }
 
 void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {
@@ -57,8 +57,7 @@ void Ltv::recordPurchase(int64_t amountCents, const std::string& productId) {
     m_push.playerPurchase(data.purchaseAmount);
     save();
     uploadLastestDataToServer();
-    m_gameAnalytics.newEvent("business",
-                             Json{{"event_id", productId}, {"currency", "USD"}, {"amount", amountCents}});
+    m_gameAnalytics.newEvent("business", Json{{"event_id", productId}, {"currency", "USD"}, {"amount", amountCents}});
     m_attribution.sendTrackingWithEvent("purchase", engine::formatNumber(amountCents / 100.0));
 }
 

@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/lifetime.h"
 #include "server/service_hooks.h"
@@ -50,8 +49,8 @@ public:
 
     // Every upload refreshes the push service's tags; purchases, ads and games are also
     // reported to the attribution service.
-    Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings, const PlayerIdentity& identity,
-        GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution);
+    Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings,
+        const PlayerIdentity& identity, GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution);
 
     LtvData data;
 

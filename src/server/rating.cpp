@@ -1,12 +1,12 @@
 #include "server/rating.h"
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/saver.h"
 #include "platform/analytics.h"
 #include "platform/mail.h"
 #include "server/requests.h"
 #include "server/settings.h"
-#include "app/globals.h"
 
 namespace quibbly {
 

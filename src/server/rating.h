@@ -7,9 +7,8 @@
 // after every change. The prompts are native alerts; their answers arrive later as events.
 // Game thread only.
 #include <cstdint>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace engine {
 class Engine;

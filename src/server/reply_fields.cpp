@@ -13,7 +13,8 @@ std::string textField(const nlohmann::json& record, const char* key, const std::
     if (it->is_number_integer()) return it->dump();
     if (it->is_number_float()) {
         const double v = it->get<double>();
-        if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e18) return std::to_string(static_cast<int64_t>(v));
+        if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e18)
+            return std::to_string(static_cast<int64_t>(v));
     }
     return fallback;
 }

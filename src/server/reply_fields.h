@@ -1,9 +1,8 @@
 #pragma once
 // Reading one field of a server reply whose types nobody promises: the screens' boards and
 // the social popups' requests and friends both read ids and names this way.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace quibbly {
 

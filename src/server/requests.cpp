@@ -1,13 +1,13 @@
 #include "server/requests.h"
 
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/log.h"
 #include "kit/string_extensions.h"
 #include "server/bsi.h"
 #include "server/settings.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 
 namespace quibbly {
 

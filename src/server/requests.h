@@ -11,10 +11,9 @@
 // Everything runs on the game thread; completions and time-outs arrive as events in turn.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/http.h"
 #include "engine/lifetime.h"

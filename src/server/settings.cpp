@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/log.h"
@@ -12,8 +14,6 @@
 #include "platform/analytics.h"
 #include "server/ltv.h"
 #include "server/requests.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 
 namespace quibbly {
 
@@ -52,9 +52,9 @@ Json Settings::defaults(const Json& config) {
     credential("appTrailersAppId");
     credential("appTrailersSSK");
 
-    for (const char* k : {"flurry_key_ios", "flurry_key_android", "flurry_key_nook", "flurry_key_kindle",
-                          "gameanalytics_gamekey", "gameanalytics_secretkey", "gc_ios_leaderboard_id",
-                          "gc_android_leaderboard_id"})
+    for (const char* k :
+         {"flurry_key_ios", "flurry_key_android", "flurry_key_nook", "flurry_key_kindle", "gameanalytics_gamekey",
+          "gameanalytics_secretkey", "gc_ios_leaderboard_id", "gc_android_leaderboard_id"})
         credential(k);
 
     t["kiip_turned_on"] = false;
@@ -68,8 +68,7 @@ Json Settings::defaults(const Json& config) {
     t["ads_min_seconds_between_interstitials"] = 180;
     t["ads_min_seconds_into_session_before_interstitial"] = 90;
     for (const char* net : {"applovin", "vungle", "playhaven", "adbuddiz", "offers", "chartboost", "appnext"}) {
-        for (const char* kind : {"startup", "interstitial", "exit"})
-            t[std::string(net) + "_" + kind + "_share"] = 0;
+        for (const char* kind : {"startup", "interstitial", "exit"}) t[std::string(net) + "_" + kind + "_share"] = 0;
     }
 
     t["applovin_use_easier_to_close_native_display"] = true;
@@ -78,8 +77,7 @@ Json Settings::defaults(const Json& config) {
          {"vungle_appid_android", "vungle_appid_ios", "playhaven_token_android", "playhaven_secret_android",
           "playhaven_token_ios", "playhaven_secret_ios", "adbuddiz_apppublisherkey_android",
           "adbuddiz_apppublisherkey_ios", "chartboost_appid_android", "chartboost_signature_android",
-          "chartboost_appid_ios", "chartboost_signature_ios", "appnext_placementid_android",
-          "appnext_placementid_ios"})
+          "chartboost_appid_ios", "chartboost_signature_ios", "appnext_placementid_android", "appnext_placementid_ios"})
         credential(k);
     t["offers"] = Json::array();
     return t;
@@ -104,7 +102,8 @@ Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast,
       m_attribution(attribution) {
     t = defaults(engine.config());
     savedData = settingsSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
-    m_engine.timers().after(1, [this] { runDeferredStep(); }, m_lifetime.owner());
+    m_engine.timers().after(
+        1, [this] { runDeferredStep(); }, m_lifetime.owner());
 }
 
 void Settings::runDeferredStep() {
@@ -170,12 +169,11 @@ void Settings::callServer(std::function<void()> continuation, const CallOptions&
     // Only the first call's continuation ever runs.
     if (!m_reported && !m_continuation) m_continuation = std::move(continuation);
 
-    std::string params = std::string("&game=") + APP_ID + "&" + m_requests.getParametersForServer() +
-                         m_ltv.generateParamsString();
+    std::string params =
+        std::string("&game=") + APP_ID + "&" + m_requests.getParametersForServer() + m_ltv.generateParamsString();
     engine::HttpRequest req = m_requests.commandGET("Games_GetSettings2", params);
-    m_requests.send(req, m_lifetime.bind([this](const engine::HttpResponse& resp) {
-        onCheckInResponse(resp.isError, resp.body);
-    }));
+    m_requests.send(
+        req, m_lifetime.bind([this](const engine::HttpResponse& resp) { onCheckInResponse(resp.isError, resp.body); }));
     m_engine.timers().cancel(m_timeoutTimer);
     m_timeoutTimer = m_engine.timers().after(
         kCheckInTimeoutMs,
@@ -289,15 +287,16 @@ void Settings::startAnalytics() {
                                         {"archiveEvents", true}});
         std::string secret = getString("gameanalytics_secretkey");
         m_engine.timers().after(
-            1, [this, gameKey, secret] { m_gameAnalytics.init(gameKey, secret, engine::formatNumber(APP_VERSION / 100.0)); },
+            1,
+            [this, gameKey, secret] {
+                m_gameAnalytics.init(gameKey, secret, engine::formatNumber(APP_VERSION / 100.0));
+            },
             m_lifetime.owner());
     }
 }
 
 void Settings::showServerDialog() {
-    auto text = [&](const char* key, const std::string& fallback) {
-        return engine::getString(m_reply, key, fallback);
-    };
+    auto text = [&](const char* key, const std::string& fallback) { return engine::getString(m_reply, key, fallback); };
     std::string positiveURL = text("positiveURL", "");
     std::string negativeURL = text("negativeURL", "");
     std::vector<std::string> buttons{text("positiveButton", "OK"), text("negativeButton", "Cancel")};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/device_profile.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "platform/advertising_id.h"
@@ -12,7 +13,6 @@
 #include "server/requests.h"
 #include "server/settings.h"
 #include "services/offers.h"
-#include "app/device_profile.h"
 
 namespace quibbly {
 
@@ -94,14 +94,22 @@ Ads::Ads(engine::Engine& engine, const DeviceProfile& device, Settings& settings
 
 const char* Ads::prefixFor(int provider) {
     switch (provider) {
-        case APPLOVIN: return "applovin";
-        case VUNGLE: return "vungle";
-        case PLAYHAVEN: return "playhaven";
-        case ADBUDDIZ: return "adbuddiz";
-        case OFFERS: return "offers";
-        case CHARTBOOST: return "chartboost";
-        case APPNEXT: return "appnext";
-        default: return "";
+        case APPLOVIN:
+            return "applovin";
+        case VUNGLE:
+            return "vungle";
+        case PLAYHAVEN:
+            return "playhaven";
+        case ADBUDDIZ:
+            return "adbuddiz";
+        case OFFERS:
+            return "offers";
+        case CHARTBOOST:
+            return "chartboost";
+        case APPNEXT:
+            return "appnext";
+        default:
+            return "";
     }
 }
 
@@ -110,13 +118,17 @@ bool Ads::isPlaceholderId(const std::string& id) { return id.empty() || id.rfind
 bool Ads::versionRulesOut(int provider, bool android, bool ios, const std::string& version) {
     // Text prefixes, as the platform reports its version: "10" begins with "1".
     switch (provider) {
-        case VUNGLE: return android && startsWithAny(version, {"1", "2.0", "2.1"});
-        case ADBUDDIZ: return android && startsWithAny(version, {"1", "2.0"});
-        case CHARTBOOST: return android && startsWithAny(version, {"1", "2.0", "2.1", "2.2"});
+        case VUNGLE:
+            return android && startsWithAny(version, {"1", "2.0", "2.1"});
+        case ADBUDDIZ:
+            return android && startsWithAny(version, {"1", "2.0"});
+        case CHARTBOOST:
+            return android && startsWithAny(version, {"1", "2.0", "2.1", "2.2"});
         case APPNEXT:
             return (android && startsWithAny(version, {"1", "2.0", "2.1"})) ||
                    (ios && startsWithAny(version, {"3", "4", "5"}));
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -132,9 +144,12 @@ bool Ads::isUsable(int provider) const {
     // The id tests apply on Android and iOS only.
     auto idMissing = [&](const char* prefix) { return (android || ios) && isPlaceholderId(platformSetting(prefix)); };
     switch (provider) {
-        case APPLOVIN: return m_applovin != nullptr;
-        case VUNGLE: return !versionRulesOut(VUNGLE, android, ios, version) && !idMissing("vungle_appid");
-        case PLAYHAVEN: return false;  // this build never loads its plug-in
+        case APPLOVIN:
+            return m_applovin != nullptr;
+        case VUNGLE:
+            return !versionRulesOut(VUNGLE, android, ios, version) && !idMissing("vungle_appid");
+        case PLAYHAVEN:
+            return false;  // this build never loads its plug-in
         case ADBUDDIZ:
             return !versionRulesOut(ADBUDDIZ, android, ios, version) && !idMissing("adbuddiz_apppublisherkey");
         case OFFERS: {
@@ -144,8 +159,10 @@ bool Ads::isUsable(int provider) const {
         }
         case CHARTBOOST:
             return !versionRulesOut(CHARTBOOST, android, ios, version) && !idMissing("chartboost_appid");
-        case APPNEXT: return !versionRulesOut(APPNEXT, android, ios, version) && !idMissing("appnext_placementid");
-        default: return false;
+        case APPNEXT:
+            return !versionRulesOut(APPNEXT, android, ios, version) && !idMissing("appnext_placementid");
+        default:
+            return false;
     }
 }
 
@@ -191,20 +208,27 @@ void Ads::initProvider(int provider) {
         case APPLOVIN:
             if (m_applovin) m_applovin->init(engine::getString(m_engine.config(), "APPLOVIN_SDK_KEY"), listener);
             break;
-        case VUNGLE: m_networks.library.init("vungle", platformSetting("vungle_appid"), listener); break;
+        case VUNGLE:
+            m_networks.library.init("vungle", platformSetting("vungle_appid"), listener);
+            break;
         case ADBUDDIZ:
             m_networks.adbuddiz.setPublisherKey(platformSetting("adbuddiz_apppublisherkey"));
             m_networks.adbuddiz.cacheAds();
             m_networks.adbuddiz.setListener(listener);
             break;
-        case OFFERS: m_offers.init(); break;
+        case OFFERS:
+            m_offers.init();
+            break;
         case CHARTBOOST:
             m_networks.chartboost.init(platformSetting("chartboost_appid"), platformSetting("chartboost_signature"),
                                        listener);
             m_networks.chartboost.cacheInterstitial();
             break;
-        case APPNEXT: m_networks.library.init("appnext", platformSetting("appnext_placementid"), nullptr); break;
-        default: break;
+        case APPNEXT:
+            m_networks.library.init("appnext", platformSetting("appnext_placementid"), nullptr);
+            break;
+        default:
+            break;
     }
 }
 
@@ -274,14 +298,17 @@ bool Ads::showAd(int provider, const std::string& kind) {
             m_ltv.recordAdView();
             markShown();
             return true;
-        case CHARTBOOST: m_networks.chartboost.showInterstitial(); return true;
+        case CHARTBOOST:
+            m_networks.chartboost.showInterstitial();
+            return true;
         case APPNEXT:
             m_networks.library.setCurrentProvider("appnext");
             m_networks.library.show("interstitial", AdShowOptions{});
             m_ltv.recordAdView();
             markShown();
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

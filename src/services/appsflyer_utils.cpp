@@ -1,11 +1,11 @@
 #include "services/appsflyer_utils.h"
 
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/log.h"
 #include "server/settings.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 
 namespace quibbly {
 

@@ -1,15 +1,14 @@
 #include "services/gamenetwork_utils.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "platform/game_network.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 #include "server/settings.h"
 
 namespace quibbly {
@@ -28,9 +27,7 @@ GamenetworkUtils::GamenetworkUtils(engine::Engine& engine, kit::Saver& saver, co
 
 GamenetworkUtils::~GamenetworkUtils() { m_engine.timers().cancel(m_retryTimer); }
 
-bool GamenetworkUtils::usableId(const std::string& id) {
-    return !id.empty() && id.find("xxxxx") == std::string::npos;
-}
+bool GamenetworkUtils::usableId(const std::string& id) { return !id.empty() && id.find("xxxxx") == std::string::npos; }
 
 void GamenetworkUtils::saveLoggedInBefore() {
     loggedInBefore = true;
@@ -57,7 +54,8 @@ void GamenetworkUtils::loginGPGS(const std::string& screenAfter) {
             saveLoggedInBefore();
             if (!m_screenAfter.empty()) {
                 std::string what = m_screenAfter;
-                m_engine.timers().after(kOpenScreenDelayMs, [this, what] { m_network.show(what); }, m_lifetime.owner());
+                m_engine.timers().after(
+                    kOpenScreenDelayMs, [this, what] { m_network.show(what); }, m_lifetime.owner());
             }
         } else {
             startRetries();
@@ -130,8 +128,8 @@ void GamenetworkUtils::sendAchievementProgress(const std::string& achievementId,
 }
 
 void GamenetworkUtils::lieIdentified(int64_t n) {
-    std::string board = m_settings.getString(m_device.platform.android ? "gc_android_leaderboard_id"
-                                                                       : "gc_ios_leaderboard_id");
+    std::string board =
+        m_settings.getString(m_device.platform.android ? "gc_android_leaderboard_id" : "gc_ios_leaderboard_id");
     sendHighScore(board, n);
     auto percent = [n](int64_t goal) { return std::ceil(static_cast<double>(n) * 100.0 / static_cast<double>(goal)); };
     sendAchievementProgress(m_globals.ACH_ID_CORRECT_10, percent(10));

@@ -1,10 +1,10 @@
 #include "services/gamethrive_utils.h"
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/log.h"
 #include "server/bsi.h"
 #include "server/ltv.h"
-#include "app/globals.h"
 
 namespace quibbly {
 

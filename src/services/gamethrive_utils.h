@@ -4,9 +4,8 @@
 // special notifications, and tags the player with usage figures so that pushes can be
 // targeted. Without an app key it does nothing. Game thread only.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/marketing.h"
 #include "server/service_hooks.h"

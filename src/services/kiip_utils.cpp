@@ -1,17 +1,21 @@
 #include "services/kiip_utils.h"
 
+#include "app/device_profile.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "platform/analytics.h"
 #include "server/settings.h"
-#include "app/device_profile.h"
 
 namespace quibbly {
 
 KiipUtils::KiipUtils(engine::Engine& engine, kit::Saver& saver, const DeviceProfile& device, const Settings& settings,
                      Analytics& analytics, RewardsService& service)
-    : m_engine(engine), m_saver(saver), m_device(device), m_settings(settings), m_analytics(analytics),
+    : m_engine(engine),
+      m_saver(saver),
+      m_device(device),
+      m_settings(settings),
+      m_analytics(analytics),
       m_service(service) {
     auto loaded = m_saver.Load(kFileName);
     savedData = (loaded && loaded->is_object()) ? *loaded : nlohmann::json::object();
@@ -50,7 +54,8 @@ void KiipUtils::saveMoment(const std::string& name, double value) {
     m_lastMoment = name;
     m_service.saveMoment(name, value, m_lifetime.bind([this, name](const std::string& outcome) {
         if (outcome == "rewardShown") {
-            savedData["numRewardsShown"] = engine::saturatingAdd(engine::getSavedWhole(savedData, "numRewardsShown", 0), 1);
+            savedData["numRewardsShown"] =
+                engine::saturatingAdd(engine::getSavedWhole(savedData, "numRewardsShown", 0), 1);
             save();
             m_analytics.logEvent("Kiip showed reward for " + name);
         } else if (outcome == "error") {

@@ -4,9 +4,8 @@
 // `kiip_turned_on` is true and Kiip answers its initialisation with "valid". Its counters
 // are kept in the guarded save file "kiip.txt". No screen of this game reports a moment.
 // Game thread only.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/lifetime.h"
 #include "platform/marketing.h"

@@ -163,31 +163,34 @@ void Offers::fetchPicture(Offer& offer) {
     const uint64_t generation = m_generation;
     const std::string name = offer.name, url = *offer.imageURL, file = offer.imageFile;
     // Not bound: a download that outlives the module still removes its temporary file.
-    m_engine.http().download(url, temp, [this, owner = m_lifetime.owner(), generation, name, url, file, path, temp](
-                                            const engine::HttpResponse& response) {
-        if (!owner.alive()) {
-            std::remove(temp.c_str());
-            return;
-        }
-        auto& probe = m_engine.backend().imageProbe();
-        const uint64_t size = regularFileSize(temp);
-        bool ok = !response.isError && is2xx(response.status);
-        if (ok && (size > kMaxOnePictureBytes || pictureBytes() - regularFileSize(path) + size > kMaxPictureBytes)) {
-            m_engine.print("offers: the picture of '" + name + "' does not fit in the cache (" + std::to_string(size) +
-                           " bytes)");
-            std::remove(temp.c_str());
-            return;
-        }
-        if (ok) ok = probe.canDecode(temp) && std::rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok) {
-            std::remove(temp.c_str());
-            m_engine.print("offers: could not download the picture of '" + name + "' from " + url);
-            return;
-        }
-        if (generation != m_generation) return;
-        auto it = offers.find(name);
-        if (it != offers.end() && it->second.imageFile == file) it->second.imageFetched = true;
-    });
+    m_engine.http().download(
+        url, temp,
+        [this, owner = m_lifetime.owner(), generation, name, url, file, path,
+         temp](const engine::HttpResponse& response) {
+            if (!owner.alive()) {
+                std::remove(temp.c_str());
+                return;
+            }
+            auto& probe = m_engine.backend().imageProbe();
+            const uint64_t size = regularFileSize(temp);
+            bool ok = !response.isError && is2xx(response.status);
+            if (ok &&
+                (size > kMaxOnePictureBytes || pictureBytes() - regularFileSize(path) + size > kMaxPictureBytes)) {
+                m_engine.print("offers: the picture of '" + name + "' does not fit in the cache (" +
+                               std::to_string(size) + " bytes)");
+                std::remove(temp.c_str());
+                return;
+            }
+            if (ok) ok = probe.canDecode(temp) && std::rename(temp.c_str(), path.c_str()) == 0;
+            if (!ok) {
+                std::remove(temp.c_str());
+                m_engine.print("offers: could not download the picture of '" + name + "' from " + url);
+                return;
+            }
+            if (generation != m_generation) return;
+            auto it = offers.find(name);
+            if (it != offers.end() && it->second.imageFile == file) it->second.imageFetched = true;
+        });
 }
 
 void Offers::prunePictures() {
@@ -199,9 +202,9 @@ void Offers::prunePictures() {
     for (std::filesystem::directory_iterator it(m_engine.files().documentsDir(), ec), end; !ec && it != end;
          it.increment(ec)) {
         std::string file = it->path().filename().string();
-        const bool download = file.size() > std::strlen(kDownloadSuffix) &&
-                              file.compare(file.size() - std::strlen(kDownloadSuffix), std::string::npos,
-                                           kDownloadSuffix) == 0;
+        const bool download =
+            file.size() > std::strlen(kDownloadSuffix) &&
+            file.compare(file.size() - std::strlen(kDownloadSuffix), std::string::npos, kDownloadSuffix) == 0;
         if (download) file.resize(file.size() - std::strlen(kDownloadSuffix));
         if (!isPictureFileName(file)) continue;
         // An unfinished download is only removed when nothing is fetching it.
@@ -229,7 +232,8 @@ bool Offers::showAd() {
         return false;
     }
     const std::string name = currentOffer;
-    m_engine.timers().after(kShowDelayMs, [this, name] { present(name); }, m_lifetime.owner());
+    m_engine.timers().after(
+        kShowDelayMs, [this, name] { present(name); }, m_lifetime.owner());
     return true;
 }
 
@@ -245,9 +249,12 @@ void Offers::present(const std::string& name) {
     };
 
     if (offer.type == TYPE_NATIVE_DIALOG) {
-        m_engine.native().showAlert(*offer.text, "", {*offer.buttonText, "Cancel"}, [click](int index) {
-            if (index == 1) click();
-        }, 2, 1);
+        m_engine.native().showAlert(
+            *offer.text, "", {*offer.buttonText, "Cancel"},
+            [click](int index) {
+                if (index == 1) click();
+            },
+            2, 1);
         return;
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/fonts.h"
 #include "kit/screen.h"
@@ -13,8 +15,6 @@
 #include "platform/sms.h"
 #include "server/settings.h"
 #include "services/sharing.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 
 namespace quibbly {
 
@@ -123,9 +123,9 @@ std::shared_ptr<SharePopup> PopupShare::newPopup(const PopupShareOptions& option
 
     m_analytics.logEvent("Share Screen from " + options.source);
 
-    popup->dim = display.newRect(popup->group.get(), m_screen.screenLeft + m_screen.screenWidth / 2,
-                                 m_screen.screenTop + m_screen.screenHeight / 2, m_screen.screenWidth,
-                                 m_screen.screenHeight);
+    popup->dim =
+        display.newRect(popup->group.get(), m_screen.screenLeft + m_screen.screenWidth / 2,
+                        m_screen.screenTop + m_screen.screenHeight / 2, m_screen.screenWidth, m_screen.screenHeight);
     popup->dim->setFillColor(kit::Colors::black);
     popup->dim->alpha = options.dimAlpha;
     popup->dim->takesAllTouches = true;
@@ -147,9 +147,8 @@ std::shared_ptr<SharePopup> PopupShare::newPopup(const PopupShareOptions& option
         items.push_back(popup->titleText.get());
     }
 
-    const engine::Color entryColor =
-        options.buttonTextColor.value_or(options.framelessButtons ? engine::Color(kit::Colors::quibbly_blue)
-                                                                  : engine::Color(kit::Colors::white));
+    const engine::Color entryColor = options.buttonTextColor.value_or(
+        options.framelessButtons ? engine::Color(kit::Colors::quibbly_blue) : engine::Color(kit::Colors::white));
     double widest = 0;
     for (const std::string& entry : entriesForDevice()) {
         kit::ButtonOptions b;
@@ -158,7 +157,8 @@ std::shared_ptr<SharePopup> PopupShare::newPopup(const PopupShareOptions& option
         b.frameless = options.framelessButtons;
         b.textColor = entryColor;
         b.group = popup->group.get();
-        auto button = m_buttons.newPlainText(entry, [this, entry, prefix] { share(entry, prefix); }, b);
+        auto button = m_buttons.newPlainText(
+            entry, [this, entry, prefix] { share(entry, prefix); }, b);
         button->name = "share " + entry;
         popup->shareButtons.push_back(button);
         items.push_back(button.get());

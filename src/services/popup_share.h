@@ -82,10 +82,10 @@ public:
     static constexpr double kFramelessGap = 15;
     static constexpr int kGestureMoves = 200;
 
-    PopupShare(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils,
-               kit::Fonts& fonts, const Globals& globals, const kit::Screen& screen, kit::Toast& toast,
-               Settings& settings, const DeviceProfile& device, Analytics& analytics, Mail& mail, Sms& sms,
-               ShareSheet& shareSheet, Sharing& sharing);
+    PopupShare(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils, kit::Fonts& fonts,
+               const Globals& globals, const kit::Screen& screen, kit::Toast& toast, Settings& settings,
+               const DeviceProfile& device, Analytics& analytics, Mail& mail, Sms& sms, ShareSheet& shareSheet,
+               Sharing& sharing);
 
     // The module's `new`: shows the menu (it also returns it, for tests).
     std::shared_ptr<SharePopup> newPopup(const PopupShareOptions& options);

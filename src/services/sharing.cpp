@@ -1,9 +1,9 @@
 #include "services/sharing.h"
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "platform/analytics.h"
 #include "platform/share_sheet.h"
-#include "app/globals.h"
 
 namespace quibbly {
 

@@ -1,5 +1,6 @@
 #include "services/store_utils.h"
 
+#include "app/device_profile.h"
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/log.h"
@@ -7,7 +8,6 @@
 #include "kit/toast.h"
 #include "platform/analytics.h"
 #include "server/ltv.h"
-#include "app/device_profile.h"
 
 namespace quibbly {
 

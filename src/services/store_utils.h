@@ -14,10 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/lifetime.h"
 #include "platform/store.h"
@@ -44,8 +43,8 @@ public:
     static constexpr int64_t kToastMs = 2000;
 
     // store may be null: a platform without a store library.
-    StoreUtils(engine::Engine& engine, const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast,
-               kit::Log& log, Analytics& analytics, Ltv& ltv, Store* store);
+    StoreUtils(engine::Engine& engine, const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast, kit::Log& log,
+               Analytics& analytics, Ltv& ltv, Store* store);
     StoreUtils(const StoreUtils&) = delete;
     StoreUtils& operator=(const StoreUtils&) = delete;
 

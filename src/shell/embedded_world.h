@@ -7,9 +7,8 @@
 // It stops (requests in flight finish, the database closes) when this object is destroyed,
 // after the game.
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace backend {
 class Server;

@@ -7,9 +7,9 @@
 #include "engine/json_util.h"
 #include "engine/scene.h"
 #include "screens/scene_game.h"
-#include "screens/scene_template.h"
 #include "screens/scene_leaderboard.h"
 #include "screens/scene_leaderboard_menu.h"
+#include "screens/scene_template.h"
 #include "screens/scene_title.h"
 
 namespace quibbly {
@@ -105,50 +105,110 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
                          fb_askfriends_popup, analytics),
       leaderboard(engine_, requests, toast, fb_utils),
       fb_askfriends_popup(engine_, popups, buttons, toast, fonts, string_extensions, globals, screen, fb_friends),
-      fb_apprequests_popup(engine_, requests, fb_utils, toast, popups, buttons, fonts, string_extensions, globals, screen,
-                           analytics) {
+      fb_apprequests_popup(engine_, requests, fb_utils, toast, popups, buttons, fonts, string_extensions, globals,
+                           screen, analytics) {
     sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
     popups.webViewFactory = [this](const std::string& url, double width, double height) {
         return m_services.webView->create(url, width, height);
     };
     // The screens; each is created on first use and kept.
     composer.registerScene(SceneTitle::kName, [this] {
-        return std::make_unique<SceneTitle>(SceneTitle::Modules{
-            .ads = ads, .analytics = analytics, .buttons = buttons, .composer = composer,
-            .device_profile = device_profile, .engine = engine, .fb_apprequests_popup = fb_apprequests_popup,
-            .fb_utils = fb_utils, .gamenetwork_utils = gamenetwork_utils, .globals = globals,
-            .heart_display = heart_display, .leaderboard = leaderboard, .person = person,
-            .popup_friends_menu = popup_friends_menu, .popup_share = popup_share, .popups = popups, .screen = screen,
-            .sharing = sharing, .sounds = sounds, .template_ = template_, .utils = utils});
+        return std::make_unique<SceneTitle>(SceneTitle::Modules{.ads = ads,
+                                                                .analytics = analytics,
+                                                                .buttons = buttons,
+                                                                .composer = composer,
+                                                                .device_profile = device_profile,
+                                                                .engine = engine,
+                                                                .fb_apprequests_popup = fb_apprequests_popup,
+                                                                .fb_utils = fb_utils,
+                                                                .gamenetwork_utils = gamenetwork_utils,
+                                                                .globals = globals,
+                                                                .heart_display = heart_display,
+                                                                .leaderboard = leaderboard,
+                                                                .person = person,
+                                                                .popup_friends_menu = popup_friends_menu,
+                                                                .popup_share = popup_share,
+                                                                .popups = popups,
+                                                                .screen = screen,
+                                                                .sharing = sharing,
+                                                                .sounds = sounds,
+                                                                .template_ = template_,
+                                                                .utils = utils});
     });
     composer.registerScene(SceneGame::kName, [this] {
-        return std::make_unique<SceneGame>(SceneGame::Modules{
-            .ads = ads, .analytics = analytics, .buttons = buttons, .checkbox = checkbox, .composer = composer,
-            .engine = engine, .fb_askfriends_popup = fb_askfriends_popup, .fb_pics = fb_pics, .fb_utils = fb_utils,
-            .fonts = fonts, .globals = globals, .heart_display = heart_display,
-            .lie = lie, .ltv = ltv, .person = person, .popup_instructions_playing = popup_instructions_playing,
-            .popup_ool = popup_ool, .popups = popups, .question = question, .rating = rating, .screen = screen,
-            .sounds = sounds, .string_extensions = string_extensions, .toast = toast, .utils = utils});
+        return std::make_unique<SceneGame>(SceneGame::Modules{.ads = ads,
+                                                              .analytics = analytics,
+                                                              .buttons = buttons,
+                                                              .checkbox = checkbox,
+                                                              .composer = composer,
+                                                              .engine = engine,
+                                                              .fb_askfriends_popup = fb_askfriends_popup,
+                                                              .fb_pics = fb_pics,
+                                                              .fb_utils = fb_utils,
+                                                              .fonts = fonts,
+                                                              .globals = globals,
+                                                              .heart_display = heart_display,
+                                                              .lie = lie,
+                                                              .ltv = ltv,
+                                                              .person = person,
+                                                              .popup_instructions_playing = popup_instructions_playing,
+                                                              .popup_ool = popup_ool,
+                                                              .popups = popups,
+                                                              .question = question,
+                                                              .rating = rating,
+                                                              .screen = screen,
+                                                              .sounds = sounds,
+                                                              .string_extensions = string_extensions,
+                                                              .toast = toast,
+                                                              .utils = utils});
     });
     composer.registerScene(SceneTemplate::kName, [this] {
-        return std::make_unique<SceneTemplate>(SceneTemplate::Modules{
-            .buttons = buttons, .checkbox = checkbox, .composer = composer, .engine = engine, .fb_utils = fb_utils,
-            .fonts = fonts, .globals = globals, .popup_instructions_template = popup_instructions_template,
-            .requests = requests, .screen = screen, .template_ = template_, .toast = toast, .utils = utils,
-            .utils_random = utils_random});
+        return std::make_unique<SceneTemplate>(
+            SceneTemplate::Modules{.buttons = buttons,
+                                   .checkbox = checkbox,
+                                   .composer = composer,
+                                   .engine = engine,
+                                   .fb_utils = fb_utils,
+                                   .fonts = fonts,
+                                   .globals = globals,
+                                   .popup_instructions_template = popup_instructions_template,
+                                   .requests = requests,
+                                   .screen = screen,
+                                   .template_ = template_,
+                                   .toast = toast,
+                                   .utils = utils,
+                                   .utils_random = utils_random});
     });
     composer.registerScene(SceneLeaderboardMenu::kName, [this] {
-        return std::make_unique<SceneLeaderboardMenu>(SceneLeaderboardMenu::Modules{
-            .analytics = analytics, .buttons = buttons, .composer = composer, .engine = engine, .fb_pics = fb_pics,
-            .fonts = fonts, .globals = globals, .leaderboard = leaderboard, .screen = screen, .sounds = sounds,
-            .string_extensions = string_extensions, .utils = utils});
+        return std::make_unique<SceneLeaderboardMenu>(
+            SceneLeaderboardMenu::Modules{.analytics = analytics,
+                                          .buttons = buttons,
+                                          .composer = composer,
+                                          .engine = engine,
+                                          .fb_pics = fb_pics,
+                                          .fonts = fonts,
+                                          .globals = globals,
+                                          .leaderboard = leaderboard,
+                                          .screen = screen,
+                                          .sounds = sounds,
+                                          .string_extensions = string_extensions,
+                                          .utils = utils});
     });
     composer.registerScene(SceneLeaderboard::kName, [this] {
-        return std::make_unique<SceneLeaderboard>(SceneLeaderboard::Modules{
-            .analytics = analytics, .buttons = buttons, .composer = composer, .engine = engine,
-            .fb_askfriends_popup = fb_askfriends_popup, .fb_pics = fb_pics, .fb_utils = fb_utils, .fonts = fonts,
-            .globals = globals, .popups = popups, .screen = screen, .string_extensions = string_extensions,
-            .toast = toast, .utils = utils});
+        return std::make_unique<SceneLeaderboard>(SceneLeaderboard::Modules{.analytics = analytics,
+                                                                            .buttons = buttons,
+                                                                            .composer = composer,
+                                                                            .engine = engine,
+                                                                            .fb_askfriends_popup = fb_askfriends_popup,
+                                                                            .fb_pics = fb_pics,
+                                                                            .fb_utils = fb_utils,
+                                                                            .fonts = fonts,
+                                                                            .globals = globals,
+                                                                            .popups = popups,
+                                                                            .screen = screen,
+                                                                            .string_extensions = string_extensions,
+                                                                            .toast = toast,
+                                                                            .utils = utils});
     });
 }
 
@@ -191,8 +251,8 @@ void Game::showSplash() {
     m_splash = display.newGroup(nullptr);
     m_splash->name = "splash";
     engine.stage().scenes().insert(0, m_splash);
-    auto bg = display.newImage(m_splash.get(), "images/background_720x1280.jpg", screen.screenWidth,
-                               screen.screenHeight);
+    auto bg =
+        display.newImage(m_splash.get(), "images/background_720x1280.jpg", screen.screenWidth, screen.screenHeight);
     bg->x = screen.screenLeft + screen.screenWidth / 2;
     bg->y = screen.screenTop + screen.screenHeight / 2;
     // Where and as large as the title screen draws it.
@@ -218,8 +278,8 @@ nlohmann::json Game::stateJson() const {
     s["kiip_utils"] = kiip_utils.savedData;
     s["store_utils"] = store_utils.savedData;
     s["ads"] = json{{"lastAdTime", ads.lastAdTime}};
-    s["gamenetwork_utils"] = json{{"loggedInBefore", gamenetwork_utils.loggedInBefore},
-                                  {"loggedIntoGN", gamenetwork_utils.loggedIntoGN}};
+    s["gamenetwork_utils"] =
+        json{{"loggedInBefore", gamenetwork_utils.loggedInBefore}, {"loggedIntoGN", gamenetwork_utils.loggedIntoGN}};
     json soundSaved;
     kit::to_json(soundSaved, sounds.savedData);
     s["sounds"] = soundSaved;

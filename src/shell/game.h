@@ -22,10 +22,11 @@
 // below with a small edit.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "app/device_profile.h"
+#include "app/globals.h"
 #include "kit/buttons.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"
@@ -47,8 +48,8 @@
 #include "model/template.h"
 #include "platform/analytics.h"
 #include "screens/checkbox.h"
-#include "screens/popup_friends_menu.h"
 #include "screens/leaderboard.h"
+#include "screens/popup_friends_menu.h"
 #include "screens/popup_instructions_playing.h"
 #include "screens/popup_instructions_template.h"
 #include "screens/popup_ool.h"
@@ -62,15 +63,13 @@
 #include "server/settings.h"
 #include "services/ads.h"
 #include "services/appsflyer_utils.h"
+#include "services/gamenetwork_utils.h"
 #include "services/gamethrive_utils.h"
 #include "services/kiip_utils.h"
-#include "services/gamenetwork_utils.h"
 #include "services/offers.h"
 #include "services/popup_share.h"
 #include "services/sharing.h"
 #include "services/store_utils.h"
-#include "app/device_profile.h"
-#include "app/globals.h"
 #include "shell/platform_services.h"
 #include "shell/skin.h"
 #include "social/fb_apprequests_popup.h"

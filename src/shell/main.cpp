@@ -13,15 +13,15 @@
 #include <memory>
 #include <string>
 
+#include "app/globals.h"
 #include "engine/backends.h"
 #include "engine/cli.h"
 #include "engine/documents_lock.h"
 #include "engine/driver.h"
-#include "engine/json_util.h"
 #include "engine/engine.h"
+#include "engine/json_util.h"
 #include "shell/embedded_world.h"
 #include "shell/game.h"
-#include "app/globals.h"
 #include "shell/platform_services.h"
 
 namespace {
@@ -61,9 +61,10 @@ int main(int argc, char** argv) {
 
     std::string resources = engine::Files::findResourcesDir(argc > 0 ? argv[0] : "", opts.resourcesDir);
     if (resources.empty()) {
-        return fail(1, opts.resourcesDir.empty()
-                           ? "resources directory not found: no assets/ beside the program or above it (use --resources DIR)"
-                           : "resources directory not found: " + opts.resourcesDir);
+        return fail(
+            1, opts.resourcesDir.empty()
+                   ? "resources directory not found: no assets/ beside the program or above it (use --resources DIR)"
+                   : "resources directory not found: " + opts.resourcesDir);
     }
 
     engine::EngineSetup setup;
@@ -88,8 +89,10 @@ int main(int argc, char** argv) {
     // Backends print through the engine's console once it exists.
     engine::Engine* built = nullptr;
     auto console = [&built](const std::string& line) {
-        if (built) built->print(line);
-        else std::cerr << line << "\n";
+        if (built)
+            built->print(line);
+        else
+            std::cerr << line << "\n";
     };
 
     if (opts.headless) {

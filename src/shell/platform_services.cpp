@@ -1,7 +1,7 @@
 #include "shell/platform_services.h"
 
-#include "engine/engine.h"
 #include "app/device_profile.h"
+#include "engine/engine.h"
 
 namespace quibbly {
 
@@ -45,9 +45,9 @@ void PlatformServices::fillMissing(engine::Engine& engine, const DeviceProfile& 
     if (!rewards) rewards = std::make_unique<SandboxRewards>(engine, analyticsFile());
     if (!store) {
         // The sandbox's catalogue: the game's one product under its packaged id.
-        store = std::make_unique<SandboxStore>(
-            engine, device.platform.ios || device.platform.android,
-            std::map<std::string, SandboxStore::Product>{{"com.orvanta.quibbly.extra_lives", {"Extra Lives", "$0.99"}}});
+        store = std::make_unique<SandboxStore>(engine, device.platform.ios || device.platform.android,
+                                               std::map<std::string, SandboxStore::Product>{
+                                                   {"com.orvanta.quibbly.extra_lives", {"Extra Lives", "$0.99"}}});
     }
 }
 

@@ -1,7 +1,7 @@
 #include "shell/skin.h"
 
-#include "kit/colors.h"
 #include "app/globals.h"
+#include "kit/colors.h"
 
 namespace quibbly {
 

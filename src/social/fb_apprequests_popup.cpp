@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"
@@ -12,7 +13,6 @@
 #include "platform/analytics.h"
 #include "server/reply_fields.h"
 #include "server/requests.h"
-#include "app/globals.h"
 #include "social/fb_utils.h"
 #include "social/social_popup_parts.h"
 
@@ -98,10 +98,9 @@ bool FbApprequestsPopup::getAppRequests(engine::Group* parent, std::optional<App
     std::string params = "&delete=false";
     if (now - m_lastShown > kFakesAfterSec) params += "&includeFakes=true";
     params += m_fbUtils.generateFbParams() + "&" + m_requests.getParametersForServer();
-    m_requests.send(m_requests.commandPOST("Games_GetAppRequests", params),
-                    m_lifetime.bind([this](const engine::HttpResponse& resp) {
-                        getAppRequestsListener(resp.isError, resp.body);
-                    }));
+    m_requests.send(
+        m_requests.commandPOST("Games_GetAppRequests", params),
+        m_lifetime.bind([this](const engine::HttpResponse& resp) { getAppRequestsListener(resp.isError, resp.body); }));
     m_lastFetch = now;
     return true;
 }
@@ -141,10 +140,10 @@ void FbApprequestsPopup::showPopup() {
     std::weak_ptr<AppRequestsPopup> weak = popup;
     popup->group = m_engine.display().newGroup(m_parent ? m_parent : &m_engine.stage().overlay());
     popup->group->name = "fb_apprequests_popup";
-    auto frame = drawPopupFrame(m_engine, m_buttons, m_globals, m_screen, *popup->group, kListSize + 5, kListSize + 5,
-                                [weak] {
-                                    if (auto p = weak.lock()) p->close();
-                                });
+    auto frame =
+        drawPopupFrame(m_engine, m_buttons, m_globals, m_screen, *popup->group, kListSize + 5, kListSize + 5, [weak] {
+            if (auto p = weak.lock()) p->close();
+        });
     popup->closeButton = frame.closeButton;
 
     engine::TableViewOptions o;
@@ -175,10 +174,14 @@ void FbApprequestsPopup::renderRow(engine::RowRenderEvent& ev) {
 
     static const char* const kFakeWordings[3] = {"would really love", "could really use", "would appreciate"};
     std::string line1;
-    if (kind.gift) line1 = "just sent you";
-    else if (!kind.fake) line1 = "needs you to send";
-    else if (kind.notInstalled) line1 = "might appreciate";
-    else line1 = kFakeWordings[number % 3];
+    if (kind.gift)
+        line1 = "just sent you";
+    else if (!kind.fake)
+        line1 = "needs you to send";
+    else if (kind.notInstalled)
+        line1 = "might appreciate";
+    else
+        line1 = kFakeWordings[number % 3];
     const std::string line2 = "a free " + kind.item() + "!";
 
     constexpr double kPic = 50;
@@ -193,10 +196,11 @@ void FbApprequestsPopup::renderRow(engine::RowRenderEvent& ev) {
     double buttonLeft = ev.width;
     if (!pressed) {
         const size_t index = ev.index;
-        auto button = kind.gift ? newCallerButton(m_buttons, m_options.buttonGraphicFileAccept, m_options.buttonOptionsAccept,
-                                                  m_lifetime.bind([this, index] { onAccept(index); }), &ev.view)
-                                : newCallerButton(m_buttons, m_options.buttonGraphicFileSend, m_options.buttonOptionsSend,
-                                                  m_lifetime.bind([this, index] { onSend(index); }), &ev.view);
+        auto button = kind.gift
+                          ? newCallerButton(m_buttons, m_options.buttonGraphicFileAccept, m_options.buttonOptionsAccept,
+                                            m_lifetime.bind([this, index] { onAccept(index); }), &ev.view)
+                          : newCallerButton(m_buttons, m_options.buttonGraphicFileSend, m_options.buttonOptionsSend,
+                                            m_lifetime.bind([this, index] { onSend(index); }), &ev.view);
         const double w = button->width();
         button->x = ev.width - 4 - w / 2;
         button->y = ev.height / 2;
@@ -207,16 +211,17 @@ void FbApprequestsPopup::renderRow(engine::RowRenderEvent& ev) {
     const double textX = 6 + kPic + 6;
     // The name is fitted to the row less 70, and kept clear of the button.
     const double nameWidth = std::min(ev.width - 70, buttonLeft - textX);
-    kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, senderName, textX, 17,
-                          m_globals.defaultFont, 20, nameWidth, m_globals.rowTextColor[0]());
+    kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, senderName, textX, 17, m_globals.defaultFont, 20,
+                          nameWidth, m_globals.rowTextColor[0]());
     const engine::Color second = m_globals.rowTextColor2[0]();
     kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, line1, textX, 37, m_globals.defaultFont, 16,
                           buttonLeft - textX, second);
     auto t2 = kit::newFittedRowText(m_engine, m_fonts, m_strings, ev.view, line2, textX, 55, m_globals.defaultFont, 16,
                                     buttonLeft - textX, second);
     const bool ticket = kind.ticket;
-    auto icon = m_engine.display().newImage(&ev.view, ticket ? "images/ticket_132x72.png" : "images/pimsel_heart_82x69.png",
-                                            ticket ? 29 : 20, ticket ? 16 : 17);
+    auto icon =
+        m_engine.display().newImage(&ev.view, ticket ? "images/ticket_132x72.png" : "images/pimsel_heart_82x69.png",
+                                    ticket ? 29 : 20, ticket ? 16 : 17);
     icon->x = textX + t2->width() + 4 + icon->width() / 2;
     icon->y = 55;
 }
@@ -257,12 +262,16 @@ void FbApprequestsPopup::onAccept(size_t index) {
     removeButton(index);
     if (kind.ticket) {
         m_analytics.logEvent("Accept Ticket");
-        if (m_options.acceptTicketFn) m_options.acceptTicketFn(textField(senderOf(request), "id"));
-        else m_toast.show("ERROR: no acceptTicketFn");
+        if (m_options.acceptTicketFn)
+            m_options.acceptTicketFn(textField(senderOf(request), "id"));
+        else
+            m_toast.show("ERROR: no acceptTicketFn");
     } else {
         m_analytics.logEvent("Accept Life");
-        if (m_options.acceptLifeFn) m_options.acceptLifeFn();
-        else m_toast.show("ERROR: no acceptLifeFn");
+        if (m_options.acceptLifeFn)
+            m_options.acceptLifeFn();
+        else
+            m_toast.show("ERROR: no acceptLifeFn");
     }
     const std::string id = textField(request, "id");
     if (!id.empty()) m_fbUtils.Delete(id);

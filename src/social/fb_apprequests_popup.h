@@ -13,13 +13,12 @@
 // screen that asked was left (the popup then opens over the screen that is showing).
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/lifetime.h"
 #include "engine/table_view.h"

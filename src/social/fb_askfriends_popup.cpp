@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/fonts.h"
 #include "kit/list_rows.h"
@@ -10,7 +11,6 @@
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
 #include "server/reply_fields.h"
-#include "app/globals.h"
 #include "social/fb_friends.h"
 #include "social/social_popup_parts.h"
 
@@ -111,14 +111,13 @@ void FbAskfriendsPopup::showPopup() {
     for (size_t i = 0; i < rows; ++i)
         popup->list->insertRow(kit::skinRowOptions(m_globals, i, kRowHeight, i < friendsTable.size()));
 
-    popup->askButton = newCallerButton(
-        m_buttons, m_options.buttonGraphicFile, m_options.buttonOptions,
-        m_lifetime.bind([this, weak] {
+    popup->askButton =
+        newCallerButton(m_buttons, m_options.buttonGraphicFile, m_options.buttonOptions, m_lifetime.bind([this, weak] {
             auto fn = m_onAsk;
             if (auto p = weak.lock()) p->close();
             if (fn) fn();
         }),
-        popup->group.get());
+                        popup->group.get());
     popup->askButton->abortIfDragged = false;  // not in the list
     popup->askButton->x = m_screen.centerX;
     popup->askButton->y = m_screen.centerY + boxH / 2 - kButtonBand / 2;
@@ -141,18 +140,16 @@ void FbAskfriendsPopup::renderRow(engine::RowRenderEvent& ev) {
     const bool checked = i < friendsTableCheckStatus.size() && friendsTableCheckStatus[i];
     o.alphaWhenEnabled = checked ? 1 : kUncheckedAlpha;
     auto toggle = std::make_shared<std::weak_ptr<kit::Button>>();
-    auto button = m_buttons.newGraphical(
-        checked ? cb.onFile : cb.offFile,
-        m_lifetime.bind([this, i, toggle] {
-            if (i >= friendsTableCheckStatus.size()) return;
-            const bool now = !friendsTableCheckStatus[i];
-            friendsTableCheckStatus[i] = now;
-            if (auto b = toggle->lock()) {
-                b->alphaWhenEnabled = now ? 1 : kUncheckedAlpha;
-                b->setParam("file", now ? m_globals.checkbox.onFile : m_globals.checkbox.offFile);
-            }
-        }),
-        o);
+    auto button = m_buttons.newGraphical(checked ? cb.onFile : cb.offFile, m_lifetime.bind([this, i, toggle] {
+        if (i >= friendsTableCheckStatus.size()) return;
+        const bool now = !friendsTableCheckStatus[i];
+        friendsTableCheckStatus[i] = now;
+        if (auto b = toggle->lock()) {
+            b->alphaWhenEnabled = now ? 1 : kUncheckedAlpha;
+            b->setParam("file", now ? m_globals.checkbox.onFile : m_globals.checkbox.offFile);
+        }
+    }),
+                                         o);
     *toggle = button;
     button->x = 4 + *o.fixedWidth / 2;
     button->y = ev.height / 2;

@@ -10,11 +10,10 @@
 // before the first picker shows replaces them. Game thread only.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/lifetime.h"
 #include "engine/table_view.h"

@@ -2,11 +2,11 @@
 
 #include <set>
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/saver.h"
 #include "server/requests.h"
-#include "app/globals.h"
 #include "social/fb_utils.h"
 
 namespace quibbly {
@@ -16,7 +16,8 @@ FbFriends::FbFriends(engine::Engine& engine, kit::Saver& saver, ServerRequests& 
     auto loaded = m_saver.Load(kFileName);
     savedData = (loaded && loaded->is_object()) ? *loaded : Json::object();
     // An edited file with fields of the wrong type reads as the defaults.
-    if (!savedData.contains("allFriends") || !savedData["allFriends"].is_array()) savedData["allFriends"] = Json::array();
+    if (!savedData.contains("allFriends") || !savedData["allFriends"].is_array())
+        savedData["allFriends"] = Json::array();
     if (!savedData.contains("lastTimeSaved") || !savedData["lastTimeSaved"].is_number()) savedData["lastTimeSaved"] = 0;
 }
 
@@ -52,9 +53,9 @@ void FbFriends::possiblyFetchAndSaveFriends(std::function<void()> callback) {
         if (cb) cb();
         return;
     }
-    auto req = m_requests.commandPOST("Games_GetFriends", std::string("&game=") + APP_ID + m_fbUtils.generateFbParams() +
-                                                              "&getTopFriends=false&forceFBV2=true&" +
-                                                              m_requests.getParametersForServer());
+    auto req = m_requests.commandPOST("Games_GetFriends",
+                                      std::string("&game=") + APP_ID + m_fbUtils.generateFbParams() +
+                                          "&getTopFriends=false&forceFBV2=true&" + m_requests.getParametersForServer());
     m_fetching = true;
     m_requests.send(req, m_lifetime.bind([this](const engine::HttpResponse& r) {
         getFriendsListener(r.isError, r.status, r.body);
@@ -92,7 +93,8 @@ void FbFriends::getFriendsListener(bool isError, int status, const std::string& 
             if (duplicates)
                 m_engine.print("fb_friends: the list names " + std::to_string(duplicates) + " friends twice");
             if (skipped)
-                m_engine.print("fb_friends: " + std::to_string(skipped) + " friend entries without a text id were skipped");
+                m_engine.print("fb_friends: " + std::to_string(skipped) +
+                               " friend entries without a text id were skipped");
             if (!joined.empty()) saveAllFriends(joined);
         }
     }

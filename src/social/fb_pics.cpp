@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -18,10 +18,10 @@ namespace {
 
 // Dark, muted colours: white initials on each of them have a contrast of at least 4.5:1.
 constexpr engine::Color kTileColors[] = {
-    {52 / 255.0, 92 / 255.0, 150 / 255.0, 1},  {40 / 255.0, 110 / 255.0, 60 / 255.0, 1},
-    {150 / 255.0, 40 / 255.0, 90 / 255.0, 1},  {100 / 255.0, 50 / 255.0, 140 / 255.0, 1},
-    {0 / 255.0, 100 / 255.0, 100 / 255.0, 1},  {170 / 255.0, 60 / 255.0, 20 / 255.0, 1},
-    {70 / 255.0, 85 / 255.0, 100 / 255.0, 1},  {115 / 255.0, 80 / 255.0, 60 / 255.0, 1},
+    {52 / 255.0, 92 / 255.0, 150 / 255.0, 1}, {40 / 255.0, 110 / 255.0, 60 / 255.0, 1},
+    {150 / 255.0, 40 / 255.0, 90 / 255.0, 1}, {100 / 255.0, 50 / 255.0, 140 / 255.0, 1},
+    {0 / 255.0, 100 / 255.0, 100 / 255.0, 1}, {170 / 255.0, 60 / 255.0, 20 / 255.0, 1},
+    {70 / 255.0, 85 / 255.0, 100 / 255.0, 1}, {115 / 255.0, 80 / 255.0, 60 / 255.0, 1},
 };
 
 // The bytes of the first UTF-8 character of s from at.
@@ -73,8 +73,7 @@ engine::Color FbPics::tileColorFor(const std::string& name) {
     return kTileColors[h % std::size(kTileColors)];
 }
 
-std::shared_ptr<engine::Group> FbPics::makePortraitTile(const std::string& displayName, double width,
-                                                       double height) {
+std::shared_ptr<engine::Group> FbPics::makePortraitTile(const std::string& displayName, double width, double height) {
     auto& display = m_engine.display();
     auto tile = display.newGroup(nullptr);
     tile->name = "fb pic placeholder";
@@ -93,8 +92,8 @@ std::shared_ptr<engine::Group> FbPics::makePortraitTile(const std::string& displ
     const std::string initials = initialsOf(displayName);
     if (!initials.empty()) {
         const double size = s * 0.3;
-        auto text = display.newText(tile.get(), initials, 0, -s * 0.07, std::string(), size, 0,
-                                    engine::TextAlign::center);
+        auto text =
+            display.newText(tile.get(), initials, 0, -s * 0.07, std::string(), size, 0, engine::TextAlign::center);
         text->setFillColor(kit::Colors::white);
         text->name = "portrait initials";
     }

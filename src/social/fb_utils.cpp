@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/globals.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -16,7 +17,6 @@
 #include "services/appsflyer_utils.h"
 #include "services/gamenetwork_utils.h"
 #include "services/sharing.h"
-#include "app/globals.h"
 #include "social/fb_friends.h"
 #include "social/fb_pics.h"
 
@@ -56,11 +56,16 @@ const std::vector<std::string>& permissionList() {
 }  // namespace
 
 Json FbUtils::defaults() {
-    return Json{{"fbCurrentCommand", 0},   {"fbCurrentParams", Json::object()},
-                {"fbCurrentDialogMethod", "feed"}, {"fbNumStartup", 0},
-                {"fbNumLogin", 0},         {"fbNumDialogFeed", 0},
-                {"fbNumPostInstant", 0},   {"fbNumPhotoUpload", 0},
-                {"fbUploadedToServer", false}, {"friends_with_app", 0},
+    return Json{{"fbCurrentCommand", 0},
+                {"fbCurrentParams", Json::object()},
+                {"fbCurrentDialogMethod", "feed"},
+                {"fbNumStartup", 0},
+                {"fbNumLogin", 0},
+                {"fbNumDialogFeed", 0},
+                {"fbNumPostInstant", 0},
+                {"fbNumPhotoUpload", 0},
+                {"fbUploadedToServer", false},
+                {"friends_with_app", 0},
                 {"numRequestsSent", 0}};
 }
 
@@ -143,7 +148,9 @@ Json FbUtils::currentParams() const {
     return (it != savedData.end() && it->is_object()) ? *it : Json::object();
 }
 
-std::string FbUtils::currentDialogMethod() const { return engine::getString(savedData, "fbCurrentDialogMethod", "feed"); }
+std::string FbUtils::currentDialogMethod() const {
+    return engine::getString(savedData, "fbCurrentDialogMethod", "feed");
+}
 
 bool FbUtils::IsLoggedIn() const {
     auto token = text("fb_access_token");
@@ -269,7 +276,8 @@ void FbUtils::UploadScreenShot(engine::DisplayObject* object, const std::string&
     (void)object;
     std::string error;
     const std::string path = m_engine.files().pathForFile(kUploadFile, engine::BaseDir::documents);
-    if (!m_engine.screenshot(path, error)) m_engine.print("fb_utils: could not save " + std::string(kUploadFile) + ": " + error);
+    if (!m_engine.screenshot(path, error))
+        m_engine.print("fb_utils: could not save " + std::string(kUploadFile) + ": " + error);
     setPendingCommand(PHOTO_UPLOAD,
                       Json{{"message", message},
                            {"source", Json{{"filename", kUploadFile}, {"baseDir", "documents"}, {"type", "image"}}}});
@@ -354,21 +362,21 @@ void FbUtils::runAfterLoginFn() {
 
 void FbUtils::onSocialEvent(const SocialEvent& ev) {
     switch (ev.type) {
-    case SocialEvent::Type::session:
-        if (ev.phase == "login") {
-            onLogin(ev);
-        } else if (ev.phase == "logout") {
-            // There is no logout in this game; the outcome changes nothing.
-        } else {
-            m_analytics.logEvent("FB login failed or canceled");
-        }
-        break;
-    case SocialEvent::Type::request:
-        onRequest(ev);
-        break;
-    case SocialEvent::Type::dialog:
-        onDialog(ev);
-        break;
+        case SocialEvent::Type::session:
+            if (ev.phase == "login") {
+                onLogin(ev);
+            } else if (ev.phase == "logout") {
+                // There is no logout in this game; the outcome changes nothing.
+            } else {
+                m_analytics.logEvent("FB login failed or canceled");
+            }
+            break;
+        case SocialEvent::Type::request:
+            onRequest(ev);
+            break;
+        case SocialEvent::Type::dialog:
+            onDialog(ev);
+            break;
     }
 }
 
@@ -430,30 +438,30 @@ void FbUtils::onLogin(const SocialEvent& ev) {
 void FbUtils::runPendingCommand() {
     const Json params = currentParams();
     switch (currentCommand()) {
-    case PHOTO_UPLOAD:
-        m_toast.show("Saving picture to Facebook...", timed(3000));
-        m_social.request("me/photos", "POST", params);
-        break;
-    case SHOW_DIALOG:
-    case INVITE_FRIENDS:
-        m_toast.hide();
-        m_social.showDialog(currentDialogMethod(), params);
-        break;
-    case POST_INSTANT:
-        m_social.request("me/feed", "POST", params);
-        break;
-    case DELETE: {
-        auto it = params.find("id");
-        if (it == params.end() || !it->is_string() || it->get<std::string>().empty()) {
-            m_engine.print("fb_utils: the pending DELETE has no request id; it is dropped");
-            setPendingCommand(NO_COMMAND);
+        case PHOTO_UPLOAD:
+            m_toast.show("Saving picture to Facebook...", timed(3000));
+            m_social.request("me/photos", "POST", params);
+            break;
+        case SHOW_DIALOG:
+        case INVITE_FRIENDS:
+            m_toast.hide();
+            m_social.showDialog(currentDialogMethod(), params);
+            break;
+        case POST_INSTANT:
+            m_social.request("me/feed", "POST", params);
+            break;
+        case DELETE: {
+            auto it = params.find("id");
+            if (it == params.end() || !it->is_string() || it->get<std::string>().empty()) {
+                m_engine.print("fb_utils: the pending DELETE has no request id; it is dropped");
+                setPendingCommand(NO_COMMAND);
+                break;
+            }
+            m_social.request(it->get<std::string>(), "DELETE", Json::object());
             break;
         }
-        m_social.request(it->get<std::string>(), "DELETE", Json::object());
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -471,9 +479,9 @@ void FbUtils::onUserInfo(const std::string& body) {
     } else {
         m_engine.print("fb_utils: the profile reply has no id");
     }
-    const std::pair<const char*, const char*> fields[] = {{"fb_name", "name"},         {"fb_first_name", "first_name"},
-                                                          {"fb_last_name", "last_name"}, {"fb_username", "username"},
-                                                          {"fb_locale", "locale"},     {"fb_gender", "gender"}};
+    const std::pair<const char*, const char*> fields[] = {
+        {"fb_name", "name"},         {"fb_first_name", "first_name"}, {"fb_last_name", "last_name"},
+        {"fb_username", "username"}, {"fb_locale", "locale"},         {"fb_gender", "gender"}};
     for (const auto& [key, from] : fields) {
         auto it = reply.find(from);
         if (it == reply.end() || !it->is_string()) continue;

@@ -1,9 +1,9 @@
 #include "social/social_popup_parts.h"
 
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/screen.h"
-#include "app/globals.h"
 
 namespace quibbly {
 
@@ -40,8 +40,8 @@ PopupFrame drawPopupFrame(engine::Engine& engine, kit::Buttons& buttons, const G
                           std::function<void()> onClose) {
     auto& display = engine.display();
     PopupFrame f;
-    f.dim = display.newRect(&group, screen.screenLeft + screen.screenWidth / 2, screen.screenTop + screen.screenHeight / 2,
-                            screen.screenWidth, screen.screenHeight);
+    f.dim = display.newRect(&group, screen.screenLeft + screen.screenWidth / 2,
+                            screen.screenTop + screen.screenHeight / 2, screen.screenWidth, screen.screenHeight);
     f.dim->setFillColor(kit::Colors::black);
     f.dim->alpha = 0.67;
     f.dim->takesAllTouches = true;

@@ -5,9 +5,8 @@
 // touch, the box in the skin's dialog colours, the close button at its top-right corner).
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/display.h"
 #include "kit/buttons.h"

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -19,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -171,7 +170,8 @@ Problems checkCelebContent(const std::string& text) {
             out.push_back(who + ": must be an object");
             continue;
         }
-        if (!entry.contains("name") || !entry["name"].is_string() || trimmed(entry["name"].get<std::string>()).empty()) {
+        if (!entry.contains("name") || !entry["name"].is_string() ||
+            trimmed(entry["name"].get<std::string>()).empty()) {
             out.push_back(who + ": has no name");
         } else {
             const std::string name = entry["name"].get<std::string>();
@@ -264,7 +264,8 @@ Problems checkTemplateContent(const std::string& text) {
             !(entry["type"].is_number_integer() && (entry["type"].get<int>() == 1 || entry["type"].get<int>() == 2)))
             out.push_back(who + ": type must be 1 or 2 when given");
 
-        if (!entry.contains("prompt") || !entry["prompt"].is_string() || trimmed(entry["prompt"].get<std::string>()).empty())
+        if (!entry.contains("prompt") || !entry["prompt"].is_string() ||
+            trimmed(entry["prompt"].get<std::string>()).empty())
             out.push_back(who + ": has no prompt");
         else if (hasPlaceholder(entry["prompt"].get<std::string>()))
             out.push_back(who + ": prompt holds the placeholder xxxxx");
@@ -296,7 +297,8 @@ Problems checkTemplateContent(const std::string& text) {
             if (hasPlaceholder(choice)) out.push_back(who + ": choice \"" + choice + "\" holds the placeholder xxxxx");
             if (!statement) continue;
             std::string fact = *statement;
-            for (auto at = fact.find(kPlaceholder); at != std::string::npos; at = fact.find(kPlaceholder, at + choice.size()))
+            for (auto at = fact.find(kPlaceholder); at != std::string::npos;
+                 at = fact.find(kPlaceholder, at + choice.size()))
                 fact.replace(at, std::string(kPlaceholder).size(), choice);
             if (codePoints(fact) > kMaxStatementLength)
                 out.push_back(who + ": statement \"" + fact + "\" is longer than " +
@@ -315,8 +317,7 @@ struct PixelSize {
 };
 
 std::uint32_t be16(const std::string& b, std::size_t at) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) |
-           static_cast<unsigned char>(b[at + 1]);
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) | static_cast<unsigned char>(b[at + 1]);
 }
 std::uint32_t be32(const std::string& b, std::size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); }
 std::uint32_t le32(const std::string& b, std::size_t at) {
@@ -327,7 +328,8 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
 
 // Width and height from the IHDR chunk, which a PNG must start with.
 std::optional<PixelSize> pngSize(const std::string& b) {
-    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return std::nullopt;
+    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
     return PixelSize{be32(b, 16), be32(b, 20)};
 }
 
@@ -362,7 +364,8 @@ std::optional<PixelSize> jpegSize(const std::string& b) {
             continue;
         }
         const std::uint32_t length = be16(b, at + 2);
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
             if (at + 9 > b.size()) return std::nullopt;
             return PixelSize{be16(b, at + 7), be16(b, at + 5)};
@@ -393,7 +396,8 @@ std::optional<double> wavSeconds(const std::string& b) {
         const std::string id = b.substr(at, 4);
         const std::uint32_t length = le32(b, at + 4);
         if (id == "fmt " && at + 20 <= b.size()) byteRate = le32(b, at + 16);
-        if (id == "data") return byteRate ? std::optional<double>(static_cast<double>(length) / byteRate) : std::nullopt;
+        if (id == "data")
+            return byteRate ? std::optional<double>(static_cast<double>(length) / byteRate) : std::nullopt;
         at += 8 + length + (length & 1);
     }
     return std::nullopt;
@@ -430,18 +434,41 @@ std::optional<double> mp3Seconds(const std::string& b) {
 
 // Every picture the screens, popups and widgets load, under the names they use.
 const std::vector<std::string> kPictures = {
-    "background_720x1280.jpg",        "background2_720x1280.jpg",        "logo_545x548.png",
-    "truetruefalse_719x82.png",       "btn_friends_516x118.png",         "btn_celebrities_516x117.png",
-    "btn_leaderboards_410x93.png",    "btn1_background_516x118.png",     "btn2_background_641x165.png",
-    "sound_on_pimsel_120.png",        "sound_off_pimsel_120.png",        "music_on_pimsel_120.png",
-    "music_off_pimsel_120.png",       "gamecenter_gray_128.png",         "gpgs_achievements_gray_128.png",
-    "share_gray_128.png",             "checkmark_selected_110.png",      "checkmark_unselected_110.png",
-    "x_selected_110.png",             "x_unselected_110.png",            "x_selected_orange_110.png",
-    "fact_bg_612x82.png",             "gray_divider_338x13.png",         "heart_86x68.png",
-    "pimsel_heart_82x69.png",         "pimsel_heart_mail_110x89.png",    "ticket_132x72.png",
-    "back_107x96.png",                "result_correct_384x384.png",      "result_streakbonus_384x384.png",
-    "friends_menu_step_1_549x117.png", "friends_menu_step_2_562x117.png", "friends_menu_step_3_567x117.png",
-    "playing_instructions_671x569.png", "template_instructions_507x334.png",
+    "background_720x1280.jpg",
+    "background2_720x1280.jpg",
+    "logo_545x548.png",
+    "truetruefalse_719x82.png",
+    "btn_friends_516x118.png",
+    "btn_celebrities_516x117.png",
+    "btn_leaderboards_410x93.png",
+    "btn1_background_516x118.png",
+    "btn2_background_641x165.png",
+    "sound_on_pimsel_120.png",
+    "sound_off_pimsel_120.png",
+    "music_on_pimsel_120.png",
+    "music_off_pimsel_120.png",
+    "gamecenter_gray_128.png",
+    "gpgs_achievements_gray_128.png",
+    "share_gray_128.png",
+    "checkmark_selected_110.png",
+    "checkmark_unselected_110.png",
+    "x_selected_110.png",
+    "x_unselected_110.png",
+    "x_selected_orange_110.png",
+    "fact_bg_612x82.png",
+    "gray_divider_338x13.png",
+    "heart_86x68.png",
+    "pimsel_heart_82x69.png",
+    "pimsel_heart_mail_110x89.png",
+    "ticket_132x72.png",
+    "back_107x96.png",
+    "result_correct_384x384.png",
+    "result_streakbonus_384x384.png",
+    "friends_menu_step_1_549x117.png",
+    "friends_menu_step_2_562x117.png",
+    "friends_menu_step_3_567x117.png",
+    "playing_instructions_671x569.png",
+    "template_instructions_507x334.png",
 };
 
 struct SoundFile {
@@ -450,9 +477,14 @@ struct SoundFile {
 };
 // The click and toggle sounds must be short; the two result sounds may ring a little longer.
 const std::vector<SoundFile> kSounds = {
-    {"_button_click.wav", 1.0},   {"_button_click_low_volume.wav", 1.0}, {"click2.mp3", 1.0},
-    {"error.mp3", 1.0},           {"gentle_sweet_click_1.mp3", 1.0},     {"clang.mp3", 2.0},
-    {"funnysound3.mp3", 2.0},     {"streak_bonus.mp3", 2.0},
+    {"_button_click.wav", 1.0},
+    {"_button_click_low_volume.wav", 1.0},
+    {"click2.mp3", 1.0},
+    {"error.mp3", 1.0},
+    {"gentle_sweet_click_1.mp3", 1.0},
+    {"clang.mp3", 2.0},
+    {"funnysound3.mp3", 2.0},
+    {"streak_bonus.mp3", 2.0},
 };
 
 // ---------------------------------------------------------------- shipped content
@@ -519,8 +551,7 @@ void expectReported(const Problems& problems, const BadCase& c) {
     const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
         return p.find(c.subject) != std::string::npos && p.find(c.rule) != std::string::npos;
     });
-    EXPECT_TRUE(found) << c.what << ": expected a problem naming '" << c.subject << "' and '" << c.rule
-                       << "', got:\n"
+    EXPECT_TRUE(found) << c.what << ": expected a problem naming '" << c.subject << "' and '" << c.rule << "', got:\n"
                        << joined(problems);
 }
 
@@ -540,23 +571,23 @@ TEST(ContentCheck, ReportsEachBrokenCelebrityRuleByPerson) {
         {"placeholder in the name",
          celebFile(R"({"name": "Name xxxxx", )" + url + R"(, "truths": ["A.", "B."], "lies": ["C."]})"),
          "person \"Name xxxxx\"", "placeholder"},
-        {"same person twice", celebFile(std::string(kGoodPerson) + "," + R"({"name": " Ada Lovelace", )" + url +
-                                        R"(, "truths": ["A.", "B."], "lies": ["C."]})"),
+        {"same person twice",
+         celebFile(std::string(kGoodPerson) + "," + R"({"name": " Ada Lovelace", )" + url +
+                   R"(, "truths": ["A.", "B."], "lies": ["C."]})"),
          "person \" Ada Lovelace\"", "duplicate name"},
         {"statement too long",
          celebFile(R"({"name": "Pelé", )" + url + R"(, "truths": ["A.", ")" + std::string(91, 'a') +
                    R"("], "lies": ["C."]})"),
          "person \"Pelé\"", "longer than 90"},
-        {"missing picture", celebFile(R"({"name": "Pelé", "truths": ["A.", "B."], "lies": ["C."]})"),
-         "person \"Pelé\"", "picurl"},
+        {"missing picture", celebFile(R"({"name": "Pelé", "truths": ["A.", "B."], "lies": ["C."]})"), "person \"Pelé\"",
+         "picurl"},
         {"picture elsewhere",
          celebFile(R"({"name": "Pelé", "picurl": "http://example.org/p.jpg", "truths": ["A.", "B."], "lies": ["C."]})"),
          "person \"Pelé\"", "Wikimedia"},
         {"a lie that is also a truth",
-         celebFile(R"({"name": "Pelé", )" + url + R"(, "truths": ["A.", "B."], "lies": ["B."]})"),
-         "person \"Pelé\"", "as a truth and as a lie"},
-        {"no name", celebFile(R"({)" + url + R"(, "truths": ["A.", "B."], "lies": ["C."]})"), "person #1",
-         "no name"},
+         celebFile(R"({"name": "Pelé", )" + url + R"(, "truths": ["A.", "B."], "lies": ["B."]})"), "person \"Pelé\"",
+         "as a truth and as a lie"},
+        {"no name", celebFile(R"({)" + url + R"(, "truths": ["A.", "B."], "lies": ["C."]})"), "person #1", "no name"},
         {"a lie that is a small edit of a truth",
          celebFile(R"({"name": "Michael Jordan", )" + url +
                    R"(, "truths": ["He won six NBA championships with the Chicago Bulls.", "B."],
@@ -567,9 +598,8 @@ TEST(ContentCheck, ReportsEachBrokenCelebrityRuleByPerson) {
                    R"(, "truths": ["He introduced the first iPhone in 2007.", "B."],
                       "lies": ["He introduced the first iPhone in 2001."]})"),
          "person \"Steve Jobs\"", "near-copy"},
-        {"statements not texts",
-         celebFile(R"({"name": "Pelé", )" + url + R"(, "truths": ["A.", 2], "lies": ["C."]})"), "person \"Pelé\"",
-         "must be a text"},
+        {"statements not texts", celebFile(R"({"name": "Pelé", )" + url + R"(, "truths": ["A.", 2], "lies": ["C."]})"),
+         "person \"Pelé\"", "must be a text"},
     };
     for (const auto& c : cases) expectReported(checkCelebContent(c.file), c);
 }
@@ -583,7 +613,7 @@ TEST(ContentCheck, LieSimilarityMeasuresWordEdits) {
     const std::vector<Case> cases = {
         {"He was born in 1879.", "He was born in 1879.", 1.0},
         {"He painted Guernica in 1937.", "He painted Guernica in 1957.", 0.8},  // one word of five
-        {"He was born in London.", "He wrote the opera Carmen.", 0.2},         // only "he"
+        {"He was born in London.", "He wrote the opera Carmen.", 0.2},          // only "he"
         {"She won.", "SHE WON!", 1.0},                                          // case and punctuation
         {"", "", 1.0},
     };
@@ -614,22 +644,26 @@ TEST(ContentCheck, ReportsEachBrokenTemplateRuleByTemplate) {
          templateFile(R"({"id": 3, "prompt": "Where xxxxx?", "statement": "I xxxxx.", "choices": )" + six + "}"),
          "template 3", "prompt holds the placeholder"},
         {"placeholder in a choice",
-         templateFile(R"({"id": 3, "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a", "b", "c", "d", "e", "xxxxx"]})"),
+         templateFile(
+             R"({"id": 3, "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a", "b", "c", "d", "e", "xxxxx"]})"),
          "template 3", "holds the placeholder"},
         {"too few choices",
-         templateFile(R"({"id": 3, "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a", "b", "c", "d", "e"]})"),
+         templateFile(
+             R"({"id": 3, "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a", "b", "c", "d", "e"]})"),
          "template 3", "needs 6 to 12"},
         {"too many choices",
-         templateFile(R"({"id": "t", "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a","b","c","d","e","f","g","h","i","j","k","l","m"]})"),
+         templateFile(
+             R"({"id": "t", "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a","b","c","d","e","f","g","h","i","j","k","l","m"]})"),
          "template \"t\"", "needs 6 to 12"},
-        {"same id twice", templateFile(std::string(kGoodTemplate) + "," + kGoodTemplate), "template 7",
-         "duplicate id"},
+        {"same id twice", templateFile(std::string(kGoodTemplate) + "," + kGoodTemplate), "template 7", "duplicate id"},
         {"a choice twice",
-         templateFile(R"({"id": 3, "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a", "b", "c", "d", "e", "a"]})"),
+         templateFile(
+             R"({"id": 3, "prompt": "Where?", "statement": "I xxxxx.", "choices": ["a", "b", "c", "d", "e", "a"]})"),
          "template 3", "listed twice"},
         {"filled statement too long",
-         templateFile(R"({"id": 3, "prompt": "Where?", "statement": "I have been to xxxxx.", "choices": ["a", "b", "c", "d", "e", ")" +
-                      std::string(80, 'z') + R"("]})"),
+         templateFile(
+             R"({"id": 3, "prompt": "Where?", "statement": "I have been to xxxxx.", "choices": ["a", "b", "c", "d", "e", ")" +
+             std::string(80, 'z') + R"("]})"),
          "template 3", "longer than 90"},
         {"no prompt", templateFile(R"({"id": 3, "statement": "I xxxxx.", "choices": )" + six + "}"), "template 3",
          "no prompt"},
@@ -697,8 +731,8 @@ TEST(ShippedSounds, EverySoundExistsAndIsShort) {
             continue;
         }
         EXPECT_GT(*seconds, 0.01) << s.name << ": is silent or empty";
-        EXPECT_LT(*seconds, s.maxSeconds) << s.name << ": lasts " << *seconds << " s, at most " << s.maxSeconds
-                                          << " s allowed";
+        EXPECT_LT(*seconds, s.maxSeconds)
+            << s.name << ": lasts " << *seconds << " s, at most " << s.maxSeconds << " s allowed";
     }
 }
 
@@ -710,7 +744,8 @@ TEST(ShippedFonts, BundledFontsAndLicencesArePresent) {
     }
     for (const char* name : {"OFL-AmaticSC.txt", "OFL-RobotoCondensed.txt"}) {
         const std::string text = readFile(assetsDir() / "fonts" / name);
-        EXPECT_NE(text.find("SIL OPEN FONT LICENSE"), std::string::npos) << "fonts/" << name << ": licence text missing";
+        EXPECT_NE(text.find("SIL OPEN FONT LICENSE"), std::string::npos)
+            << "fonts/" << name << ": licence text missing";
     }
 }
 

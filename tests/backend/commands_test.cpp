@@ -51,11 +51,13 @@ TEST(Commands, SavedFactsKeepRepeatedPairsInOrderAndASecondSaveOfATemplateReplac
     auto save = [&](const std::vector<std::pair<std::string, int>>& facts, const std::string& templateId) {
         std::string p = ada.common() + "&templateId=" + templateId;
         for (auto& [fact, truth] : facts)
-            p += "&facts=" + kit::StringExtensions::urlEncode(std::string_view(fact)) + "&truths=" + std::to_string(truth);
+            p += "&facts=" + kit::StringExtensions::urlEncode(std::string_view(fact)) +
+                 "&truths=" + std::to_string(truth);
         return ada.command("Games_QuibblySaveFacts", p);
     };
     // Two identical pairs stay two facts.
-    json r = save({{"I have been to Paris.", 1}, {"I have been to Paris.", 1}, {"I have been to Rome & Oslo%.", 0}}, "1");
+    json r =
+        save({{"I have been to Paris.", 1}, {"I have been to Paris.", 1}, {"I have been to Rome & Oslo%.", 0}}, "1");
     EXPECT_EQ(r["status"], 0) << r.dump();
     r = save({{"I have been to Tokyo.", 1}, {"I have been to Lima.", 0}, {"I have been to Oslo.", 1}}, "2");
     EXPECT_EQ(r["status"], 0) << r.dump();
@@ -67,12 +69,9 @@ TEST(Commands, SavedFactsKeepRepeatedPairsInOrderAndASecondSaveOfATemplateReplac
             if (x["UID"] == ada.id()) out.emplace_back(x["Fact"], x["Truth"]);
         return out;
     };
-    std::vector<std::pair<std::string, bool>> expected = {{"I have been to Paris.", true},
-                                                         {"I have been to Paris.", true},
-                                                         {"I have been to Rome & Oslo%.", false},
-                                                         {"I have been to Tokyo.", true},
-                                                         {"I have been to Lima.", false},
-                                                         {"I have been to Oslo.", true}};
+    std::vector<std::pair<std::string, bool>> expected = {
+        {"I have been to Paris.", true}, {"I have been to Paris.", true}, {"I have been to Rome & Oslo%.", false},
+        {"I have been to Tokyo.", true}, {"I have been to Lima.", false}, {"I have been to Oslo.", true}};
     EXPECT_EQ(adaFacts(), expected);
 
     r = save({{"I have been to Cairo.", 0}}, "1");
@@ -90,11 +89,13 @@ TEST(Commands, ResultsAccumulatePerPlayerAndPlayeeAndTheBoardsListTheBestFirst) 
     Player bob(world, "Bob Stone");
     Player cy(world, "Cy Young");
     auto report = [](Player& p, const std::string& playee, int correct) {
-        json r = p.command("Games_QuibblyReportResults", p.common() + "&playees=" + playee + "&corrects=" + std::to_string(correct));
+        json r = p.command("Games_QuibblyReportResults",
+                           p.common() + "&playees=" + playee + "&corrects=" + std::to_string(correct));
         EXPECT_EQ(r["status"], 0) << r.dump();
     };
     // Ada's quizzes exist once she saved facts.
-    ada.command("Games_QuibblySaveFacts", ada.common() + "&templateId=1&facts=I+have+been+to+Peru.&truths=0&facts=A&truths=1&facts=B&truths=1");
+    ada.command("Games_QuibblySaveFacts",
+                ada.common() + "&templateId=1&facts=I+have+been+to+Peru.&truths=0&facts=A&truths=1&facts=B&truths=1");
     report(bob, ada.id(), 1);
     report(bob, ada.id(), 0);
     report(cy, ada.id(), 1);
@@ -182,7 +183,8 @@ TEST(Commands, AppRequestsAreListedAtMostOneAskAndOneGiftPerSenderADayAndAGiftSt
         EXPECT_EQ(r.status, 200) << r.body;
         return json::parse(r.body)["request"].get<std::string>();
     };
-    std::string gift1 = send("send.life"), gift2 = send("send.life"), ask1 = send("request.life"), ask2 = send("request.life");
+    std::string gift1 = send("send.life"), gift2 = send("send.life"), ask1 = send("request.life"),
+                ask2 = send("request.life");
     auto listed = [&] {
         json r = ada.command("Games_GetAppRequests", "&delete=false&includeFakes=true" + ada.common());
         EXPECT_EQ(r["status"], 0) << r.dump();
@@ -192,7 +194,8 @@ TEST(Commands, AppRequestsAreListedAtMostOneAskAndOneGiftPerSenderADayAndAGiftSt
             ids.push_back(x["id"]);
             EXPECT_EQ(x["from"]["id"], bob.id());
             EXPECT_EQ(x["from"]["name"], "Bob Stone");
-            EXPECT_NE(x["from"]["picture"]["data"]["url"].get<std::string>().find("/" + bob.id() + "/picture"), std::string::npos);
+            EXPECT_NE(x["from"]["picture"]["data"]["url"].get<std::string>().find("/" + bob.id() + "/picture"),
+                      std::string::npos);
         }
         return ids;
     };
@@ -255,7 +258,8 @@ TEST(Commands, TheSettingsMayListMoreAppRequestsADayButStillHoldBackTheRest) {
         SCOPED_TRACE("perDay " + perDay.dump());
         EXPECT_EQ(listed(), std::vector<std::string>(gifts.begin(), gifts.begin() + listedToday));
         world.advanceSeconds(86400);
-        EXPECT_EQ(listed(), std::vector<std::string>(gifts.begin(), gifts.begin() + std::min<size_t>(4, 2 * listedToday)));
+        EXPECT_EQ(listed(),
+                  std::vector<std::string>(gifts.begin(), gifts.begin() + std::min<size_t>(4, 2 * listedToday)));
     }
 }
 

@@ -1,8 +1,9 @@
 // The embedded world's rules: when it starts, where it keeps its database, which hosts it
 // points at itself; and that the game's own loaders play against it.
+#include "shell/embedded_world.h"
+
 #include <gtest/gtest.h>
 
-#include "shell/embedded_world.h"
 #include "server_world.h"
 
 namespace backend_test {
@@ -28,7 +29,8 @@ TEST(EmbeddedWorld, RunsOnALoopbackPortWithItsDatabaseUnderTheDocumentsAndThreeH
         ASSERT_TRUE(world.start(documents, QUIBBLY_ASSETS_DIR, config, error)) << error;
         const std::string address = world.address();
         EXPECT_EQ(address.rfind("127.0.0.1:", 0), 0u);
-        for (const char* key : {"commandServer", "contentServer", "facebookGraphServer"}) EXPECT_EQ(config[key], address);
+        for (const char* key : {"commandServer", "contentServer", "facebookGraphServer"})
+            EXPECT_EQ(config[key], address);
         EXPECT_TRUE(std::filesystem::exists(documents + "/world/quibbly-server.db"));
         int port = std::stoi(address.substr(10));
         HttpClient client(port);

@@ -3,7 +3,6 @@
 // restart, and a server killed in the middle of a stream of writes comes back intact with
 // every write it had acknowledged.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,24 +62,38 @@ TEST(Hostile, EveryHostileRequestGetsAClearErrorAndChangesNothing) {
         {"no command", "POST", cp, a.substr(1), 400},
         {"empty command", "GET", ctrl + "Command=" + a, "", 400},
         {"save without a template", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&facts=x&truths=1", 400},
-        {"unknown template", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=999&facts=x&truths=1", 404},
-        {"a fact without its truth", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=x&facts=y&truths=1", 400},
-        {"a truth before its fact", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&truths=1&facts=x", 400},
-        {"truths not 0 or 1", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=x&truths=yes", 400},
+        {"unknown template", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=999&facts=x&truths=1",
+         404},
+        {"a fact without its truth", "POST", cp,
+         "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=x&facts=y&truths=1", 400},
+        {"a truth before its fact", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&truths=1&facts=x",
+         400},
+        {"truths not 0 or 1", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=x&truths=yes",
+         400},
         {"an empty fact", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=&truths=1", 400},
         {"101 facts", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1" + tooManyFacts, 413},
         {"10 000 facts", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1" + manyFacts, 413},
-        {"a 1 MB body", "POST", cp, "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=" + std::string(1 << 20, 'x') + "&truths=1", 413},
-        {"corrects not 0 or 1", "POST", cp, "Command=Games_QuibblyReportResults" + a + "&playees=CELEBS&corrects=2", 400},
-        {"two results in one report", "POST", cp, "Command=Games_QuibblyReportResults" + a + "&playees=CELEBS&corrects=1&corrects=1", 400},
+        {"a 1 MB body", "POST", cp,
+         "Command=Games_QuibblySaveFacts" + a + "&templateId=1&facts=" + std::string(1 << 20, 'x') + "&truths=1", 413},
+        {"corrects not 0 or 1", "POST", cp, "Command=Games_QuibblyReportResults" + a + "&playees=CELEBS&corrects=2",
+         400},
+        {"two results in one report", "POST", cp,
+         "Command=Games_QuibblyReportResults" + a + "&playees=CELEBS&corrects=1&corrects=1", 400},
         {"an unknown playee", "POST", cp, "Command=Games_QuibblyReportResults" + a + "&playees=999999&corrects=1", 404},
-        {"a playee that is no id", "POST", cp, "Command=Games_QuibblyReportResults" + a + "&playees=" + enc("1 OR 1=1") + "&corrects=1", 400},
-        {"a report on one's own quizzes", "POST", cp, "Command=Games_QuibblyReportResults" + a + "&playees=" + ada.id() + "&corrects=1", 400},
-        {"a fid that is not the token's", "POST", cp, "Command=Games_QuibblyReportResults" + wrongFid + "&playees=CELEBS&corrects=1", 401},
+        {"a playee that is no id", "POST", cp,
+         "Command=Games_QuibblyReportResults" + a + "&playees=" + enc("1 OR 1=1") + "&corrects=1", 400},
+        {"a report on one's own quizzes", "POST", cp,
+         "Command=Games_QuibblyReportResults" + a + "&playees=" + ada.id() + "&corrects=1", 400},
+        {"a fid that is not the token's", "POST", cp,
+         "Command=Games_QuibblyReportResults" + wrongFid + "&playees=CELEBS&corrects=1", 401},
         {"no token", "POST", cp, "Command=Games_QuibblyReportResults" + noToken + "&playees=CELEBS&corrects=1", 401},
         {"no player", "GET", ctrl + "Command=Games_QuibblyGetFacts&faid=", "", 401},
         {"a fid that is no id", "GET", ctrl + "Command=Games_QuibblyGetFacts&fid=" + enc("1'--") + "&ftok=x", "", 401},
-        {"a lifetime value that is no number", "POST", cp, "Command=Games_ReportLTV&game=quibbly&numSessions=abc&numPurchases=0&purchaseAmount=0&numAdsViewed=0&numAdsClicked=0&gamesPlayed=0" + a, 400},
+        {"a lifetime value that is no number", "POST", cp,
+         "Command=Games_ReportLTV&game=quibbly&numSessions=abc&numPurchases=0&purchaseAmount=0&numAdsViewed=0&"
+         "numAdsClicked=0&gamesPlayed=0" +
+             a,
+         400},
         {"a wrong game", "POST", cp, "Command=Games_GetFriends&game=other" + a, 400},
         {"invalid UTF-8", "POST", cp, "Command=Games_NewUser" + a + "&fn=%C3%28", 400},
         {"a bad escape", "POST", cp, "Command=Games_NewUser" + a + "&fn=%G0", 400},
@@ -89,10 +102,12 @@ TEST(Hostile, EveryHostileRequestGetsAClearErrorAndChangesNothing) {
         {"delete=true", "POST", cp, "Command=Games_GetAppRequests&delete=true" + a, 400},
         {"deleting another's request", "DELETE", "/" + requestId + "?access_token=" + bob.login().token, "", 403},
         {"deleting an unknown request", "DELETE", "/424242?access_token=" + ada.login().token, "", 404},
-        {"a request to oneself", "POST", "/sandbox/apprequests?access_token=" + ada.login().token, "to=" + ada.id(), 400},
+        {"a request to oneself", "POST", "/sandbox/apprequests?access_token=" + ada.login().token, "to=" + ada.id(),
+         400},
         {"a request to nobody", "POST", "/sandbox/apprequests?access_token=" + ada.login().token, "message=hi", 400},
         {"a request to a stranger", "POST", "/sandbox/apprequests?access_token=" + ada.login().token, "to=999999", 400},
-        {"a request to ids with SQL", "POST", "/sandbox/apprequests?access_token=" + ada.login().token, "to=" + enc("1);DELETE FROM accounts;--"), 400},
+        {"a request to ids with SQL", "POST", "/sandbox/apprequests?access_token=" + ada.login().token,
+         "to=" + enc("1);DELETE FROM accounts;--"), 400},
         {"an empty login name", "POST", "/sandbox/login", "name=&app_id=", 400},
         {"a login name with a control character", "POST", "/sandbox/login", "name=Ada%0A&app_id=", 400},
         {"a login name of 65 characters", "POST", "/sandbox/login", "name=" + std::string(65, 'a'), 400},
@@ -109,7 +124,9 @@ TEST(Hostile, EveryHostileRequestGetsAClearErrorAndChangesNothing) {
     for (const auto& c : cases) {
         std::vector<std::pair<std::string, std::string>> headers;
         if (c.method == "POST")
-            headers.emplace_back("Content-Type", std::string(c.what) == "a text body" ? "text/plain" : "application/x-www-form-urlencoded");
+            headers.emplace_back("Content-Type", std::string(c.what) == "a text body"
+                                                     ? "text/plain"
+                                                     : "application/x-www-form-urlencoded");
         HttpClient client(world.port());
         Reply r = client.request(c.method, c.target, c.body, headers);
         ASSERT_TRUE(r.ok) << c.what;
@@ -177,7 +194,8 @@ TEST(Persistence, EverythingWrittenIsThereAfterARestart) {
     Player ada(world, "Ada Lovelace");
     Player bob(world, "Bob Stone");
     ada.command("Games_NewUser", ada.common());
-    ada.command("Games_QuibblySaveFacts", ada.common() + "&templateId=2&facts=I+have+been+to+Rome.&truths=1&facts=I+have+been+to+Oslo.&truths=0");
+    ada.command("Games_QuibblySaveFacts",
+                ada.common() + "&templateId=2&facts=I+have+been+to+Rome.&truths=1&facts=I+have+been+to+Oslo.&truths=0");
     bob.command("Games_QuibblyReportResults", bob.common() + "&playees=" + ada.id() + "&corrects=1");
     world.graph("POST", "/sandbox/apprequests", bob.login().token, "data=send.life&to=" + ada.id());
     const std::string dbPath = backend::Server::databasePath(world.dataDir() + "/data");

@@ -34,15 +34,20 @@ TEST(SandboxNetwork, MeGivesTheProfileFieldsOrJustTheAskedOnes) {
     ServerWorld world;
     auto ada = world.login("Ada Lovelace");
     json me = parse(world.graph("GET", "/me", ada.token));
-    EXPECT_EQ(me, (json{{"id", ada.id}, {"name", "Ada Lovelace"}, {"first_name", "Ada"}, {"last_name", "Lovelace"},
-                       {"locale", "en_US"}, {"gender", ""}}));
+    EXPECT_EQ(me, (json{{"id", ada.id},
+                        {"name", "Ada Lovelace"},
+                        {"first_name", "Ada"},
+                        {"last_name", "Lovelace"},
+                        {"locale", "en_US"},
+                        {"gender", ""}}));
     json some = parse(world.client().get("/me?fields=first_name%2Clocale&access_token=" + ada.token));
     EXPECT_EQ(some, (json{{"id", ada.id}, {"first_name", "Ada"}, {"locale", "en_US"}}));
 }
 
 TEST(SandboxNetwork, RefusedTokensAreOAuthErrorsWithCode190) {
     ServerWorld world;
-    for (const std::string& token : {std::string(""), std::string("0123456789abcdef0123456789abcdef"), std::string(300, 'a')}) {
+    for (const std::string& token :
+         {std::string(""), std::string("0123456789abcdef0123456789abcdef"), std::string(300, 'a')}) {
         Reply r = token.empty() ? world.client().get("/me") : world.graph("GET", "/me", token);
         EXPECT_EQ(r.status, 401);
         json e = parse(r)["error"];
@@ -84,15 +89,17 @@ TEST(SandboxNetwork, AppRequestsGetOneIdPerRecipientInOrderAndPostsAndPhotosAreS
     EXPECT_EQ(j["to"], (json{cy.id, bob.id}));
     EXPECT_NE(j["requests"][0], j["requests"][1]);
 
-    json post = parse(world.graph("POST", "/me/feed", ada.token, "message=Hi&link=http%3A%2F%2F127.0.0.1%2F&name=Quibbly"));
+    json post =
+        parse(world.graph("POST", "/me/feed", ada.token, "message=Hi&link=http%3A%2F%2F127.0.0.1%2F&name=Quibbly"));
     EXPECT_TRUE(post["post_id"].is_string());
     EXPECT_EQ(post["id"], post["post_id"]);
     std::string multipart =
         "--b0\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nMy quiz\r\n"
-        "--b0\r\nContent-Disposition: form-data; name=\"source\"; filename=\"fb_upload.jpg\"\r\n\r\n\xFF\xD8JPEG\r\n--b0--\r\n";
-    Reply photo = world.client().request("POST", "/me/photos", multipart,
-                                         {{"Authorization", "Bearer " + ada.token},
-                                          {"Content-Type", "multipart/form-data; boundary=b0"}});
+        "--b0\r\nContent-Disposition: form-data; name=\"source\"; "
+        "filename=\"fb_upload.jpg\"\r\n\r\n\xFF\xD8JPEG\r\n--b0--\r\n";
+    Reply photo = world.client().request(
+        "POST", "/me/photos", multipart,
+        {{"Authorization", "Bearer " + ada.token}, {"Content-Type", "multipart/form-data; boundary=b0"}});
     ASSERT_EQ(photo.status, 200) << photo.body;
     EXPECT_TRUE(parse(photo)["post_id"].is_string());
     EXPECT_NE(parse(photo)["post_id"], post["post_id"]);
@@ -133,8 +140,9 @@ TEST(SandboxFriends, AnAskedLifeComesBackAsAGiftAfterTheDelayOfTheServersClock) 
     ServerWorld world(120);
     Player ada(world, "Ada Lovelace");
     const std::string wren = "100001";  // the first sandbox friend, who plays
-    Reply r = world.graph("POST", "/sandbox/apprequests", ada.login().token,
-                          "message=Can+you+please+send+me+a+free+life%3F&title=Request+a+free+life&data=request.life&to=" + wren);
+    Reply r = world.graph(
+        "POST", "/sandbox/apprequests", ada.login().token,
+        "message=Can+you+please+send+me+a+free+life%3F&title=Request+a+free+life&data=request.life&to=" + wren);
     ASSERT_EQ(r.status, 200);
     auto inbox = [&] { return ada.command("Games_GetAppRequests", "&delete=false" + ada.common())["apprequests"]; };
     world.advanceSeconds(119);
@@ -165,10 +173,11 @@ TEST(SandboxFriends, AnInvitedFriendStartsPlayingAndTheQuizPlayerPlaysNewQuizzes
     ASSERT_EQ(invitable().size(), 1u);
     EXPECT_NE(invitable()[0]["id"], clementine);
 
-    json saved = ada.command("Games_QuibblySaveFacts", ada.common() +
-                                                           "&templateId=1&facts=I+have+been+to+Peru.&truths=0"
-                                                           "&facts=I+have+been+to+Chile.&truths=1&facts=I+have+been+to+Cuba.&truths=0"
-                                                           "&facts=I+have+been+to+Fiji.&truths=1");
+    json saved = ada.command("Games_QuibblySaveFacts",
+                             ada.common() +
+                                 "&templateId=1&facts=I+have+been+to+Peru.&truths=0"
+                                 "&facts=I+have+been+to+Chile.&truths=1&facts=I+have+been+to+Cuba.&truths=0"
+                                 "&facts=I+have+been+to+Fiji.&truths=1");
     ASSERT_EQ(saved["status"], 0);
     auto ownBoard = [&] { return ada.command("Games_QuibblyGetResults", ada.common(), "GET")["leaderboards"][0]; };
     EXPECT_TRUE(ownBoard()["entries"].empty());

@@ -9,13 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "backend/server.h"
-#include "support/test_world.h"
 #include "http_client.h"
+#include "support/test_world.h"
 
 namespace backend_test {
 
@@ -37,9 +36,10 @@ public:
         : m_now(startEpoch) {
         m_dataDir = tempDir("quibbly-server-test");
         m_settingsFile = m_dataDir + "/settings.json";
-        json settings{{"checkin", {{"ads_exit_chance", 7}, {"useSSL", true}}},
-                      {"sandbox",
-                       {{"lifeGiftDelaySeconds", delays}, {"inviteDelaySeconds", delays}, {"playDelaySeconds", delays}}}};
+        json settings{
+            {"checkin", {{"ads_exit_chance", 7}, {"useSSL", true}}},
+            {"sandbox",
+             {{"lifeGiftDelaySeconds", delays}, {"inviteDelaySeconds", delays}, {"playDelaySeconds", delays}}}};
         settings.update(more);
         std::ofstream(m_settingsFile) << settings.dump();
         start();

@@ -1,14 +1,15 @@
 // The pure parsers between raw request bytes and commands.
-#include <gtest/gtest.h>
-
 #include "backend/wire.h"
+
+#include <gtest/gtest.h>
 
 namespace backend {
 namespace {
 
 TEST(Wire, FormKeepsEveryPairInOrderWithDuplicatesAndDecodesAsTheGameEncodes) {
-    auto f = parseForm("Command=Games_QuibblySaveFacts&facts=I+have+been+to+Paris%2E&truths=1"
-                       "&facts=I+have+been+to+Paris%2E&truths=1&&facts=%E2%9C%93%0D%0A&truths=0&flag");
+    auto f = parseForm(
+        "Command=Games_QuibblySaveFacts&facts=I+have+been+to+Paris%2E&truths=1"
+        "&facts=I+have+been+to+Paris%2E&truths=1&&facts=%E2%9C%93%0D%0A&truths=0&flag");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->getAll("facts"),
               (std::vector<std::string>{"I have been to Paris.", "I have been to Paris.", "\xE2\x9C\x93\r\n"}));
@@ -33,10 +34,16 @@ TEST(Wire, BadEncodingsAndTooManyPairsAreRefused) {
 
 TEST(Wire, Utf8IsCheckedStrictly) {
     const std::pair<std::string, bool> cases[] = {
-        {"plain", true},          {"caf\xC3\xA9", true},         {"\xF0\x9F\x98\x80", true},
+        {"plain", true},
+        {"caf\xC3\xA9", true},
+        {"\xF0\x9F\x98\x80", true},
         {std::string("a\0b", 3), true},
-        {"\xC3", false},          {"\xC0\xAF", false},           {"\xED\xA0\x80", false},  // overlong, surrogate
-        {"\xF4\x90\x80\x80", false}, {"\xFF", false},            {"\x80", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},  // overlong, surrogate
+        {"\xF4\x90\x80\x80", false},
+        {"\xFF", false},
+        {"\x80", false},
     };
     for (const auto& [text, valid] : cases) EXPECT_EQ(isValidUtf8(text), valid) << text;
 }
@@ -48,8 +55,9 @@ TEST(Wire, CommandsComeFromTheQueryOfAGetOrTheFormBodyOfAPost) {
     EXPECT_EQ(c.name, "Games_QuibblyGetFacts");
     EXPECT_EQ(c.fields.get("fid"), std::string("1"));
 
-    RawRequest post{"POST", "/es/s/CP", "", {{"content-type", "application/x-www-form-urlencoded"}},
-                    "Command=Games_NewUser&fn=Ada", ""};
+    RawRequest post{
+        "POST", "/es/s/CP", "", {{"content-type", "application/x-www-form-urlencoded"}}, "Command=Games_NewUser&fn=Ada",
+        ""};
     c = parseCommand(post);
     ASSERT_TRUE(c.ok) << c.error;
     EXPECT_EQ(c.name, "Games_NewUser");
@@ -81,8 +89,10 @@ TEST(Wire, MultipartBodiesGiveTheirNamedParts) {
     EXPECT_EQ(f->get("message"), std::string("My score"));
     EXPECT_EQ(f->get("source"), std::string("\xFF\xD8\r\n\0\xFF\xD9", 7));
     EXPECT_FALSE(parseMultipart(body, "multipart/form-data"));
-    EXPECT_FALSE(parseMultipart("--XyZ\r\nContent-Disposition: form-data\r\n\r\nx\r\n--XyZ--", "multipart/form-data; boundary=XyZ"));
-    EXPECT_FALSE(parseMultipart("--XyZ\r\nContent-Disposition: form-data; name=a\r\n\r\nno end", "multipart/form-data; boundary=XyZ"));
+    EXPECT_FALSE(parseMultipart("--XyZ\r\nContent-Disposition: form-data\r\n\r\nx\r\n--XyZ--",
+                                "multipart/form-data; boundary=XyZ"));
+    EXPECT_FALSE(parseMultipart("--XyZ\r\nContent-Disposition: form-data; name=a\r\n\r\nno end",
+                                "multipart/form-data; boundary=XyZ"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Audio: the silent NullAudio (headless runs, tests) and the SDL_mixer mixer, run on SDL's
 // "dummy" audio driver so it needs no sound card. Nothing here waits for a sound to end:
 // completions are produced by stopping channels, which the mixer reports at once.
+#include "engine/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/audio.h"
 #include "engine/backends.h"
 
 namespace fs = std::filesystem;

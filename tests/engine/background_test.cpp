@@ -1,5 +1,7 @@
 // Background jobs: one at a time in posting order, off the game thread; their results come
 // back on the game thread only when the engine delivers them.
+#include "engine/background.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/background.h"
 #include "support/test_engine.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Command-line options, the configuration layers, and the packaged defaults.
+#include "engine/cli.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/cli.h"
 #include "engine/json_util.h"
 
 namespace {
@@ -120,7 +121,8 @@ TEST(ParseArgsTest, ServerPointsEveryHostAtOneServerAndOfflineStandsAlone) {
     EXPECT_FALSE(o.offline);
     nlohmann::json cfg;
     ASSERT_TRUE(engine::loadConfig("", o, cfg, error));
-    EXPECT_EQ(cfg, (nlohmann::json{{"commandServer", "127.0.0.1:8080"}, {"contentServer", "127.0.0.1:8080"},
+    EXPECT_EQ(cfg, (nlohmann::json{{"commandServer", "127.0.0.1:8080"},
+                                   {"contentServer", "127.0.0.1:8080"},
                                    {"facebookGraphServer", "127.0.0.1:8080"}}));
     o.contentServer = "127.0.0.1:9000";  // a specific flag still wins
     ASSERT_TRUE(engine::loadConfig("", o, cfg, error));
@@ -135,15 +137,16 @@ TEST(ParseArgsTest, ServerPointsEveryHostAtOneServerAndOfflineStandsAlone) {
                       std::initializer_list<const char*>{"--offline=yes"}}) {
         LaunchOptions bad;
         EXPECT_FALSE(parse(args, bad, error));
-        EXPECT_TRUE(error.find("--server") != std::string::npos || error.find("--offline") != std::string::npos) << error;
+        EXPECT_TRUE(error.find("--server") != std::string::npos || error.find("--offline") != std::string::npos)
+            << error;
     }
 }
 
 TEST(UsageTextTest, ListsEveryOption) {
     std::string usage = engine::usageText();
-    for (const char* flag : {"--headless", "--driver", "--documents", "--resources", "--config", "--command-server",
-                             "--content-server", "--server", "--offline", "--device", "--epoch", "--seed", "--window",
-                             "--help"}) {
+    for (const char* flag :
+         {"--headless", "--driver", "--documents", "--resources", "--config", "--command-server", "--content-server",
+          "--server", "--offline", "--device", "--epoch", "--seed", "--window", "--help"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
@@ -162,8 +165,9 @@ protected:
 };
 
 TEST_F(LoadConfigTest, LayersPackagedThenFileThenFlags) {
-    write(dir / "assets" / "config.json",
-          R"({"commandServer":"127.0.0.1:9","contentServer":"127.0.0.1:9","useSSL":false,"FB_API_KEY":"","nested":{"a":1,"b":2}})");
+    write(
+        dir / "assets" / "config.json",
+        R"({"commandServer":"127.0.0.1:9","contentServer":"127.0.0.1:9","useSSL":false,"FB_API_KEY":"","nested":{"a":1,"b":2}})");
     write(dir / "mine.json", R"({"contentServer":"content.local:8000","FB_API_KEY":"1234567890","nested":{"a":5}})");
     LaunchOptions o;
     o.configFile = (dir / "mine.json").string();
@@ -218,7 +222,8 @@ TEST(PackagedConfigTest, DefaultsAreLocalAndEmpty) {
     std::string error;
     ASSERT_TRUE(engine::loadConfig(QUIBBLY_ASSETS_DIR, o, cfg, error)) << error;
     EXPECT_EQ(cfg.value("useSSL", true), false);
-    for (const char* key : {"commandServer", "contentServer", "facebookGraphServer"}) EXPECT_EQ(cfg.value(key, "x"), "") << key;
+    for (const char* key : {"commandServer", "contentServer", "facebookGraphServer"})
+        EXPECT_EQ(cfg.value(key, "x"), "") << key;
     for (const char* key : {"FB_API_KEY", "APPLE_APP_ID", "GAMETHRIVE_APP_KEY", "GOOGLE_PROJECT_NUMBER", "sharing_url",
                             "APP_ONLINE_ICON", "SUPPORT_EMAIL", "APPLOVIN_SDK_KEY", "APPSFLYER_DEV_KEY",
                             "gameanalytics_gamekey", "gameanalytics_secretkey", "flurry_key_ios", "kiip_app_key_ios",
@@ -234,8 +239,9 @@ TEST(PackagedConfigTest, DefaultsAreLocalAndEmpty) {
 namespace {
 
 TEST_F(LoadConfigTest, AFileOverThePackagedDefaultsIsCheckedKeyByKeyInOneLine) {
-    write(dir / "assets" / "config.json",
-          R"({"commandServer":"127.0.0.1:9","useSSL":false,"FB_API_KEY":"","ACH_FB_FRIENDS_NUMBER":3,"nested":{"a":1}})");
+    write(
+        dir / "assets" / "config.json",
+        R"({"commandServer":"127.0.0.1:9","useSSL":false,"FB_API_KEY":"","ACH_FB_FRIENDS_NUMBER":3,"nested":{"a":1}})");
     struct Case {
         const char* file;
         const char* says;  // "" : accepted

@@ -1,7 +1,7 @@
 // The simulated device profiles that --device selects.
-#include <gtest/gtest.h>
-
 #include "engine/device.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

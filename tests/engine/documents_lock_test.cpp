@@ -1,4 +1,6 @@
 // The documents directory at start-up: usable or refused with one line, and one game at a time.
+#include "engine/documents_lock.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "engine/documents_lock.h"
 
 namespace {
 

@@ -145,12 +145,10 @@ TEST_F(DriverTest, ImagesListsFileBoundsAndOpacity) {
     e().display().newImage(&e().stage().overlay(), "images/missing.png", 10, 10);
     json r = cmd({{"cmd", "images"}});
     ASSERT_EQ(r["images"].size(), 2u);
-    EXPECT_EQ(r["images"][0], (json{{"file", "images/heart_86x68.png"},
-                                    {"x", 100},
-                                    {"y", 50},
-                                    {"width", 86},
-                                    {"height", 34},
-                                    {"alpha", 0.5}}));
+    EXPECT_EQ(
+        r["images"][0],
+        (json{
+            {"file", "images/heart_86x68.png"}, {"x", 100}, {"y", 50}, {"width", 86}, {"height", 34}, {"alpha", 0.5}}));
     EXPECT_EQ(r["images"][1]["file"], "images/missing.png");
 }
 

@@ -1,4 +1,6 @@
 // The scripted HTTP double and the recording wrapper, on the virtual clock.
+#include "support/fake_http.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "engine/clock.h"
-#include "support/fake_http.h"
 
 namespace {
 
@@ -201,7 +202,8 @@ TEST(RecordingHttpTest, RecordsEverythingAndPassesItOn) {
     req.body = "a=1";
     int calls = 0;
     http.request(req, [&](const HttpResponse& r) { calls += r.status == 200; });
-    http.download("http://x/pic", "/nonexistent/pic.png", [](const HttpResponse&) {}, 8000);
+    http.download(
+        "http://x/pic", "/nonexistent/pic.png", [](const HttpResponse&) {}, 8000);
     EXPECT_EQ(http.pendingCount(), 2u);
     http.poll();
     EXPECT_EQ(calls, 1);

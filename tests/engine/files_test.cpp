@@ -1,4 +1,6 @@
 // The documents and resources directories.
+#include "engine/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-
-#include "engine/files.h"
 
 namespace {
 
@@ -176,8 +176,10 @@ TEST(DefaultDocumentsDirTest, FollowsXdgDataHomeElseHome) {
     EXPECT_EQ(Files::defaultDocumentsDir(), "/home/player/.local/share/quibbly");
 
     if (oldXdg) ::setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
-    if (oldHome) ::setenv("HOME", oldHome->c_str(), 1);
-    else ::unsetenv("HOME");
+    if (oldHome)
+        ::setenv("HOME", oldHome->c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The curl backend against real servers on 127.0.0.1: every request ends in exactly one
 // completion with the right flags, downloads appear only when complete, cancel drops the
 // completion. Waiting is only ever on network I/O, through waitForActivity.
+#include "engine/http.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,7 +15,6 @@
 #include <sstream>
 
 #include "engine/backends.h"
-#include "engine/http.h"
 #include "support/local_http_server.h"
 
 namespace {
@@ -105,11 +106,8 @@ TEST_F(CurlHttpTest, RepliesGiveTheirStatusAndBodyOnce) {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
     const Case cases[] = {
-        {"/ok", 200, "hello"},
-        {"/missing", 404, "not here"},  // a non-2xx status is a reply, not a transport error
-        {"/empty", 200, ""},
-        {"/binary", 200, bytes},
-        {"/redirect-ok", 200, "hello"},
+        {"/ok", 200, "hello"}, {"/missing", 404, "not here"},  // a non-2xx status is a reply, not a transport error
+        {"/empty", 200, ""},   {"/binary", 200, bytes},       {"/redirect-ok", 200, "hello"},
     };
     for (const auto& c : cases) {
         Outcome o = get(server.url(c.path));
@@ -180,7 +178,8 @@ TEST_F(CurlHttpTest, PostSendsBodyAndHeadersAsGiven) {
     HttpRequest req;
     req.method = "POST";
     req.url = server.url("/echo");
-    req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept-Language", "en-US"}, {"X-Empty", ""}};
+    req.headers = {
+        {"Content-Type", "application/x-www-form-urlencoded"}, {"Accept-Language", "en-US"}, {"X-Empty", ""}};
     // Larger than curl's threshold for "Expect: 100-continue", and with bytes that need care.
     req.body = "Command=Save&data=" + std::string(2000, 'q') + "&x=%26%3D";
     http->request(req, record(o));
@@ -242,9 +241,7 @@ TEST_F(CurlHttpTest, FailedDownloadsLeaveNothingAndKeepAnOldFile) {
     const Case cases[] = {{"/missing", false, 404}, {"/truncated", true, 0}, {"/close", true, 0}};
     for (const auto& c : cases) {
         fs::path dest = dir / "offer.png";
-        {
-            std::ofstream(dest) << "old picture";
-        }
+        { std::ofstream(dest) << "old picture"; }
         Outcome o;
         http->download(server.url(c.path), dest.string(), record(o));
         ASSERT_TRUE(runUntil([&] { return o.calls > 0; })) << c.path;

@@ -1,10 +1,10 @@
 // JSON from untrusted text, MD5, and the way numbers are written.
+#include "engine/json_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "engine/json_util.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ TEST(ParseJsonTest, GarbageAndInvalidUtf8GiveNothing) {
         "{\"a\":1}x",
         "{'a':1}",
         "<html><body>502 Bad Gateway</body></html>",
-        "\"\xff\"",                        // a byte that is never UTF-8
-        "\"\xc0\xaf\"",                    // an overlong encoding of '/'
-        "\"\xed\xa0\x80\"",                // an encoded surrogate
-        "{\"name\":\"caf\xe9\"}",          // Latin-1, not UTF-8
-        std::string("\"a\0b\"", 5),        // a raw NUL inside a string
-        std::string(100000, '['),          // deep and unfinished
+        "\"\xff\"",                  // a byte that is never UTF-8
+        "\"\xc0\xaf\"",              // an overlong encoding of '/'
+        "\"\xed\xa0\x80\"",          // an encoded surrogate
+        "{\"name\":\"caf\xe9\"}",    // Latin-1, not UTF-8
+        std::string("\"a\0b\"", 5),  // a raw NUL inside a string
+        std::string(100000, '['),    // deep and unfinished
         "// comment\n{}",
     };
     for (const auto& text : cases) EXPECT_FALSE(engine::parseJson(text).has_value()) << text.substr(0, 40);
@@ -73,10 +73,10 @@ TEST(FormatNumberTest, WholeNumbersPlainOthersFourteenDigits) {
         {-0.0, "0"},
         {3, "3"},
         {-42, "-42"},
-        {75, "75"},                       // 50 * 1.5, a picture size
-        {1767225600, "1767225600"},       // epoch seconds
+        {75, "75"},                          // 50 * 1.5, a picture size
+        {1767225600, "1767225600"},          // epoch seconds
         {1767225600123.0, "1767225600123"},  // epoch milliseconds
-        {1e15, "1000000000000000"},       // whole, past where %.14g switches to an exponent
+        {1e15, "1000000000000000"},          // whole, past where %.14g switches to an exponent
         {0.5, "0.5"},
         {-2.25, "-2.25"},
         {1.0 / 3.0, "0.33333333333333"},
@@ -139,7 +139,7 @@ TEST(ParseJsonTest, TextNestedPastTheLimitIsRefused) {
         {"{\"celebs\":" + nested(100000, "[", "]", "") + "}", false},
         // Brackets inside strings, escaped quotes included, are text.
         {"[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]", true},
-        {nested(limit - 1, "[", "]", "\"\\\\\"") , true},
+        {nested(limit - 1, "[", "]", "\"\\\\\""), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::parseJson(c.text).has_value(), c.parses) << c.text.substr(0, 60);

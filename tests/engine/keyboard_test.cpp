@@ -17,7 +17,8 @@ struct Control {
     int taps = 0;
 };
 
-std::shared_ptr<Rect> control(TestEngine& t, Group* parent, double x, double y, int* taps, const std::string& label = "") {
+std::shared_ptr<Rect> control(TestEngine& t, Group* parent, double x, double y, int* taps,
+                              const std::string& label = "") {
     auto r = t.engine().display().newRect(parent, x, y, 40, 20);
     r->keyFocusable = true;
     r->keyLabel = label;
@@ -144,7 +145,8 @@ TEST(KeyboardTest, AnAlertTakesEveryKeyAndTheBackKeyPressesItsCancelButtonOnly) 
     };
     for (const auto& c : cases) {
         int result = -1;
-        AlertId id = native.showAlert("Exit Game", "Are you sure?", {"No", "Yes"}, [&](int i) { result = i; }, 1, 2);
+        AlertId id = native.showAlert(
+            "Exit Game", "Are you sure?", {"No", "Yes"}, [&](int i) { result = i; }, 1, 2);
         for (const auto& k : c.keys) key(t, k);
         EXPECT_EQ(result, c.expected) << c.keys.front();
         if (native.isAlertShowing(id)) native.cancelAlert(id);
@@ -161,7 +163,8 @@ TEST(KeyboardTest, AnAlertTakesEveryKeyAndTheBackKeyPressesItsCancelButtonOnly) 
     // The release of the back press that opened an alert does not close it.
     int result = -1;
     t.engine().injectKey(KeyEvent{"escape", "down"});
-    native.showAlert("Exit Game", "", {"No", "Yes"}, [&](int i) { result = i; }, 1, 2);
+    native.showAlert(
+        "Exit Game", "", {"No", "Yes"}, [&](int i) { result = i; }, 1, 2);
     t.engine().injectKey(KeyEvent{"escape", "up"});
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(native.isAlertShowing());

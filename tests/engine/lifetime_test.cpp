@@ -29,10 +29,12 @@ TEST_F(LifetimeTest, TimersOfAGoneOwnerAreCancelledThoseOfALiveOneFire) {
     auto gone = std::make_unique<Asker>();
     Asker live;
     int goneTicks = 0;
-    const TimerId once = engine().timers().after(100, [&] { gone->heard += "once"; }, gone->lifetime.owner());
-    const TimerId repeating =
-        engine().timers().performWithDelay(50, [&](const TimerEvent&) { ++goneTicks; }, 0, gone->lifetime.owner());
-    engine().timers().after(100, [&] { live.heard += "once"; }, live.lifetime.owner());
+    const TimerId once = engine().timers().after(
+        100, [&] { gone->heard += "once"; }, gone->lifetime.owner());
+    const TimerId repeating = engine().timers().performWithDelay(
+        50, [&](const TimerEvent&) { ++goneTicks; }, 0, gone->lifetime.owner());
+    engine().timers().after(
+        100, [&] { live.heard += "once"; }, live.lifetime.owner());
     te.advance(60);
     EXPECT_EQ(goneTicks, 1);
     gone.reset();
@@ -49,10 +51,12 @@ TEST_F(LifetimeTest, TimersOfAGoneOwnerAreCancelledThoseOfALiveOneFire) {
 TEST_F(LifetimeTest, RenewDropsWhatWasOwnedBeforeAndOwnsWhatComesAfter) {
     // A screen shown again: steps asked for by the earlier visit must not act on this one.
     Asker screen;
-    engine().timers().after(100, [&] { screen.heard += "first "; }, screen.lifetime.owner());
+    engine().timers().after(
+        100, [&] { screen.heard += "first "; }, screen.lifetime.owner());
     auto reply = screen.lifetime.bind([&](int n) { screen.heard += "reply" + std::to_string(n) + " "; });
     screen.lifetime.renew();
-    engine().timers().after(100, [&] { screen.heard += "second "; }, screen.lifetime.owner());
+    engine().timers().after(
+        100, [&] { screen.heard += "second "; }, screen.lifetime.owner());
     reply(1);
     te.advance(200);
     screen.lifetime.bind([&](int n) { screen.heard += "reply" + std::to_string(n) + " "; })(2);

@@ -108,10 +108,10 @@ TEST_F(NativeTest, OnlyWebAndMailAddressesReachTheOpener) {
     native().urlOpener = [&](const std::string& u) { reached.push_back(u); };
     const std::vector<std::string> opened = {"http://example.test/a", "HTTPS://example.test/b?x=1",
                                              "mailto:player@example.test", "MailTo:x@example.test?subject=Hi"};
-    const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert(1)", "ssh://host",
-                                              "quibbly-evil://x",   "mailto:",            "http:///nohost",
-                                              "https://a b",        "mailto:a\nb",        "-x http://a",
-                                              "",                   "steam://run/1",      "smb://host/share"};
+    const std::vector<std::string> refused = {
+        "file:///etc/passwd", "javascript:alert(1)", "ssh://host",  "quibbly-evil://x", "mailto:",
+        "http:///nohost",     "https://a b",         "mailto:a\nb", "-x http://a",      "",
+        "steam://run/1",      "smb://host/share"};
     for (const auto& u : opened) native().openURL(u);
     for (const auto& u : refused) native().openURL(u);
     EXPECT_EQ(reached, opened);

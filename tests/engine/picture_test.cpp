@@ -37,11 +37,19 @@ Bytes pngHead(uint32_t w, uint32_t h) {
 Bytes jpegHead(uint16_t w, uint16_t h, size_t app0Bytes = 14) {
     Bytes b(6 + app0Bytes + 19, 0);
     const size_t length = app0Bytes + 2;
-    const unsigned char start[] = {0xFF, 0xD8, 0xFF, 0xE0, static_cast<unsigned char>(length >> 8),
-                                   static_cast<unsigned char>(length & 0xFF)};
+    const unsigned char start[] = {
+        0xFF, 0xD8, 0xFF, 0xE0, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length & 0xFF)};
     std::copy(std::begin(start), std::end(start), b.begin());
-    const unsigned char sof[] = {0xFF, 0xC0, 0, 17, 8, static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h),
-                                 static_cast<unsigned char>(w >> 8), static_cast<unsigned char>(w), 3};
+    const unsigned char sof[] = {0xFF,
+                                 0xC0,
+                                 0,
+                                 17,
+                                 8,
+                                 static_cast<unsigned char>(h >> 8),
+                                 static_cast<unsigned char>(h),
+                                 static_cast<unsigned char>(w >> 8),
+                                 static_cast<unsigned char>(w),
+                                 3};
     std::copy(std::begin(sof), std::end(sof), b.begin() + static_cast<std::ptrdiff_t>(6 + app0Bytes));
     return b;
 }
@@ -51,9 +59,9 @@ TEST(ImageHeaders, SizesComeFromTheFirstBytes) {
     Bytes bmp(30, 0);
     bmp[0] = 'B';
     bmp[1] = 'M';
-    bmp[14] = 40;                                                      // BITMAPINFOHEADER
-    bmp[18] = 0x10;                                                    // width 16
-    bmp[22] = 0xF8, bmp[23] = 0xFF, bmp[24] = 0xFF, bmp[25] = 0xFF;    // height -8: top-down
+    bmp[14] = 40;                                                    // BITMAPINFOHEADER
+    bmp[18] = 0x10;                                                  // width 16
+    bmp[22] = 0xF8, bmp[23] = 0xFF, bmp[24] = 0xFF, bmp[25] = 0xFF;  // height -8: top-down
     Bytes cutPng = pngHead(10, 10);
     cutPng.resize(20);
     Bytes badIhdr = pngHead(10, 10);

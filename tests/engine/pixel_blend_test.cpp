@@ -96,7 +96,10 @@ struct Grid {
     std::string map() const {
         std::string s;
         for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 4; ++x) s += static_cast<char>(px[static_cast<size_t>(y * 4 + x)] & 0xff ? '0' + (px[static_cast<size_t>(y * 4 + x)] & 0xff) : '.');
+            for (int x = 0; x < 4; ++x)
+                s += static_cast<char>(px[static_cast<size_t>(y * 4 + x)] & 0xff
+                                           ? '0' + (px[static_cast<size_t>(y * 4 + x)] & 0xff)
+                                           : '.');
             s += '|';
         }
         return s;

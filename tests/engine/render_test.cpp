@@ -14,9 +14,9 @@
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "support/fake_http.h"
 #include "engine/headless/png_file.h"
 #include "engine/sdl/render_stats.h"
+#include "support/fake_http.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -298,11 +298,14 @@ TEST_P(RectPlacement, RedRectangleColoursTheRightPixels) {
     solidRect(hs, 100, 200, 40, 20, {1, 0, 0, 1});
     RgbaImage img = hs.shot();
     const double inset = 0.75, outside = 1.5;
-    for (auto [cx, cy] : {std::pair{100.0, 200.0}, {80 + inset, 190 + inset}, {120 - inset, 210 - inset},
-                          {80 + inset, 210 - inset}, {120 - inset, 190 + inset}})
+    for (auto [cx, cy] : {std::pair{100.0, 200.0},
+                          {80 + inset, 190 + inset},
+                          {120 - inset, 210 - inset},
+                          {80 + inset, 210 - inset},
+                          {120 - inset, 190 + inset}})
         EXPECT_EQ(hs.at(img, cx, cy), kRed) << cx << "," << cy;
-    for (auto [cx, cy] : {std::pair{80 - outside, 200.0}, {120 + outside, 200.0}, {100.0, 190 - outside},
-                          {100.0, 210 + outside}})
+    for (auto [cx, cy] :
+         {std::pair{80 - outside, 200.0}, {120 + outside, 200.0}, {100.0, 190 - outside}, {100.0, 210 + outside}})
         EXPECT_EQ(hs.at(img, cx, cy), kBlack) << cx << "," << cy;
 }
 
@@ -402,9 +405,17 @@ TEST(StageDrawing, TheScreenUnderADimIsKeptUntilSomethingUnderItChanges) {
     std::shared_ptr<Rect> added;
     const std::vector<Change> changes = {
         {"moved", [&] { mark->x = 100; }, 100, 50, dimmed(0, 128, 0)},
-        {"recoloured through the field", [&] { mark->fill = {0, 0, 1, 1}; }, 100, 50, dimmed(0, 0, 128)},
+        {"recoloured through the field",
+         [&] {
+             mark->fill = {0, 0, 1, 1};
+         },
+         100, 50, dimmed(0, 0, 128)},
         {"faded", [&] { mark->alpha = 0; }, 100, 50, dimmed(128, 0, 0)},
-        {"added", [&] { added = solidRect(hs, 200, 100, 20, 20, {1, 1, 1, 1}); }, 200, 100, dimmed(128, 128, 128)},
+        {"added",
+         [&] {
+             added = solidRect(hs, 200, 100, 20, 20, {1, 1, 1, 1});
+         },
+         200, 100, dimmed(128, 128, 128)},
         {"hidden", [&] { added->isVisible = false; }, 200, 100, dimmed(128, 0, 0)},
         {"text changed", [&] { label->setText("Changed text that is much longer"); }, 160, 200, dimmed(128, 0, 0)},
         {"under the dim made transparent", [&] { bg->alpha = 0; }, 160, 200, dimmed(0, 0, 0)},
@@ -740,7 +751,8 @@ TEST(TextDrawing, UnchangedTextsAreNotRasterisedAgain) {
 class Measurement : public ::testing::Test {
 protected:
     std::vector<std::string> lines;
-    std::unique_ptr<Backend> backend = makeHeadlessBackend(640, 960, [this](const std::string& l) { lines.push_back(l); });
+    std::unique_ptr<Backend> backend =
+        makeHeadlessBackend(640, 960, [this](const std::string& l) { lines.push_back(l); });
     TextMeasurer& m = backend->textMeasurer();
 };
 

@@ -21,8 +21,7 @@ public:
     LoggingScene(std::string name, Log& log, std::function<void(const std::string& phase)> hook = {})
         : m_name(std::move(name)), m_log(log), m_hook(std::move(hook)) {}
     void create(Group& view, const nlohmann::json& params) override {
-        m_log.lines.push_back(m_name + ".create " + params.value("mode", "-") +
-                              (view.isVisible ? "" : " (hidden)"));
+        m_log.lines.push_back(m_name + ".create " + params.value("mode", "-") + (view.isVisible ? "" : " (hidden)"));
         if (m_hook) m_hook("create");
         m_log.lines.push_back(m_name + ".create done");
     }
@@ -66,10 +65,9 @@ TEST_F(SceneTest, PhasesInOrderAndEachSceneCreatedOnce) {
     scenes.gotoScene("title");
     scenes.gotoScene("game", {{"mode", "friend"}});
     EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "title.create -", "title.create done", "title.show -", "title.show done",
-                             "title.hide", "game.create celeb", "game.create done", "game.show celeb",
-                             "game.show done", "game.hide", "title.show -", "title.show done", "title.hide",
-                             "game.show friend", "game.show done"}));
+                             "title.create -", "title.create done", "title.show -", "title.show done", "title.hide",
+                             "game.create celeb", "game.create done", "game.show celeb", "game.show done", "game.hide",
+                             "title.show -", "title.show done", "title.hide", "game.show friend", "game.show done"}));
     EXPECT_EQ(created, 2);
     EXPECT_EQ(scenes.currentSceneName(), "game");
     EXPECT_EQ(scenes.overlaySceneName(), "");
@@ -113,8 +111,7 @@ TEST_F(SceneTest, ChangeAskedForInsideAPhaseRunsAfterThatPhaseReturns) {
     scenes.gotoScene("loader");
     EXPECT_EQ(log.lines, (std::vector<std::string>{"loader.create -", "loader.create done", "loader.show -",
                                                    "loader.show done", "loader.hide", "title.create from loader",
-                                                   "title.create done", "title.show from loader",
-                                                   "title.show done"}));
+                                                   "title.create done", "title.show from loader", "title.show done"}));
     EXPECT_EQ(scenes.currentSceneName(), "title");
 }
 

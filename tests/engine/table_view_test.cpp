@@ -1,6 +1,8 @@
 // The scrolling list view: rows made on demand, presses and taps against drags, flings and
 // the bounce at the ends on the virtual clock, the wheel, position read and restore, and the
 // clip (drawn pixels, touches, the driver's texts).
+#include "engine/table_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "engine/headless/png_file.h"
-#include "engine/table_view.h"
 #include "support/test_engine.h"
 
 using namespace engine;
@@ -31,8 +32,8 @@ struct ListWorld {
         o.height = 300;
         o.onRowRender = [this](RowRenderEvent& ev) {
             rendered.push_back(ev.index);
-            auto t = te.engine().display().newText(&ev.view, "row " + std::to_string(ev.index), 20, ev.height / 2, "",
-                                                   16);
+            auto t =
+                te.engine().display().newText(&ev.view, "row " + std::to_string(ev.index), 20, ev.height / 2, "", 16);
             t->anchorX = 0;
         };
         o.onRowTouch = [this](RowTouchEvent& ev) { touches.emplace_back(ev.index, ev.phase); };
@@ -282,10 +283,10 @@ TEST(TableView, ClipsDrawingTouchesAndTextsToItsWindow) {
     auto at = [&](double cx, double cy) { return img->at(static_cast<int>(cx * 2), static_cast<int>(cy * 2)); };
     const RgbaPixel black{0, 0, 0, 255};
     EXPECT_EQ(at(160, 395), (RgbaPixel{255, 0, 0, 255}));  // inside: the row's colour
-    EXPECT_EQ(at(160, 405), black);                         // below the window: nothing
-    EXPECT_EQ(at(5, 200), black);                           // left of the window
+    EXPECT_EQ(at(160, 405), black);                        // below the window: nothing
+    EXPECT_EQ(at(5, 200), black);                          // left of the window
     EXPECT_EQ(at(110, 398), (RgbaPixel{0, 255, 0, 255}));  // the box above the edge
-    EXPECT_EQ(at(110, 402), black);                         // and not below it
+    EXPECT_EQ(at(110, 402), black);                        // and not below it
     for (double x = 232; x < 268; x += 2) EXPECT_EQ(at(x, 403), black) << "heart drawn below the window at " << x;
     EXPECT_FALSE(w.te.hasText("cut away"));
 

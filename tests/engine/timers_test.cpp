@@ -109,7 +109,12 @@ TEST_F(TimersTest, ZeroDelayTimerFiresOnTheNextFrame) {
 
 TEST_F(TimersTest, RepeatingTimersFireTheirCountAtEvenSpacing) {
     std::vector<std::pair<int, int64_t>> fired;
-    timers().performWithDelay(100, [&](const TimerEvent& ev) { fired.push_back({ev.count, now()}); }, 3);
+    timers().performWithDelay(
+        100,
+        [&](const TimerEvent& ev) {
+            fired.push_back({ev.count, now()});
+        },
+        3);
     te.advance(1000);
     EXPECT_EQ(fired, (std::vector<std::pair<int, int64_t>>{{1, 100}, {2, 200}, {3, 300}}));
     EXPECT_EQ(timers().pendingCount(), 0u);
@@ -131,7 +136,8 @@ TEST_F(TimersTest, EndlessRepeatStopsWhenItCancelsItself) {
 
 TEST_F(TimersTest, RepeatFasterThanTheFrameRateStillFiresAtEveryDueTime) {
     std::vector<int64_t> at;
-    timers().performWithDelay(5, [&](const TimerEvent&) { at.push_back(now()); }, 4);
+    timers().performWithDelay(
+        5, [&](const TimerEvent&) { at.push_back(now()); }, 4);
     te.advance(17);
     EXPECT_EQ(at, (std::vector<int64_t>{5, 10, 15}));
     te.advance(17);

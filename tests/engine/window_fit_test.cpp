@@ -1,11 +1,11 @@
 // Where the window opens: fitted to the screen, scaled for its DPI, remembered.
+#include "engine/window_fit.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "engine/window_fit.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST(WindowFitTest, TheFirstWindowFitsTheUsableAreaWithItsShapeAndRoomForATitleB
     };
     for (const auto& c : cases) {
         ScreenRect r = engine::fitWindow(c.usable, engine::dpiScale(c.dpi), c.wantW, c.wantH);
-        EXPECT_EQ(r, c.expected) << c.usable.w << "x" << c.usable.h << " -> " << r.x << "," << r.y << " " << r.w
-                                 << "x" << r.h;
+        EXPECT_EQ(r, c.expected) << c.usable.w << "x" << c.usable.h << " -> " << r.x << "," << r.y << " " << r.w << "x"
+                                 << r.h;
         EXPECT_GE(r.y, c.usable.y) << "the top row is on the screen";
         EXPECT_LE(r.y + r.h, c.usable.y + c.usable.h);
         EXPECT_NEAR(double(r.w) / r.h, double(c.wantW) / c.wantH, 0.01);
@@ -62,7 +62,8 @@ TEST(WindowFitTest, ARememberedPlaceComesBackOnlyWhileItLiesOnAScreen) {
     EXPECT_TRUE(back->fullscreen);
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    for (const char* bad : {"", "[]", "{\"x\":1,\"y\":2,\"width\":3}", "{\"x\":1,\"y\":2,\"width\":\"3\",\"height\":4}"}) {
+    for (const char* bad :
+         {"", "[]", "{\"x\":1,\"y\":2,\"width\":3}", "{\"x\":1,\"y\":2,\"width\":\"3\",\"height\":4}"}) {
         std::ofstream(path) << bad;
         EXPECT_FALSE(engine::readPlacement(path)) << bad;
     }

@@ -15,7 +15,7 @@ namespace {
 class ButtonsTest : public ::testing::Test {
 protected:
     kittest::KitWorld w;
-    std::vector<int64_t> clicks;     // times the action ran
+    std::vector<int64_t> clicks;  // times the action ran
     std::vector<int64_t> longPresses;
     kit::ButtonPtr button;
 
@@ -26,7 +26,8 @@ protected:
     }
     kit::ButtonPtr make(kit::ButtonOptions o = {}) {
         o.group = &w.eng().stage().scenes();
-        auto b = w.buttons.newPlainText("Go", [this]() { clicks.push_back(w.now()); }, o);
+        auto b = w.buttons.newPlainText(
+            "Go", [this]() { clicks.push_back(w.now()); }, o);
         b->x = 160;
         b->y = 240;
         return b;
@@ -68,7 +69,8 @@ TEST_F(ButtonsTest, AShortTapActs30msAfterTheRelease) {
 
 TEST_F(ButtonsTest, ALongerPressActsOnTheNextFrame) {
     uint64_t actedInFrame = 0;
-    button = w.buttons.newPlainText("Go", [&]() { actedInFrame = w.eng().frameNumber(); }, inScene());
+    button = w.buttons.newPlainText(
+        "Go", [&]() { actedInFrame = w.eng().frameNumber(); }, inScene());
     button->x = 160;
     button->y = 240;
     down();
@@ -138,7 +140,8 @@ TEST(Buttons, TheFirstPressOfARunIsNeverTooSoon) {
     int clicks = 0;
     kit::ButtonOptions o;
     o.group = &te.engine().stage().scenes();
-    auto b = buttons.newPlainText("Start", [&] { ++clicks; }, o);
+    auto b = buttons.newPlainText(
+        "Start", [&] { ++clicks; }, o);
     b->x = 160;
     b->y = 240;
     te.advance(40);  // well inside the first double-tap window of the run
@@ -383,7 +386,8 @@ TEST_F(ButtonsTest, ImageButtons) {
     o.fixedHeight = 40;
     o.text = "Label";
     o.group = &w.eng().stage().scenes();
-    auto b = w.buttons.newGraphical("images/sound_on_pimsel_120.png", [this]() { clicks.push_back(w.now()); }, o);
+    auto b = w.buttons.newGraphical(
+        "images/sound_on_pimsel_120.png", [this]() { clicks.push_back(w.now()); }, o);
     b->x = 160;
     b->y = 240;
     auto img = b->imageObject();
@@ -409,7 +413,8 @@ TEST_F(ButtonsTest, ImageButtons) {
     kit::ButtonOptions po = inScene();
     po.fixedWidth = 60;
     po.fixedHeight = 40;
-    auto plain = w.buttons.newGraphical("images/sound_on_pimsel_120.png", [this]() { clicks.push_back(w.now()); }, po);
+    auto plain = w.buttons.newGraphical(
+        "images/sound_on_pimsel_120.png", [this]() { clicks.push_back(w.now()); }, po);
     plain->x = 60;
     plain->y = 60;
     EXPECT_FALSE(plain->labelObject());
@@ -428,7 +433,8 @@ TEST_F(ButtonsTest, TheLongPressSlotIsSharedAndAReleaseCancelsWhateverIsInIt) {
     button = make(o);
     kit::ButtonOptions oo = inScene();
     oo.fnLongPress = [this]() { longPresses.push_back(-1); };
-    auto other = w.buttons.newPlainText("Other", [this]() { clicks.push_back(-1); }, oo);
+    auto other = w.buttons.newPlainText(
+        "Other", [this]() { clicks.push_back(-1); }, oo);
     other->x = 160;
     other->y = 100;
     // Second finger on the other button: its timer replaces the first in the slot.

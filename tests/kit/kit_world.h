@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "support/test_engine.h"
 #include "kit/buttons.h"
 #include "kit/colors.h"
 #include "kit/fonts.h"
@@ -12,12 +11,13 @@
 #include "kit/popups.h"
 #include "kit/saver.h"
 #include "kit/screen.h"
-#include "kit/widget_skin.h"
 #include "kit/sounds.h"
 #include "kit/string_extensions.h"
 #include "kit/toast.h"
 #include "kit/utils.h"
 #include "kit/utils_random.h"
+#include "kit/widget_skin.h"
+#include "support/test_engine.h"
 
 namespace kittest {
 

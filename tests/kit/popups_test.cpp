@@ -17,7 +17,8 @@ struct Popped {
 
 class TestPopup : public kit::Popup {
 public:
-    TestPopup(kittest::KitWorld& w, std::string type, std::vector<Popped>& log) : m_w(w), m_type(std::move(type)), m_log(log) {
+    TestPopup(kittest::KitWorld& w, std::string type, std::vector<Popped>& log)
+        : m_w(w), m_type(std::move(type)), m_log(log) {
         group = w.eng().display().newGroup(&w.eng().stage().overlay());
         auto r = w.eng().display().newRect(group.get(), 160, 240, 100, 100);
         r->takesAllTouches = true;
@@ -224,7 +225,8 @@ TEST_F(PopupsTest, TheDialogIsModal) {
     int beneath = 0;
     kit::ButtonOptions bo;
     bo.group = &w.eng().stage().scenes();
-    auto under = w.buttons.newPlainText("Under", [&] { ++beneath; }, bo);
+    auto under = w.buttons.newPlainText(
+        "Under", [&] { ++beneath; }, bo);
     under->x = 160;
     under->y = 60;
     kit::MessageDialogOptions o;
@@ -245,7 +247,8 @@ TEST_F(PopupsTest, LayoutCentresTheContentInTheBox) {
     const double spacing = 16 + 2;
     // Box: content width + margin; height from the cursor.
     EXPECT_NEAR(d->bg->width(), d->content->width() + 20, 1e-9);
-    const double cursorEnd = 240 + d->title->height() + spacing + d->text->height() + spacing / 2 + d->okButton->height();
+    const double cursorEnd =
+        240 + d->title->height() + spacing + d->text->height() + spacing / 2 + d->okButton->height();
     EXPECT_NEAR(d->bg->height(), cursorEnd - 240 + 20, 1e-9);
     EXPECT_EQ(d->bg->x, 160);
     EXPECT_EQ(d->bg->y, 240);

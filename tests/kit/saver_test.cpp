@@ -1,7 +1,7 @@
 #include "kit/saver.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -304,9 +304,9 @@ TEST_F(SaverTest, ACrashDuringTheFirstSaveLeavesNothingOrTheRecord) {
 TEST_F(SaverTest, LoadFinishesAPairThatACrashLeftHalfInPlace) {
     const json a = {{"v", "old"}}, b = {{"v", "new"}};
     const std::string ta = engine::toJson(a), tb = engine::toJson(b);
-    write("h.txt", tb);                                 // the new data is in place
-    write("__h.txt", kit::Saver::digestOf(ta));         // beside the old digest
-    write("__h.txt~new", kit::Saver::digestOf(tb));     // the new digest was not yet renamed
+    write("h.txt", tb);                              // the new data is in place
+    write("__h.txt", kit::Saver::digestOf(ta));      // beside the old digest
+    write("__h.txt~new", kit::Saver::digestOf(tb));  // the new digest was not yet renamed
     EXPECT_EQ(saver.Load("h.txt"), b);
     EXPECT_EQ(read("__h.txt"), kit::Saver::digestOf(tb));
     EXPECT_EQ(files(), (std::vector<std::string>{"__h.txt", "h.txt"}));

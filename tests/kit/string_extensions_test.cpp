@@ -18,8 +18,12 @@ struct TextCase {
 
 TEST(StringExtensions, Trim) {
     const TextCase cases[] = {
-        {"  a  ", "a"},          {"   ", ""},          {"", ""},
-        {"\t\n\r\v\fa b\f\v\r\n\t", "a b"}, {"a", "a"}, {" x\ny ", "x\ny"},
+        {"  a  ", "a"},
+        {"   ", ""},
+        {"", ""},
+        {"\t\n\r\v\fa b\f\v\r\n\t", "a b"},
+        {"a", "a"},
+        {" x\ny ", "x\ny"},
         {std::string("\0a\0", 3), std::string("\0a\0", 3)},  // NUL is no white space
     };
     for (const auto& c : cases) EXPECT_EQ(StringExtensions::trim(c.in), c.out) << "[" << c.in << "]";
@@ -153,9 +157,7 @@ TEST(StringExtensions, StartsWithIsByteForByteNotAPattern) {
 
 TEST(StringExtensions, QuarnHash) {
     const TextCase cases[] = {
-        {"abc", "638.55618134518"},
-        {"", "0"},
-        {"a", "97"},  // one byte at position 1: a whole number, no decimal point
+        {"abc", "638.55618134518"}, {"", "0"}, {"a", "97"},  // one byte at position 1: a whole number, no decimal point
     };
     for (const auto& c : cases) EXPECT_EQ(StringExtensions::getQuarnHash(c.in), c.out) << c.in;
     // Bytes above 127 count as 0..255, not as negative chars.

@@ -177,7 +177,6 @@ TEST(Toast, InvalidUtf8AndNulTextsDoNotCrash) {
     EXPECT_TRUE(w.eng().screenshot(w.te.documentsDir() + "/toast.png", err)) << err;
 }
 
-
 TEST(Log, NineteenthLineGoesBackToTheTopSlot) {
     KitWorld w;
     std::vector<std::shared_ptr<engine::Group>> lines;

@@ -64,8 +64,8 @@ TEST_F(WrapTest, AWordWiderThanTheWidthStandsAloneAndTheRestContinues) {
     const double maxWidth = std::max(m().lineWidth(font, 20, "tiny"), m().lineWidth(font, 20, "more words")) + 1;
     ASSERT_GT(m().lineWidth(font, 20, longWord), maxWidth);
     ASSERT_GT(m().lineWidth(font, 20, "tiny " + longWord), maxWidth);
-    auto g = w.utils.newTextWithWrap(nullptr, "tiny " + longWord + " more words", maxWidth, 7, 20, 24,
-                                     kit::Colors::black);
+    auto g =
+        w.utils.newTextWithWrap(nullptr, "tiny " + longWord + " more words", maxWidth, 7, 20, 24, kit::Colors::black);
     EXPECT_EQ(texts(*g), (std::vector<std::string>{"tiny", longWord, "more words"}));
 }
 
@@ -212,7 +212,7 @@ TEST(Utils, Geometry) {
     auto x = Utils::intersection({0, 0}, {10, 10}, {0, 10}, {10, 0});
     ASSERT_TRUE(x);
     EXPECT_DOUBLE_EQ(x->x, 5);
-    EXPECT_FALSE(Utils::intersection({0, 0}, {1, 1}, {0, 1}, {1, 2}));    // parallel
+    EXPECT_FALSE(Utils::intersection({0, 0}, {1, 1}, {0, 1}, {1, 2}));   // parallel
     EXPECT_FALSE(Utils::intersection({0, 0}, {1, 1}, {5, 0}, {6, -1}));  // lines cross off the segments
     EXPECT_TRUE(Utils::intersectRect(0, 10, 0, 10, 10, 20, 10, 20));     // touching edges
     EXPECT_FALSE(Utils::intersectRect(0, 10, 0, 10, 11, 20, 0, 10));

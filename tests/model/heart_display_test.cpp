@@ -4,9 +4,9 @@
 
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::HeartWidgetOptions;
 using quibbly::testing::TestWorld;
-using nlohmann::json;
 
 namespace {
 

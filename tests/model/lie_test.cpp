@@ -14,13 +14,13 @@
 #include "kit/string_extensions.h"
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::Lie;
 using quibbly::LieCatalogue;
 using quibbly::TYPE_CELEB;
 using quibbly::TYPE_FRIEND;
 using quibbly::testing::TestWorld;
 using quibbly::testing::TestWorldOptions;
-using nlohmann::json;
 
 namespace {
 
@@ -172,8 +172,8 @@ TEST_F(Catalogue, TheSameNameAndTextMakeOneIdListedTwiceUntilIdentified) {
 }
 
 TEST_F(Catalogue, FriendsIdsUseTheNameNotTheSocialId) {
-    game->person.buildFriends(json::array({json{{"name", "Bob"}, {"id", "55"}, {"truths", {"a", "b"}}, {"lies", {"l"}}}}),
-                              json::array());
+    game->person.buildFriends(
+        json::array({json{{"name", "Bob"}, {"id", "55"}, {"truths", {"a", "b"}}, {"lies", {"l"}}}}), json::array());
     ASSERT_EQ(game->lie.friendLiesNotYetIdentified.size(), 1u);
     const Lie& l = game->lie.friendLiesNotYetIdentified[0];
     EXPECT_EQ(l.personId, "55");
@@ -221,8 +221,8 @@ TEST_F(Catalogue, AStaleLieIsFoundByIdAndAnUnlistedOneChangesNothing) {
 
 TEST_F(Catalogue, MarkingSavesCountsAndSurvivesARestart) {
     celebs(json::array({json{{"name", "A"}, {"truths", {"t1", "t2"}}, {"lies", {"1", "2"}}}}));
-    game->person.buildFriends(
-        json::array({json{{"name", "F"}, {"id", "f"}, {"truths", {"a", "b"}}, {"lies", {"x"}}}}), json::array());
+    game->person.buildFriends(json::array({json{{"name", "F"}, {"id", "f"}, {"truths", {"a", "b"}}, {"lies", {"x"}}}}),
+                              json::array());
     Lie c = list()[0], f = game->lie.friendLiesNotYetIdentified[0];
     game->lie.markAsIdentified(c);
     game->lie.markAsIdentified(f);

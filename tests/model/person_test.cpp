@@ -9,11 +9,11 @@
 #include "model/content_cache.h"
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::Person;
 using quibbly::TYPE_CELEB;
 using quibbly::TYPE_FRIEND;
 using quibbly::testing::TestWorld;
-using nlohmann::json;
 
 namespace {
 
@@ -100,9 +100,9 @@ TEST_F(People, AttributionFollowsThePictureHost) {
 }
 
 TEST_F(People, ALaterRecordWithTheSameIdReplacesTheEarlier) {
-    game->person.buildCelebs(json::array({json{{"name", "Same"}, {"truths", {"old"}}},
-                                          json{{"name", " Same "}, {"truths", {"new"}}},
-                                          json{{"name", "Other"}, {"fid", "7"}}, json{{"name", "Third"}, {"fid", "7"}}}));
+    game->person.buildCelebs(
+        json::array({json{{"name", "Same"}, {"truths", {"old"}}}, json{{"name", " Same "}, {"truths", {"new"}}},
+                     json{{"name", "Other"}, {"fid", "7"}}, json{{"name", "Third"}, {"fid", "7"}}}));
     ASSERT_EQ(game->person.celebs.size(), 2u);
     EXPECT_EQ(game->person.celebs.at("Same").truths, std::vector<std::string>{"new"});
     EXPECT_EQ(game->person.celebs.at("7").name, "Third");
@@ -152,7 +152,10 @@ TEST_F(People, ALargeBuildMakesTheMapAndListsOfTheEntriesAddedOneByOne) {
 TEST_F(People, ARebuildKeepsNothingOfTheRecordsBefore) {
     auto& person = game->person;
     person.buildCelebs(json::array({
-        json{{"name", "Ann"}, {"fid", "1"}, {"picurl", "https://pbs.twimg.com/a.jpg"}, {"truths", {"a", "b", "c"}},
+        json{{"name", "Ann"},
+             {"fid", "1"},
+             {"picurl", "https://pbs.twimg.com/a.jpg"},
+             {"truths", {"a", "b", "c"}},
              {"lies", {"x", "y"}}},
         json{{"name", "Ben"}, {"fid", "2"}, {"truths", {"d"}}},
         json{{"name", "Cy"}, {"truths", {"e", "f"}}, {"lies", {"z"}}},
@@ -444,8 +447,8 @@ TEST(PeopleInTheBackground, AReplyGivesTheListsAndCacheOfABuildOnTheGameThread) 
         for (size_t i = 0; i < entries.size(); i += 4) {
             const auto& e = entries[i];
             if (e.contains("lies") && !e["lies"].empty())
-                ids.push_back(quibbly::LieCatalogue::generateId(kit::StringExtensions::trim(e["name"].get<std::string>()),
-                                                                e["lies"][0].get<std::string>()));
+                ids.push_back(quibbly::LieCatalogue::generateId(
+                    kit::StringExtensions::trim(e["name"].get<std::string>()), e["lies"][0].get<std::string>()));
         }
         const json lieFile{{"identifiedLies", ids}};
         threaded.writeSave("lie.txt", lieFile);

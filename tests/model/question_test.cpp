@@ -5,11 +5,11 @@
 
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::Question;
 using quibbly::TYPE_CELEB;
 using quibbly::TYPE_FRIEND;
 using quibbly::testing::TestWorld;
-using nlohmann::json;
 
 namespace {
 
@@ -65,8 +65,7 @@ TEST_F(Questions, WrongAnswersCountThenACorrectOneEndsTheQuestion) {
     EXPECT_EQ(saved.lie, q.lie);
     EXPECT_EQ(saved.answer, q.answer);
 
-    again.person.buildCelebs(
-        json::array({json{{"name", "Ann"}, {"truths", {"A", "B", "C"}}, {"lies", {"L1", "L2"}}}}));
+    again.person.buildCelebs(json::array({json{{"name", "Ann"}, {"truths", {"A", "B", "C"}}, {"lies", {"L1", "L2"}}}}));
     again.question.answered(saved, true);
     EXPECT_FALSE(again.question.savedData.currentQuestion);
     EXPECT_EQ(world.readSave("question.txt"), json::object());

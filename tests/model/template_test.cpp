@@ -6,10 +6,10 @@
 #include "engine/json_util.h"
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::Template;
 using quibbly::testing::TestWorld;
 using quibbly::testing::TestWorldOptions;
-using nlohmann::json;
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The sandbox game network: who is signed in, what it keeps across runs, and its
 // achievements and leaderboard views (engine-drawn sheets closed with Done or the back key).
+#include "platform/game_network.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "support/test_engine.h"
-#include "platform/game_network.h"
 
 namespace quibbly {
 namespace {

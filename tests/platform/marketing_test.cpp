@@ -54,7 +54,8 @@ TEST(Attribution, APlugInThatCannotBeLoadedIsReportedOnceOnScreen) {
     auto& g = bootWithSettings(w, json{{"appsflyer_turned_on", true}});
     EXPECT_FALSE(g.appsflyer_utils.initialised());
     int shown = 0;
-    for (const auto& t : w.texts()) shown += t.find("ERROR: appsflyer_utils: appsFlyer could not be loaded") != std::string::npos;
+    for (const auto& t : w.texts())
+        shown += t.find("ERROR: appsflyer_utils: appsFlyer could not be loaded") != std::string::npos;
     EXPECT_EQ(shown, 1);
 }
 
@@ -97,13 +98,15 @@ TEST(Push, TagsPurchasesAndTheDefaultAlerts) {
 TEST(Rewards, KiipCountersAtTheEndOfTheirRangeSaturate) {
     TestWorld w;
     w.writeSave("kiip.txt", json{{"numMomentsSaved", INT64_MAX}, {"numRewardsShown", INT64_MAX}});
-    auto& g = bootWithSettings(w, json{{"kiip_turned_on", true}, {"kiip_app_key_ios", "K"}, {"kiip_app_secret_ios", "S"}});
+    auto& g =
+        bootWithSettings(w, json{{"kiip_turned_on", true}, {"kiip_app_key_ios", "K"}, {"kiip_app_secret_ios", "S"}});
     ASSERT_EQ(w.rewards->inits.size(), 1u);
     w.rewards->initListener("", "valid");
     ASSERT_TRUE(g.kiip_utils.ready());
     g.kiip_utils.saveMoment("m", 2);
     w.rewards->momentListener("rewardShown");
-    EXPECT_EQ(g.kiip_utils.savedData, (json{{"numMomentsSaved", engine::kMaxSavedWhole}, {"numRewardsShown", engine::kMaxSavedWhole}}));
+    EXPECT_EQ(g.kiip_utils.savedData,
+              (json{{"numMomentsSaved", engine::kMaxSavedWhole}, {"numRewardsShown", engine::kMaxSavedWhole}}));
 }
 
 TEST(Rewards, KiipStartsOnlyWhenSwitchedOnAndValidThenCountsMoments) {
@@ -115,7 +118,8 @@ TEST(Rewards, KiipStartsOnlyWhenSwitchedOnAndValidThenCountsMoments) {
     EXPECT_EQ(off.readSave("kiip.txt"), (json{{"numMomentsSaved", 0}, {"numRewardsShown", 0}})) << "saved at load";
 
     TestWorld w;
-    auto& g = bootWithSettings(w, json{{"kiip_turned_on", true}, {"kiip_app_key_ios", "K"}, {"kiip_app_secret_ios", "S"}});
+    auto& g =
+        bootWithSettings(w, json{{"kiip_turned_on", true}, {"kiip_app_key_ios", "K"}, {"kiip_app_secret_ios", "S"}});
     ASSERT_EQ(w.rewards->inits.size(), 1u);
     EXPECT_EQ(w.rewards->inits[0], (json{{"testMode", false}, {"appKey", "K"}, {"appSecret", "S"}}));
     w.rewards->initListener("ok", "invalid");

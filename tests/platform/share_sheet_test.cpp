@@ -1,15 +1,16 @@
 // The desktop sandbox of the share sheet and of the mail and text-message windows: it shows
 // exactly what would be sent, and only "Send" sends it.
+#include "platform/share_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "engine/json_util.h"
-#include "support/test_engine.h"
 #include "platform/mail.h"
-#include "platform/share_sheet.h"
 #include "platform/sms.h"
+#include "support/test_engine.h"
 
 namespace quibbly {
 namespace {

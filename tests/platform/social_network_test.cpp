@@ -1,6 +1,8 @@
 // The desktop sandbox of the social network against a scripted network: the login sheet and
 // its saved session (kept until the network refuses the token), the requests and feed
 // dialogs with their reply texts, and graph requests, on the wire of the sandbox network.
+#include "platform/social_network.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +10,6 @@
 #include <functional>
 
 #include "support/test_engine.h"
-#include "platform/social_network.h"
 
 namespace quibbly {
 namespace {
@@ -154,8 +155,11 @@ protected:
 TEST_F(LoggedIn, TheRequestsDialogNamesTheRecipientsAndRepliesWithTheirMarkers) {
     te->http().respond("/?ids=11,22&fields=name", 200, R"({"11":{"id":"11","name":"Bo Ek"}})");
     te->http().respond("/sandbox/apprequests", 200, R"({"request":"R1","requests":["R1","R2"],"to":["11","22"]})");
-    net->showDialog("apprequests", json{{"title", "Request a free life"}, {"message", "Please?"}, {"data", "request.life"},
-                                        {"to", "11,22"}, {"frictionless", "1"}});
+    net->showDialog("apprequests", json{{"title", "Request a free life"},
+                                        {"message", "Please?"},
+                                        {"data", "request.life"},
+                                        {"to", "11,22"},
+                                        {"frictionless", "1"}});
     te->advance(20);
     ASSERT_TRUE(net->isSheetShowing());
     EXPECT_TRUE(te->hasText("Sandbox network"));
@@ -184,7 +188,8 @@ TEST_F(LoggedIn, TheRequestsDialogNamesTheRecipientsAndRepliesWithTheirMarkers) 
 
 TEST_F(LoggedIn, TheFeedDialogPostsOrCancels) {
     te->http().respond("/me/feed", 200, R"({"id":"P9","post_id":"P9"})");
-    net->showDialog("feed", json{{"name", "Quibbly"}, {"caption", "Play Quibbly with me!"}, {"link", "http://127.0.0.1/x"}});
+    net->showDialog("feed",
+                    json{{"name", "Quibbly"}, {"caption", "Play Quibbly with me!"}, {"link", "http://127.0.0.1/x"}});
     te->advance(20);
     EXPECT_TRUE(te->hasText("Post to your feed"));
     ASSERT_TRUE(te->tap("Post"));

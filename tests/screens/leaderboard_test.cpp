@@ -22,7 +22,8 @@ json entry(const std::string& uid, const std::string& name, int correct, int inc
 
 json entries(int n, const std::string& prefix = "p") {
     json list = json::array();
-    for (int i = 0; i < n; ++i) list.push_back(entry(prefix + std::to_string(i), "Player " + std::to_string(i), i % 5, 2));
+    for (int i = 0; i < n; ++i)
+        list.push_back(entry(prefix + std::to_string(i), "Player " + std::to_string(i), i % 5, 2));
     return list;
 }
 
@@ -36,8 +37,11 @@ json twoBoards() {
 // A player logged in as "42" (the saved session of an earlier run).
 struct BoardsWorld : ScreensWorld {
     BoardsWorld() {
-        world.writeSave("fb.txt", json{{"fb_id", "42"}, {"fb_access_token", "tok"}, {"fbNumLogin", 1},
-                                       {"fb_first_name", "Me"}, {"fb_name", "Me Myself"}});
+        world.writeSave("fb.txt", json{{"fb_id", "42"},
+                                       {"fb_access_token", "tok"},
+                                       {"fbNumLogin", 1},
+                                       {"fb_first_name", "Me"},
+                                       {"fb_name", "Me Myself"}});
         bootToTitle();
     }
     size_t fetches() { return world.requestsMatching(kResults).size(); }
@@ -53,9 +57,12 @@ struct BoardsWorld : ScreensWorld {
     SceneLeaderboardMenu& menu() {
         return *dynamic_cast<SceneLeaderboardMenu*>(game().composer.scene(SceneLeaderboardMenu::kName));
     }
-    SceneLeaderboard& board() { return *dynamic_cast<SceneLeaderboard*>(game().composer.scene(SceneLeaderboard::kName)); }
+    SceneLeaderboard& board() {
+        return *dynamic_cast<SceneLeaderboard*>(game().composer.scene(SceneLeaderboard::kName));
+    }
     void openBoard(const std::string& uid, const std::string& name, const json& list) {
-        game().composer.gotoScene(SceneLeaderboard::kName, json{{"UID_Playee", uid}, {"Name_Playee", name}, {"entries", list}});
+        game().composer.gotoScene(SceneLeaderboard::kName,
+                                  json{{"UID_Playee", uid}, {"Name_Playee", name}, {"entries", list}});
         advance(50);
     }
     size_t hearts() {
@@ -117,8 +124,10 @@ TEST(Leaderboard, EveryOutcomeRunsTheContinuationOnceAndKeepsTheBoardsItHad) {
         w.store().loadLeaderboards([] {});
         w.advance(50);
         w.store().markAsStale();
-        if (c.transportError) w.world.http().fail(kResults);
-        else w.world.http().respond(kResults, c.status, c.body);
+        if (c.transportError)
+            w.world.http().fail(kResults);
+        else
+            w.world.http().respond(kResults, c.status, c.body);
         int done = 0;
         w.store().loadLeaderboards([&] { ++done; });
         w.advance(50);
@@ -210,7 +219,8 @@ TEST(LeaderboardMenu, EveryShowingRebuildsTheRowsAndKeepsTheScrollPosition) {
     BoardsWorld w;
     json many = json::array();
     for (int i = 0; i < 30; ++i)
-        many.push_back(json{{"UID_Playee", std::to_string(i)}, {"Name_Playee", "Person " + std::to_string(i)},
+        many.push_back(json{{"UID_Playee", std::to_string(i)},
+                            {"Name_Playee", "Person " + std::to_string(i)},
                             {"entries", entries(i)}});
     w.loadThenMenu(many);
     auto& list = *w.menu().list;
@@ -278,10 +288,10 @@ TEST(LeaderboardBoard, ScoreTextsAndBadEntries) {
 
     // Boards without entries, entries that are not records, 10 000 entries: drawn, no crash.
     BoardsWorld w;
-    json boards = json::array({json{{"UID_Playee", "1"}, {"Name_Playee", "No Entries"}},
-                               json{{"UID_Playee", "2"}, {"Name_Playee", "Odd"}, {"entries", json::array({1, "x", nullptr})}},
-                               json{{"UID_Playee", "a&b=c d%"}, {"Name_Playee", "Escapes"}, {"entries", entries(10000)}},
-                               "not a board", 17});
+    json boards = json::array(
+        {json{{"UID_Playee", "1"}, {"Name_Playee", "No Entries"}},
+         json{{"UID_Playee", "2"}, {"Name_Playee", "Odd"}, {"entries", json::array({1, "x", nullptr})}},
+         json{{"UID_Playee", "a&b=c d%"}, {"Name_Playee", "Escapes"}, {"entries", entries(10000)}}, "not a board", 17});
     w.loadThenMenu(boards);
     EXPECT_EQ(w.store().leaderboards.size(), 3u);
     EXPECT_TRUE(w.hasText("0 friends competing"));
@@ -394,7 +404,8 @@ TEST(LeaderboardBoard, ThePlayersOwnBoardInvitesMoreFriendsWhenFewHavePlayed) {
         EXPECT_EQ(w.events("Invite Friends - clicked Invite via Facebook"), 1u);
         const auto& fb = w.game().fb_utils.savedData;
         EXPECT_EQ(fb["fbCurrentCommand"], 4);
-        EXPECT_EQ(fb["fbCurrentParams"].value("message", ""), "How well do you know me? Play quizzes I made about myself!");
+        EXPECT_EQ(fb["fbCurrentParams"].value("message", ""),
+                  "How well do you know me? Play quizzes I made about myself!");
         EXPECT_EQ(fb["fbCurrentParams"].value("title", ""), "Quibbly Invitation");
     }
 }

@@ -2,9 +2,10 @@
 // and their conditions, the start-over question, the repeat-tap guard, the invitation, the
 // refresh when the title screen shows again, and the friends' quizzes it opens on the play
 // screen (the friend's picture, the reports of every answer, switching modes, no quizzes left).
+#include "screens/popup_friends_menu.h"
+
 #include <gtest/gtest.h>
 
-#include "screens/popup_friends_menu.h"
 #include "screens/scene_template.h"
 #include "screens_world.h"
 
@@ -24,7 +25,8 @@ std::string factsReply(const std::string& fid = "77", const std::string& name = 
         facts.push_back(json{{"UID", fid}, {"Truth", true}, {"Fact", t}});
     for (const char* l : {"I have been to Mars.", "I can fly."})
         facts.push_back(json{{"UID", fid}, {"Truth", false}, {"Fact", l}});
-    return json{{"status", 0}, {"friends", json::array({json{{"type", 2}, {"fid", fid}, {"name", name}}})},
+    return json{{"status", 0},
+                {"friends", json::array({json{{"type", 2}, {"fid", fid}, {"name", name}}})},
                 {"friend_facts", facts}}
         .dump();
 }

@@ -39,8 +39,7 @@ engine::Bounds square(double cx, double cy, double size) {
 std::vector<std::string> layoutProblems(SceneGame& g, const kit::Screen& s) {
     std::vector<std::string> out;
     const engine::Bounds screen{s.screenLeft, s.screenTop, s.screenRight, s.screenBottom};
-    if (g.photoSize < SceneGame::kMinPhotoSize)
-        out.push_back("photo of " + std::to_string(g.photoSize) + " units");
+    if (g.photoSize < SceneGame::kMinPhotoSize) out.push_back("photo of " + std::to_string(g.photoSize) + " units");
 
     std::vector<Box> boxes;
     // The photo where it comes to rest (it slides in from the right).

@@ -1,9 +1,10 @@
 // The quiz-making screen through taps on the display tree and the virtual clock: the order
 // of templates, the marking rule, the saved facts on the wire, the save's outcomes and its
 // time-out, the layout of long templates, the first-time instructions and the way back.
+#include "screens/scene_template.h"
+
 #include <gtest/gtest.h>
 
-#include "screens/scene_template.h"
 #include "screens_world.h"
 
 namespace quibbly::testing {
@@ -76,7 +77,9 @@ struct NextCase {
     std::vector<json> completed;
     json expected;
 };
-void PrintTo(const NextCase& c, std::ostream* os) { *os << "completed " << json(c.completed).dump() << ", next " << c.expected.dump(); }
+void PrintTo(const NextCase& c, std::ostream* os) {
+    *os << "completed " << json(c.completed).dump() << ", next " << c.expected.dump();
+}
 
 class NextTemplate : public QuizMaking, public ::testing::WithParamInterface<NextCase> {};
 
@@ -96,8 +99,7 @@ TEST_P(NextTemplate, AfterASaveTheNextUncompletedTemplateFollowsWrappingRound) {
     EXPECT_EQ(shownId(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, NextTemplate,
-                         ::testing::Values(NextCase{{2, 4}, 5}, NextCase{{2, 4, 5}, 1}));
+INSTANTIATE_TEST_SUITE_P(Order, NextTemplate, ::testing::Values(NextCase{{2, 4}, 5}, NextCase{{2, 4, 5}, 1}));
 
 TEST_F(QuizMaking, TheLastUncompletedTemplateEndsOnTheTitleScreen) {
     enter(fiveTemplates(), {1, 2, 4, 5});

@@ -80,11 +80,11 @@ TEST_P(ConnectDialog, APlayerWhoIsNotLoggedInIsAskedToConnect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ConnectDialog,
-    ::testing::Values(
-        ConnectCase{"images/btn_friends_516x118.png", "Friends",
-                    "Connect to Facebook to play with friends! We will never post without your consent."},
-        ConnectCase{"images/btn_leaderboards_410x93.png", "Leaderboards",
-                    "Connect to Facebook to compete with friends! We will never post without your consent."}));
+    ::testing::Values(ConnectCase{"images/btn_friends_516x118.png", "Friends",
+                                  "Connect to Facebook to play with friends! We will never post without your consent."},
+                      ConnectCase{
+                          "images/btn_leaderboards_410x93.png", "Leaderboards",
+                          "Connect to Facebook to compete with friends! We will never post without your consent."}));
 
 TEST(TitleScreen, TheSoundSwitchShowsTheSavedSettingAfterARestart) {
     ScreensWorld w;

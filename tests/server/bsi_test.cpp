@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "support/test_engine.h"
 #include "kit/saver.h"
+#include "support/test_engine.h"
 
 namespace {
 

@@ -132,10 +132,9 @@ TEST(RatingFile, ADamagedFileStartsOverAndIsSavedAtLoad) {
     EXPECT_FALSE(d.optedOut);
     auto saved = w.world.readSave("rating.txt");
     ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, nlohmann::json({{"numberOfChecks", 0},
-                                      {"optedOut", false},
-                                      {"saidDontLike", false},
-                                      {"alreadyRated", false}}));
+    EXPECT_EQ(
+        *saved,
+        nlohmann::json({{"numberOfChecks", 0}, {"optedOut", false}, {"saidDontLike", false}, {"alreadyRated", false}}));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::testing::TestWorld;
 using quibbly::testing::TestWorldOptions;
-using nlohmann::json;
 
 namespace {
 
@@ -15,7 +15,8 @@ const char* kDesktopParams =
     "&tslu=1767225600&nsc=1&ltsd=0&nds=0&kindle=false&nook=false&ifa=&ifate=&ifv=&fps=60"
     "&did=d3c0a1f2e4b5968778695a4b3c2d1e0f&realAppLovinPlugin=true&realChartboostPlugin=true";
 
-const char* kLtvFirstRun = "&numSessions=1&numPurchases=0&purchaseAmount=0&numAdsViewed=0&numAdsClicked=0&gamesPlayed=0";
+const char* kLtvFirstRun =
+    "&numSessions=1&numPurchases=0&purchaseAmount=0&numAdsViewed=0&numAdsClicked=0&gamesPlayed=0";
 
 std::string header(const engine::HttpRequest& r, const std::string& name) {
     for (const auto& [k, v] : r.headers)
@@ -24,7 +25,7 @@ std::string header(const engine::HttpRequest& r, const std::string& name) {
 }
 
 json loggedInFb() {
-    return json{{"fb_id", 1234567890123LL},  {"fb_access_token", "to k&en"}, {"fbNumLogin", 1},
+    return json{{"fb_id", 1234567890123LL},   {"fb_access_token", "to k&en"}, {"fbNumLogin", 1},
                 {"fb_name", "Ann Lee-Smith"}, {"fb_locale", "en_US"},         {"fb_gender", "female"}};
 }
 
@@ -116,8 +117,9 @@ TEST(Wire, FriendsFactsAndResultReportsAndLifetimeValue) {
     world.http().respond("Games_GetSettings2", 200, "{}", 10);
     auto& game = world.boot();
     world.advance(2100);  // the start-up upload of the lifetime value
-    const std::string social = "&faid=0000000000&fid=1234567890123&fn=Ann+Lee%2DSmith&floc=en%5FUS&fgen=female"
-                               "&ftok=to+k%26en";
+    const std::string social =
+        "&faid=0000000000&fid=1234567890123&fn=Ann+Lee%2DSmith&floc=en%5FUS&fgen=female"
+        "&ftok=to+k%26en";
     std::string server = game.requests.getParametersForServer();
     EXPECT_NE(server.find("&nsc=1&ltsd=0&nds=1&"), std::string::npos);
 
@@ -146,8 +148,8 @@ TEST(Wire, FriendsFactsAndResultReportsAndLifetimeValue) {
     auto results = world.requestsMatching("Games_QuibblyReportResults");
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].url, "http://127.0.0.1:9/es/s/CP");
-    EXPECT_EQ(results[0].body, "Command=Games_QuibblyReportResults" + social + "&" + server +
-                                   "&playees=friend+id%2F1&corrects=0");
+    EXPECT_EQ(results[0].body,
+              "Command=Games_QuibblyReportResults" + social + "&" + server + "&playees=friend+id%2F1&corrects=0");
     EXPECT_EQ(results[1].body,
               "Command=Games_QuibblyReportResults" + social + "&" + server + "&playees=CELEBS&corrects=1");
     EXPECT_EQ(header(results[1], "Content-Type"), "application/x-www-form-urlencoded");
@@ -183,8 +185,8 @@ TEST(Wire, ReplyConvention) {
     using quibbly::ServerRequests;
     EXPECT_TRUE(ServerRequests::isGood(ServerRequests::decodeObject(R"({"status":0})")));
     EXPECT_TRUE(ServerRequests::isGood(ServerRequests::decodeObject(R"({"status":0.0,"x":1})")));
-    for (const char* bad : {R"({"status":"0"})", R"({"status":1})", R"({"status":false})", R"({})", "[0]", "0",
-                            "", "{\"status\":0", "\xc3\x28"})
+    for (const char* bad : {R"({"status":"0"})", R"({"status":1})", R"({"status":false})", R"({})", "[0]", "0", "",
+                            "{\"status\":0", "\xc3\x28"})
         EXPECT_FALSE(ServerRequests::isGood(ServerRequests::decodeObject(bad))) << bad;
 }
 

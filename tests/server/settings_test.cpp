@@ -5,8 +5,8 @@
 #include "engine/scene.h"
 #include "test_world.h"
 
-using quibbly::testing::TestWorld;
 using nlohmann::json;
+using quibbly::testing::TestWorld;
 
 namespace {
 
@@ -128,11 +128,12 @@ TEST(CheckInAds, ReplyWithoutADialogShowsTheStartupAd) {
 
 TEST(CheckInAds, DialogReplyShowsTheServerAlertAndNoStartupAd) {
     TestWorld world(quibbly::testing::onDevice("ios"));
-    world.http().respond(kCheckIn, 200,
-                         std::string(R"({"dialog":true,"title":"News","description":"A new version","positiveButton":"Update",
+    world.http().respond(
+        kCheckIn, 200,
+        std::string(R"({"dialog":true,"title":"News","description":"A new version","positiveButton":"Update",
                              "negativeButton":"Later","positiveURL":"http://example.test/update",)") +
-                             kStartupAdKeys + "}",
-                         100);
+            kStartupAdKeys + "}",
+        100);
     auto& game = world.boot();
     world.advance(200);
     EXPECT_TRUE(world.find("News"));

@@ -2,7 +2,6 @@
 // the check-in's request line and header, a form POST's body and headers, and the reply
 // applied in turn.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,7 +21,8 @@ namespace {
 TEST(WireServer, TheCommandServerReceivesTheCheckInAndAReportAsSent) {
     testing_http::LocalHttpServer server(R"({"status":0,"ads_exit_chance":50})");
     ASSERT_NE(server.port(), 0);
-    std::string docs = (std::filesystem::temp_directory_path() / ("quibbly-wire-" + std::to_string(::getpid()))).string();
+    std::string docs =
+        (std::filesystem::temp_directory_path() / ("quibbly-wire-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(docs);
     {
         engine::EngineSetup s;

@@ -13,8 +13,8 @@
 #include "test_world.h"
 
 using nlohmann::json;
-using quibbly::Ads;
 using quibbly::AdEvent;
+using quibbly::Ads;
 using quibbly::Game;
 using quibbly::testing::TestWorld;
 using quibbly::testing::TestWorldOptions;
@@ -58,8 +58,11 @@ size_t events(Game& game, const std::string& name) { return game.analytics_log.c
 TEST(AdsGate, WithTheDefaultChancesNoAdIsEverAttempted) {
     TestWorld world(onDevice("ios"));
     // Every network has shares, but the chances keep their default 0.
-    json reply{{"applovin_startup_share", 1}, {"applovin_interstitial_share", 1}, {"applovin_exit_share", 1},
-               {"ads_min_seconds_between_interstitials", 0}, {"ads_min_seconds_into_session_before_interstitial", 0}};
+    json reply{{"applovin_startup_share", 1},
+               {"applovin_interstitial_share", 1},
+               {"applovin_exit_share", 1},
+               {"ads_min_seconds_between_interstitials", 0},
+               {"ads_min_seconds_into_session_before_interstitial", 0}};
     Game& game = bootWith(world, reply);
     ASSERT_EQ(game.ads.interstitialProviders.size(), 1);
     for (int i = 0; i < 200; ++i) EXPECT_FALSE(game.ads.possiblyShowInterstitial());
@@ -72,8 +75,9 @@ TEST(AdsGate, WithTheDefaultChancesNoAdIsEverAttempted) {
 
 TEST(AdsGate, NoCheckInReplyMeansNoAdEvenWithSavedChances) {
     TestWorld world(onDevice("ios"));
-    world.writeSave("settings.txt", json{{"t", eager({{"applovin_interstitial_share", 1}, {"ads_exit_chance", 100},
-                                                      {"applovin_exit_share", 1}})}});
+    world.writeSave(
+        "settings.txt",
+        json{{"t", eager({{"applovin_interstitial_share", 1}, {"ads_exit_chance", 100}, {"applovin_exit_share", 1}})}});
     world.http().fail(kCheckIn);
     Game& game = world.boot();
     world.advance(200);
@@ -128,8 +132,10 @@ TEST(AdsGate, AnInterstitialBlocksTheNextOneFor180Seconds) {
 TEST(AdsGate, AStartupAdShownByItsNetworksReportBlocksInterstitialsToo) {
     // Chartboost sets no time when asked to show; its "displayed" report does.
     TestWorld world(onDevice("ios"));
-    json reply = eager({{"ads_startup_chance", 100}, {"chartboost_appid_ios", "cb-app"},
-                        {"chartboost_startup_share", 1}, {"applovin_interstitial_share", 1}});
+    json reply = eager({{"ads_startup_chance", 100},
+                        {"chartboost_appid_ios", "cb-app"},
+                        {"chartboost_startup_share", 1},
+                        {"applovin_interstitial_share", 1}});
     reply.erase("ads_min_seconds_between_interstitials");
     Game& game = bootWith(world, reply);
     EXPECT_EQ(world.chartboost->shows, 0);
@@ -224,9 +230,16 @@ TEST(AdsLists, SharesFromTheServerThatAreNotWholeNumbersCountSafely) {
         int64_t entries;
     };
     const Case cases[] = {
-        {json(-3), 0},     {json("two"), 0},  {json(true), 0},         {json::array({1}), 0},
-        {json(2.7), 2},    {json(0.5), 0},    {json(4), 4},            {json("3"), 3},
-        {json(1e300), Ads::kMaxShare},        {json(int64_t{9000000000000000000}), Ads::kMaxShare},
+        {json(-3), 0},
+        {json("two"), 0},
+        {json(true), 0},
+        {json::array({1}), 0},
+        {json(2.7), 2},
+        {json(0.5), 0},
+        {json(4), 4},
+        {json("3"), 3},
+        {json(1e300), Ads::kMaxShare},
+        {json(int64_t{9000000000000000000}), Ads::kMaxShare},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.share.dump());
@@ -257,12 +270,12 @@ TEST(AdsUsable, PlaceholderOrMissingIdsZeroAProviderAndItIsNotInitialised) {
         bool usable;
     };
     const Case cases[] = {
-        {json(nullptr), false},      // absent (the default, empty)
-        {json(""), false},           // empty
-        {json("xxxxxx"), false},     // the placeholder
-        {json("xxxxxxA1B2"), false}, // begins with it
-        {json(12345), false},        // not a text: no id
-        {json("xxxxx1"), true},      // five x's are an id
+        {json(nullptr), false},       // absent (the default, empty)
+        {json(""), false},            // empty
+        {json("xxxxxx"), false},      // the placeholder
+        {json("xxxxxxA1B2"), false},  // begins with it
+        {json(12345), false},         // not a text: no id
+        {json("xxxxx1"), true},       // five x's are an id
         {json("5f3a9e"), true},
     };
     for (const auto& c : cases) {
@@ -304,15 +317,11 @@ TEST(AdsUsable, OsVersionsRuleOutProvidersByTextPrefix) {
         bool vungle, adbuddiz, chartboost, appnext;
     };
     const Case cases[] = {
-        {"android", "2.1", false, true, false, false},
-        {"android", "2.3", true, true, true, true},
+        {"android", "2.1", false, true, false, false}, {"android", "2.3", true, true, true, true},
         {"android", "10", false, false, false, false},  // begins with "1"
-        {"android", "2.2", true, true, false, true},
-        {"android", "2.0.1", false, false, false, false},
-        {"android", "4.4.2", true, true, true, true},
-        {"ios", "5.1.1", true, true, true, false},
-        {"ios", "10.3", true, true, true, true},
-        {"ios", "4.3", true, true, true, false},
+        {"android", "2.2", true, true, false, true},   {"android", "2.0.1", false, false, false, false},
+        {"android", "4.4.2", true, true, true, true},  {"ios", "5.1.1", true, true, true, false},
+        {"ios", "10.3", true, true, true, true},       {"ios", "4.3", true, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.version);
@@ -336,7 +345,8 @@ TEST(AdsUsable, OsVersionsRuleOutProvidersByTextPrefix) {
 TEST(AdsUsable, AppLovinOnlyOnPhonesPlayHavenNeverOffersOnlyWithOffers) {
     {
         TestWorld world(onDevice("desktop"));
-        Game& game = bootWith(world, {{"applovin_interstitial_share", 1}, {"playhaven_interstitial_share", 4},
+        Game& game = bootWith(world, {{"applovin_interstitial_share", 1},
+                                      {"playhaven_interstitial_share", 4},
                                       {"offers_interstitial_share", 1}});
         EXPECT_TRUE(game.ads.interstitialProviders.empty());
         EXPECT_TRUE(world.applovin->inits.empty());
@@ -373,8 +383,8 @@ TEST(AdsUsable, VersionRulesTable) {
 
 TEST(AdsShow, VungleGivesTheLibrarysResultAndCountsOnlyAStartWithoutError) {
     TestWorld world(onDevice("ios"));
-    Game& game = bootWith(world, eager({{"vungle_appid_ios", "vg"}, {"vungle_interstitial_share", 1},
-                                        {"vungle_enable_sound", true}}));
+    Game& game = bootWith(
+        world, eager({{"vungle_appid_ios", "vg"}, {"vungle_interstitial_share", 1}, {"vungle_enable_sound", true}}));
     world.adLibrary->showResult = false;
     EXPECT_FALSE(game.ads.possiblyShowInterstitial());
     world.adLibrary->showResult = true;
@@ -398,8 +408,8 @@ TEST(AdsShow, VungleGivesTheLibrarysResultAndCountsOnlyAStartWithoutError) {
 
 TEST(AdsShow, AdBuddizShowsOnlyWhenReady) {
     TestWorld world(onDevice("android"));
-    Game& game = bootWith(world, eager({{"adbuddiz_apppublisherkey_android", "pk"},
-                                        {"adbuddiz_interstitial_share", 1}}));
+    Game& game =
+        bootWith(world, eager({{"adbuddiz_apppublisherkey_android", "pk"}, {"adbuddiz_interstitial_share", 1}}));
     EXPECT_EQ(world.adbuddiz->publisherKey, "pk");
     EXPECT_EQ(world.adbuddiz->cacheCalls, 1);
     world.adbuddiz->ready = false;
@@ -487,8 +497,7 @@ TEST(AdsLoad, TheAdvertisingIdReadAtLoadGoesWithEveryServerCall) {
         Game& game = world.boot(false);
         EXPECT_EQ(game.ads.Ad_Id, "38400000-8cf0-11bd");
         const std::string params = game.requests.getParametersForServer();
-        EXPECT_NE(params.find("&Ad_Id=38400000%2D8cf0%2D11bd&Ad_Tracking_Enabled=true&"), std::string::npos)
-            << params;
+        EXPECT_NE(params.find("&Ad_Id=38400000%2D8cf0%2D11bd&Ad_Tracking_Enabled=true&"), std::string::npos) << params;
     }
     {
         TestWorld world;

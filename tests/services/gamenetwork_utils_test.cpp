@@ -4,9 +4,9 @@
 
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::testing::TestWorld;
 using quibbly::testing::TestWorldOptions;
-using nlohmann::json;
 
 namespace {
 

@@ -193,10 +193,14 @@ TEST_F(OffersTest, AnEmptyDrawListShowsNothing) {
 // offers wrote pictures over "sound.txt", "fb.txt", "__sound.txt", "analytics.log" and a
 // cached profile picture. A picture's name is the game's own.
 TEST(OfferPictures, TheFileNameIsTheGamesOwnWhateverTheAddress) {
-    const char* urls[] = {"http://pic.example/promo/banner.png", "http://pic.example/st.txt",
-                          "http://pic.example/__sound.txt",     "http://pic.example/analytics.log",
-                          "http://pic.example/..",               "http://pic.example/x\\..\\..\\evil.png",
-                          "http://pic.example/fb1234.5.jpg",     "banner.png"};
+    const char* urls[] = {"http://pic.example/promo/banner.png",
+                          "http://pic.example/st.txt",
+                          "http://pic.example/__sound.txt",
+                          "http://pic.example/analytics.log",
+                          "http://pic.example/..",
+                          "http://pic.example/x\\..\\..\\evil.png",
+                          "http://pic.example/fb1234.5.jpg",
+                          "banner.png"};
     std::set<std::string> names;
     for (const char* url : urls) {
         const std::string name = Offers::imageFileNameFor(url);
@@ -212,8 +216,8 @@ TEST(OfferPictures, TheFileNameIsTheGamesOwnWhateverTheAddress) {
 
 TEST_F(OffersTest, APictureIsDownloadedIntoTheDocumentsDirectoryAndThenTheOfferCanShow) {
     servePictures(aPicture(), 300);
-    initWith(json::array({offer("img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/x/promo.png"},
-                                        {"priority", 1}})}));
+    initWith(json::array({offer(
+        "img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/x/promo.png"}, {"priority", 1}})}));
     ASSERT_EQ(downloads(), 1u);
     EXPECT_FALSE(offers().offers["img"].imageFetched);
     EXPECT_FALSE(offers().showAd());  // not fetched yet
@@ -227,8 +231,8 @@ TEST_F(OffersTest, APictureIsDownloadedIntoTheDocumentsDirectoryAndThenTheOfferC
     EXPECT_TRUE(offers().showAd());
 
     // A later init finds the picture on disk and asks for nothing.
-    initWith(json::array({offer("img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/x/promo.png"},
-                                        {"priority", 1}})}));
+    initWith(json::array({offer(
+        "img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/x/promo.png"}, {"priority", 1}})}));
     EXPECT_TRUE(offers().offers["img"].imageFetched);
     EXPECT_EQ(downloads(), 1u);
 }
@@ -236,10 +240,9 @@ TEST_F(OffersTest, APictureIsDownloadedIntoTheDocumentsDirectoryAndThenTheOfferC
 TEST_F(OffersTest, AFailedOrBogusDownloadLeavesTheOfferUnshownAndNoFile) {
     servePictures("<html>not found</html>");
     world.http().fail("pic.example/gone.png");  // the newest matching rule wins
-    initWith(json::array({offer("gone", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/gone.png"},
-                                         {"priority", 1}}),
-                          offer("html", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/page.png"},
-                                         {"priority", 1}})}));
+    initWith(json::array(
+        {offer("gone", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/gone.png"}, {"priority", 1}}),
+         offer("html", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/page.png"}, {"priority", 1}})}));
     world.advance(20);
     EXPECT_FALSE(offers().offers["gone"].imageFetched);
     EXPECT_FALSE(offers().offers["html"].imageFetched);
@@ -313,8 +316,8 @@ TEST_F(OffersTest, ThePictureCacheIsBoundedInCountAndBytes) {
     big.resize(Offers::kMaxOnePictureBytes + 1, '\0');
     world.http().clearRules();
     servePictures(big);
-    initWith(json::array({offer("big", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/big.png"},
-                                        {"priority", 1}})}));
+    initWith(json::array(
+        {offer("big", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/big.png"}, {"priority", 1}})}));
     world.advance(20);
     EXPECT_FALSE(offers().offers["big"].imageFetched);
     EXPECT_TRUE(console("offers: the picture of 'big' does not fit in the cache"));
@@ -342,8 +345,8 @@ TEST_F(OffersTest, ThePictureCacheIsBoundedInCountAndBytes) {
 
 TEST_F(OffersTest, ADownloadThatEndsAfterANewInitChangesNothingThere) {
     servePictures(aPicture(), 500);
-    initWith(json::array({offer("img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/late.png"},
-                                        {"priority", 1}})}));
+    initWith(json::array(
+        {offer("img", {{"url", "http://a.example/"}, {"imageURL", "http://pic.example/late.png"}, {"priority", 1}})}));
     initWith(json::array({offer("web", {{"url", "http://a.example/"}, {"priority", 1}})}));
     world.advance(520);
     EXPECT_EQ(offers().order, std::vector<std::string>{"web"});
@@ -354,8 +357,10 @@ TEST_F(OffersTest, ADownloadThatEndsAfterANewInitChangesNothingThere) {
 // Showing an offer
 
 TEST_F(OffersTest, ADialogOfferIsANativeAlertWhoseFirstButtonIsAClick) {
-    initWith(json::array({offer("d", {{"url", "http://other.example/game"}, {"text", "Try our other game!"},
-                                      {"buttonText", "Get it"}, {"priority", 1}})}));
+    initWith(json::array({offer("d", {{"url", "http://other.example/game"},
+                                      {"text", "Try our other game!"},
+                                      {"buttonText", "Get it"},
+                                      {"priority", 1}})}));
     ASSERT_TRUE(offers().showAd());
     EXPECT_FALSE(world.engine().native().isAlertShowing());  // 1 ms later
     world.advance(20);
@@ -375,8 +380,11 @@ TEST_F(OffersTest, ADialogOfferIsANativeAlertWhoseFirstButtonIsAClick) {
 
 TEST_F(OffersTest, AnImageOfferIsAPopupWhoseOkButtonAndPictureAreClicks) {
     servePictures(aPicture());
-    initWith(json::array({offer("i", {{"url", "http://other.example/"}, {"imageURL", "http://pic.example/promo.png"},
-                                      {"text", "Our new puzzle game"}, {"buttonText", "New!"}, {"priority", 1}})}));
+    initWith(json::array({offer("i", {{"url", "http://other.example/"},
+                                      {"imageURL", "http://pic.example/promo.png"},
+                                      {"text", "Our new puzzle game"},
+                                      {"buttonText", "New!"},
+                                      {"priority", 1}})}));
     world.advance(20);
     ASSERT_TRUE(offers().showAd());
     world.advance(20);

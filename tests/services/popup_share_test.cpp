@@ -46,8 +46,7 @@ TEST_P(ShareMenuEntries, ThePlatformDecidesTheEntries) {
     std::vector<kit::ButtonPtr> stack = popup->shareButtons;
     stack.push_back(popup->backButton);
     for (size_t i = 1; i < stack.size(); ++i) {
-        EXPECT_NEAR(stack[i]->contentBounds().yMin - stack[i - 1]->contentBounds().yMax, 35, 0.01)
-            << stack[i]->label();
+        EXPECT_NEAR(stack[i]->contentBounds().yMin - stack[i - 1]->contentBounds().yMax, 35, 0.01) << stack[i]->label();
     }
     EXPECT_EQ(w.events("Share Screen from Test"), 1u);
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene.h"
-#include "support/test_engine.h"
 #include "kit/colors.h"
+#include "support/test_engine.h"
 #include "test_world.h"
 
 using nlohmann::json;
@@ -39,7 +39,9 @@ struct Purchases : ::testing::Test {
     }
     size_t events(const std::string& name) { return game->analytics_log.count("flurry", name); }
     bool toastShows(const std::string& text) { return world.find(text) != nullptr; }
-    engine::Color toastColor() { return game->toast.currentText() ? game->toast.currentText()->color : engine::Color{}; }
+    engine::Color toastColor() {
+        return game->toast.currentText() ? game->toast.currentText()->color : engine::Color{};
+    }
 };
 
 struct AndroidPurchases : Purchases {
@@ -109,7 +111,8 @@ TEST(PurchasesStartup, WithoutAStoreLibraryTheLogSaysSoAndNothingBreaks) {
     su.startup(false);
     EXPECT_TRUE(world.engine().console().contains("store was nil"));
     bool called = false;
-    su.purchase(kLives, [&](const std::string&) { called = true; }, true, 99);
+    su.purchase(
+        kLives, [&](const std::string&) { called = true; }, true, 99);
     su.restore([&] { called = true; });
     EXPECT_FALSE(su.canMakePurchases());
     world.advance(100);
@@ -242,7 +245,8 @@ TEST_F(Purchases, ARefundMakesAProductBuyableAgain) {
 TEST_F(Purchases, ASecondPurchaseReplacesTheHeldOne) {
     boot();
     std::vector<std::string> first;
-    su().purchase(kLives, [&](const std::string& r) { first.push_back(r); }, true, 99);
+    su().purchase(
+        kLives, [&](const std::string& r) { first.push_back(r); }, true, 99);
     su().purchase(kNoAds, record(), false);
     world.store->report("purchased", kNoAds);
     EXPECT_TRUE(first.empty());
@@ -252,7 +256,8 @@ TEST_F(Purchases, ASecondPurchaseReplacesTheHeldOne) {
 
 TEST_F(Purchases, ACallbackMayStartTheNextPurchase) {
     boot();
-    su().purchase(kLives, [this](const std::string&) { su().purchase(kLives, record(), true, 99); }, true, 99);
+    su().purchase(
+        kLives, [this](const std::string&) { su().purchase(kLives, record(), true, 99); }, true, 99);
     world.store->report("purchased", kLives);
     EXPECT_TRUE(su().purchaseHeld());
     world.store->report("purchased", kLives);
@@ -364,7 +369,8 @@ TEST(SandboxStore, TheGameBuysThroughTheSheet) {
     TestWorld world(onDevice("ios"));
     world.configureServices = [&](quibbly::PlatformServices& services) {
         services.store = std::make_unique<quibbly::SandboxStore>(
-            world.engine(), true, std::map<std::string, quibbly::SandboxStore::Product>{{kLives, {"Extra Lives", "$0.99"}}});
+            world.engine(), true,
+            std::map<std::string, quibbly::SandboxStore::Product>{{kLives, {"Extra Lives", "$0.99"}}});
         world.store = nullptr;
     };
     Game& game = world.boot(false);
@@ -372,7 +378,8 @@ TEST(SandboxStore, TheGameBuysThroughTheSheet) {
     game.start();
     world.advance(20);
     std::vector<std::string> results;
-    game.store_utils.purchase(kLives, [&](const std::string& r) { results.push_back(r); }, true, 99);
+    game.store_utils.purchase(
+        kLives, [&](const std::string& r) { results.push_back(r); }, true, 99);
     ASSERT_TRUE(world.find("Buy Extra Lives for $0.99?"));
     ASSERT_TRUE(world.tap("Buy"));
     world.advance(20);

@@ -9,10 +9,10 @@
 #include "engine/scene.h"
 #include "test_world.h"
 
+using nlohmann::json;
 using quibbly::DeviceProfile;
 using quibbly::testing::TestWorld;
 using quibbly::testing::TestWorldOptions;
-using nlohmann::json;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(DeviceProfile, SpeedClassesFromTheArchitecture) {
         bool slow, fast;
     };
     const Case cases[] = {
-        {"iPad3,1", false, 3, false, true},   {"iPad1,1", false, 1, false, false},
+        {"iPad3,1", false, 3, false, true},    {"iPad1,1", false, 1, false, false},
         {"iPhone3,1", false, 3, false, false}, {"iPhone1,2", false, 1, true, false},
         {"iPhone5,2", false, 5, false, true},  {"iPhone10,3", false, 1, true, false},
         {"iPod4,1", false, 4, false, false},   {"iPod5,1", false, 5, false, true},
@@ -115,8 +115,12 @@ TEST(StartUp, ThisStartIsCountedBeforeTheCheckInAndUploadedTwoSecondsAfterAFastR
     TestWorld world;
     world.http().respond("Games_GetSettings2", 200, "{}", 100);
     auto& game = world.boot();
-    EXPECT_EQ(world.readSave("ltv.txt"), (json{{"numSessions", 1}, {"numPurchases", 0}, {"purchaseAmount", 0},
-                                               {"numAdsViewed", 0}, {"numAdsClicked", 0}, {"gamesPlayed", 0}}));
+    EXPECT_EQ(world.readSave("ltv.txt"), (json{{"numSessions", 1},
+                                               {"numPurchases", 0},
+                                               {"purchaseAmount", 0},
+                                               {"numAdsViewed", 0},
+                                               {"numAdsClicked", 0},
+                                               {"gamesPlayed", 0}}));
     EXPECT_NE(world.requestsMatching("Games_GetSettings2")[0].url.find("&numSessions=1&"), std::string::npos);
     world.advance(1990);
     EXPECT_TRUE(world.requestsMatching("Games_ReportLTV").empty());
@@ -177,9 +181,10 @@ TEST(StartUp, BackButtonRoutesOfTheGame) {
         bool handled;
         const char* to;
     };
-    for (const Case c : {Case{"scene_leaderboard", true, "scene_leaderboard_menu"},
-                         Case{"scene_leaderboard_menu", true, "scene_title"}, Case{"scene_template", true, "scene_title"},
-                         Case{"scene_game", false, "scene_game"}, Case{"scene_title", false, "scene_title"}}) {
+    for (const Case c :
+         {Case{"scene_leaderboard", true, "scene_leaderboard_menu"},
+          Case{"scene_leaderboard_menu", true, "scene_title"}, Case{"scene_template", true, "scene_title"},
+          Case{"scene_game", false, "scene_game"}, Case{"scene_title", false, "scene_title"}}) {
         SCOPED_TRACE(c.from);
         scenes.gotoScene(c.from);
         world.advance(20);
@@ -195,8 +200,9 @@ TEST(StartUp, AchievementIdsPerPlatform) {
         const char* correct10;
         const char* gift;
     };
-    for (const Case c : {Case{"desktop", "CORRECT_10", "FB_SEND_GIFT"}, Case{"ios", "quibbly_correct_10", "quibbly_send_lives"},
-                         Case{"android", "CgkIq9bB4YQbEAIQBQ", "CgkIq9bB4YQbEAIQAw"}}) {
+    for (const Case c :
+         {Case{"desktop", "CORRECT_10", "FB_SEND_GIFT"}, Case{"ios", "quibbly_correct_10", "quibbly_send_lives"},
+          Case{"android", "CgkIq9bB4YQbEAIQBQ", "CgkIq9bB4YQbEAIQAw"}}) {
         SCOPED_TRACE(c.device);
         TestWorldOptions o;
         o.device = c.device;
@@ -298,7 +304,8 @@ TEST(StartUp, TheDesktopSandboxWritesAnalyticsLinesWithoutKeys) {
     }
     // The push sandbox registers at load, and says only that a key was given.
     ASSERT_FALSE(others.empty());
-    EXPECT_EQ(others[0], (json{{"service", "gamethrive"}, {"call", "init"}, {"keyGiven", true}, {"projectNumberGiven", true}}));
+    EXPECT_EQ(others[0],
+              (json{{"service", "gamethrive"}, {"call", "init"}, {"keyGiven", true}, {"projectNumberGiven", true}}));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["call"], "init");
     EXPECT_EQ(lines[1]["event"], "Startup");

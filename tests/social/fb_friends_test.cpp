@@ -51,7 +51,8 @@ TEST_F(Friends, AListSavedElevenHoursAgoAnswersAtOnceUnlessItIsEmpty) {
     };
     for (const Case& c : {Case{json::array({{{"id", "1"}, {"name", "A"}}}), false}, Case{json::array(), true}}) {
         TestWorld world;
-        world.writeSave("friends.txt", json{{"allFriends", c.list}, {"lastTimeSaved", world.clock().epochSeconds() - 11 * 3600}});
+        world.writeSave("friends.txt",
+                        json{{"allFriends", c.list}, {"lastTimeSaved", world.clock().epochSeconds() - 11 * 3600}});
         auto& g = world.boot(false);
         int called = 0;
         g.fb_friends.possiblyFetchAndSaveFriends([&] { ++called; });
@@ -107,13 +108,15 @@ TEST_F(Friends, EmptyBadOrFailedRepliesKeepTheOldListAndStillCallBack) {
         std::string body;
         bool networkError;
     };
-    for (const Reply& r : {Reply{200, R"({"status":0,"friends":[],"invitable_friends":[]})", false},
-                           Reply{200, R"({"status":0})", false}, Reply{200, "<html>", false},
-                           Reply{200, R"({"status":3,"friends":[{"id":"1"}]})", false},
-                           Reply{500, "", false}, Reply{0, "", true}}) {
+    for (const Reply& r :
+         {Reply{200, R"({"status":0,"friends":[],"invitable_friends":[]})", false},
+          Reply{200, R"({"status":0})", false}, Reply{200, "<html>", false},
+          Reply{200, R"({"status":3,"friends":[{"id":"1"}]})", false}, Reply{500, "", false}, Reply{0, "", true}}) {
         friends().possiblyFetchAndSaveFriends([&] { ++called; });
-        if (r.networkError) failFetch();
-        else answer(r.status, r.body);
+        if (r.networkError)
+            failFetch();
+        else
+            answer(r.status, r.body);
     }
     EXPECT_EQ(called, 6) << "the caller is always called back";
     EXPECT_EQ(friends().getNumFriends(), 1);

@@ -1,13 +1,13 @@
 // Profile pictures: the picture address of a social id, the picture cache in the documents
 // directory, and every way a download can end (a picture, something else, an error, no
 // answer, an answer after its screen was left).
-#include <set>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "screens_world.h"
@@ -31,7 +31,9 @@ class FbPicsTest : public ::testing::Test {
 protected:
     void SetUp() override { w.bootToTitle(); }
     FbPics& pics() { return w.game().fb_pics; }
-    std::string docPath(const std::string& name) { return w.engine().files().pathForFile(name, engine::BaseDir::documents); }
+    std::string docPath(const std::string& name) {
+        return w.engine().files().pathForFile(name, engine::BaseDir::documents);
+    }
     void serve(const std::string& url, const std::string& content, int64_t delayMs, int status = 200) {
         engine::FakeHttp::Rule r;
         r.urlContains = url;
@@ -262,8 +264,14 @@ TEST_F(FbPicsTest, APictureNotOnDiskShowsThePersonsPortraitTileUnderTheFrame) {
 
 TEST(PortraitTile, InitialsAndColoursFollowTheName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Ada Lovelace", "AL"}, {"Pelé", "P"},  {"J. R. R. Tolkien", "JT"}, {"Martin Luther King Jr.", "MK"},
-        {"élodie durand", "éD"}, {"  ", ""},    {"1234567", ""},            {"Nadia Comăneci", "NC"},
+        {"Ada Lovelace", "AL"},
+        {"Pelé", "P"},
+        {"J. R. R. Tolkien", "JT"},
+        {"Martin Luther King Jr.", "MK"},
+        {"élodie durand", "éD"},
+        {"  ", ""},
+        {"1234567", ""},
+        {"Nadia Comăneci", "NC"},
     };
     for (const auto& [name, initials] : cases) EXPECT_EQ(FbPics::initialsOf(name), initials) << name;
     EXPECT_EQ(FbPics::tileColorFor("Ada Lovelace"), FbPics::tileColorFor("Ada Lovelace"));

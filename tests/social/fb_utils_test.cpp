@@ -109,8 +109,9 @@ TEST_F(FbSession, TheFirstLoginWelcomesWithoutANameAndLaterRunsNameThePlayer) {
 TEST_F(FbSession, TheFriendsToastNeedsTwoFriendsPlaying) {
     for (int friends : {1, 2}) {
         TestWorld world;
-        world.writeSave("fb.txt", json{{"fb_id", "100001"}, {"fb_access_token", "t"}, {"fbNumLogin", 1},
-                                       {"friends_with_app", friends}});
+        world.writeSave(
+            "fb.txt",
+            json{{"fb_id", "100001"}, {"fb_access_token", "t"}, {"fbNumLogin", 1}, {"friends_with_app", friends}});
         world.boot();
         world.advance(20);
         world.social->playLogin("t");
@@ -132,8 +133,9 @@ TEST(FbAchievements, TheLoginAndFriendsAchievementsFollowThreeSecondsAfterTheFir
     };
     for (Case c : {Case{0, 0}, Case{1, 34}, Case{2, 67}, Case{3, 100}, Case{4, 100}}) {
         TestWorld w;
-        w.writeSave("fb.txt", json{{"fb_id", "100001"}, {"fb_access_token", "t"}, {"fbNumLogin", 1},
-                                   {"friends_with_app", c.friends}});
+        w.writeSave(
+            "fb.txt",
+            json{{"fb_id", "100001"}, {"fb_access_token", "t"}, {"fbNumLogin", 1}, {"friends_with_app", c.friends}});
         auto& g = w.boot();
         w.advance(20);
         g.gamenetwork_utils.loggedIntoGN = true;
@@ -348,9 +350,13 @@ TEST_F(FbSession, DeleteFeedAndPhotoCommandsRunAfterTheLoginAndClearOnCompletion
 
 TEST_F(FbSession, APendingCommandWithWrongTypesInTheFileRunsNothingHarmful) {
     const int64_t now = w.clock().epochSeconds();
-    w.writeSave("fb.txt", json{{"fb_id", "5"}, {"fb_access_token", "t"}, {"fbNumLogin", 1},
-                               {"fbCurrentCommand", DELETE}, {"fbCurrentParams", {{"id", 99}}},
-                               {"fbCurrentDialogMethod", 7}, {"fbLastCommandSetTime", now}});
+    w.writeSave("fb.txt", json{{"fb_id", "5"},
+                               {"fb_access_token", "t"},
+                               {"fbNumLogin", 1},
+                               {"fbCurrentCommand", DELETE},
+                               {"fbCurrentParams", {{"id", 99}}},
+                               {"fbCurrentDialogMethod", 7},
+                               {"fbLastCommandSetTime", now}});
     boot();
     social().playLogin("t");
     EXPECT_TRUE(social().requests.empty()) << "no DELETE without a text id";
@@ -358,8 +364,12 @@ TEST_F(FbSession, APendingCommandWithWrongTypesInTheFileRunsNothingHarmful) {
     EXPECT_EQ(fb().savedData["fbCurrentCommand"], NO_COMMAND);
 
     TestWorld other;
-    other.writeSave("fb.txt", json{{"fb_id", "5"}, {"fb_access_token", "t"}, {"fbNumLogin", 1},
-                                   {"fbCurrentCommand", "4"}, {"fbCurrentParams", "x"}, {"fbLastCommandSetTime", "y"}});
+    other.writeSave("fb.txt", json{{"fb_id", "5"},
+                                   {"fb_access_token", "t"},
+                                   {"fbNumLogin", 1},
+                                   {"fbCurrentCommand", "4"},
+                                   {"fbCurrentParams", "x"},
+                                   {"fbLastCommandSetTime", "y"}});
     other.boot();
     other.advance(20);
     other.social->playLogin("t");
@@ -376,7 +386,8 @@ TEST_F(FbSession, GamesNewUserCarriesTheIdentityAndTakesTheFriendCount) {
     const auto& r = sent[0];
     EXPECT_EQ(r.method, "POST");
     EXPECT_NE(r.url.find("/es/s/CP"), std::string::npos);
-    EXPECT_EQ(r.body, "Command=Games_NewUser" + fb().generateFbParams() + "&" + w.game().requests.getParametersForServer());
+    EXPECT_EQ(r.body,
+              "Command=Games_NewUser" + fb().generateFbParams() + "&" + w.game().requests.getParametersForServer());
     EXPECT_EQ(r.body.rfind("Command=Games_NewUser&faid=", 0), 0u);
     EXPECT_NE(r.body.find("&fid=100001&fn=Ada+Lovelace&floc=en%5FUS&fgen=female&ftok=tok%2D9&av=103&"),
               std::string::npos);

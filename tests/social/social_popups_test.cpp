@@ -25,7 +25,9 @@ json request(const std::string& id, const std::string& fromId, const std::string
     return r;
 }
 
-std::string reply(const json& list) { return json{{"status", 0}, {"apprequests", list}, {"currenttime", 1767225600}}.dump(); }
+std::string reply(const json& list) {
+    return json{{"status", 0}, {"apprequests", list}, {"currenttime", 1767225600}}.dump();
+}
 
 // A logged-in player on the title screen; the social double logs in at once.
 struct SocialWorld : ScreensWorld {
@@ -58,8 +60,10 @@ struct SocialWorld : ScreensWorld {
         o.forceCheck = force;
         o.acceptLifeFn = [this] { ++livesAccepted; };
         o.buttonGraphicFileAccept = o.buttonGraphicFileSend = "images/btn1_background_516x118.png";
-        o.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20}, {"textColor", "red"}};
-        o.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20}, {"textColor", "blue"}};
+        o.buttonOptionsSend = {
+            {"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20}, {"textColor", "red"}};
+        o.buttonOptionsAccept = {
+            {"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20}, {"textColor", "blue"}};
         return o;
     }
     // Answers the next fetch with list, forces it, lets it arrive.
@@ -154,8 +158,10 @@ TEST(AppRequestsPopup, RepliesThatShowNothing) {
         SCOPED_TRACE(c.what);
         SocialWorld w;
         w.advance(3000);
-        if (c.transportError) w.world.http().fail(kPost);
-        else w.world.http().respond(kPost, 200, c.body);
+        if (c.transportError)
+            w.world.http().fail(kPost);
+        else
+            w.world.http().respond(kPost, 200, c.body);
         ASSERT_TRUE(w.popup().getAppRequests(nullptr, w.options(true)));
         w.advance(50);
         EXPECT_FALSE(w.popup().popupGroup);
@@ -194,11 +200,12 @@ TEST(AppRequestsPopup, RowsByMarkerWithTheirButtonsAndEmptyRowsBelow) {
         auto* row = w.popup().popupGroup->list->rowView(i);
         ASSERT_NE(row, nullptr);
         for (const auto& c : row->children())
-            if (auto* t = dynamic_cast<engine::Text*>(c.get()); t && t->size() <= 16 && t->text().rfind("a free", 0) != 0)
+            if (auto* t = dynamic_cast<engine::Text*>(c.get());
+                t && t->size() <= 16 && t->text().rfind("a free", 0) != 0)
                 firstLines.push_back(t->text());
     }
-    EXPECT_EQ(firstLines,
-              (std::vector<std::string>{"could really use", "would appreciate", "would really love", "might appreciate"}));
+    EXPECT_EQ(firstLines, (std::vector<std::string>{"could really use", "would appreciate", "would really love",
+                                                    "might appreciate"}));
 }
 
 TEST(AppRequestsPopup, SendDeletesTheAskAndAnswersWithAGiftASecondLater) {
@@ -277,15 +284,17 @@ TEST(AppRequestsPopup, TheBackKeyAndTheCloseButtonCloseItAndALaterFetchShowsItAg
 
 TEST(AppRequestsPopup, MalformedAndHugeRequestListsStillMakeAList) {
     SocialWorld w;
-    json list = json::array({json{{"data", "request.life"}},                                  // no id, no from
-                             json{{"id", "2"}, {"from", "not a record"}, {"data", "send.life"}},
-                             json{{"id", "3"}, {"from", {{"id", "9"}, {"name", "No Data"}}}},  // no data: an ask
-                             request("4", "10", std::string(500, 'N'), "request.life"),
-                             json{{"id", 6}, {"from", {{"id", 12}, {"name", 7},
-                                                         {"picture", {{"data", {{"url", "http://127.0.0.1:9/p.jpg"}}}}}}},
-                                  {"data", 5}},
-                             "a text", nullptr});
-    for (int i = 0; i < 10000; ++i) list.push_back(request(std::to_string(100 + i), "7", "Bo " + std::to_string(i), "request.life"));
+    json list = json::array(
+        {json{{"data", "request.life"}},  // no id, no from
+         json{{"id", "2"}, {"from", "not a record"}, {"data", "send.life"}},
+         json{{"id", "3"}, {"from", {{"id", "9"}, {"name", "No Data"}}}},  // no data: an ask
+         request("4", "10", std::string(500, 'N'), "request.life"),
+         json{{"id", 6},
+              {"from", {{"id", 12}, {"name", 7}, {"picture", {{"data", {{"url", "http://127.0.0.1:9/p.jpg"}}}}}}},
+              {"data", 5}},
+         "a text", nullptr});
+    for (int i = 0; i < 10000; ++i)
+        list.push_back(request(std::to_string(100 + i), "7", "Bo " + std::to_string(i), "request.life"));
     w.fetch(list);
     ASSERT_TRUE(w.popup().popupGroup);
     auto& l = *w.popup().popupGroup->list;
@@ -305,7 +314,9 @@ TEST(AppRequestsPopup, MalformedAndHugeRequestListsStillMakeAList) {
     // A name in invalid UTF-8 makes the body invalid JSON: the reply counts as not JSON.
     w.popup().popupGroup->close();
     w.world.http().respond(kPost, 200,
-                           R"({"status":0,"apprequests":[{"id":"1","from":{"id":"2","name":")" "\xff\xfe bad \xc3" R"("},"data":"send.life"}]})");
+                           R"({"status":0,"apprequests":[{"id":"1","from":{"id":"2","name":")"
+                           "\xff\xfe bad \xc3"
+                           R"("},"data":"send.life"}]})");
     ASSERT_TRUE(w.popup().getAppRequests(nullptr, w.options(true)));
     w.advance(50);
     EXPECT_TRUE(w.hasText("t was null"));
@@ -317,7 +328,8 @@ TEST(AppRequestsPopup, MalformedAndHugeRequestListsStillMakeAList) {
 json friendsList(int n, int players, const std::string& prefix = "f") {
     json list = json::array();
     for (int i = 0; i < n; ++i)
-        list.push_back(json{{"id", prefix + std::to_string(i)}, {"name", "Friend " + std::to_string(i)}, {"installed", i < players}});
+        list.push_back(json{
+            {"id", prefix + std::to_string(i)}, {"name", "Friend " + std::to_string(i)}, {"installed", i < players}});
     return list;
 }
 
@@ -333,8 +345,9 @@ TEST(AskFriendsPopup, WhoIsListedFirstAndHowMany) {
         std::reverse(list.begin(), list.end());
         SocialWorld w(list);
         bool asked = false;
-        w.picker().askFriends(nullptr, [&] { asked = true; },
-                              FbAskfriendsPopup::Options{"images/btn1_background_516x118.png", {{"text", "Ask Friends"}}});
+        w.picker().askFriends(
+            nullptr, [&] { asked = true; },
+            FbAskfriendsPopup::Options{"images/btn1_background_516x118.png", {{"text", "Ask Friends"}}});
         w.advance(50);
         ASSERT_EQ(w.topPopup(), std::optional<std::string>("fb_askfriends_popup"));
         auto popup = w.picker().popupGroup.lock();
@@ -365,7 +378,8 @@ TEST(AskFriendsPopup, ADuplicatedIdIsListedOnceAndTheFillingStops) {
     list.push_back(list[0]);
     list.push_back(list[1]);
     SocialWorld w(list);
-    w.picker().askFriends(nullptr, [] {}, FbAskfriendsPopup::Options{"", {{"text", "Go"}}});
+    w.picker().askFriends(
+        nullptr, [] {}, FbAskfriendsPopup::Options{"", {{"text", "Go"}}});
     w.advance(50);
     EXPECT_EQ(w.picker().friendsTable.size(), 3u);
     EXPECT_TRUE(w.hasText("Go")) << "a plain-text button without an image";
@@ -376,13 +390,14 @@ TEST(AskFriendsPopup, UncheckingTwoOfFiveAndTheTwoButtons) {
     int asked = 0;
     bool popupGoneWhenAsked = false;
     auto open = [&] {
-        w.picker().askFriends(nullptr,
-                              [&] {
-                                  ++asked;
-                                  popupGoneWhenAsked = !w.topPopup().has_value();
-                              },
-                              FbAskfriendsPopup::Options{"images/btn1_background_516x118.png",
-                                                         {{"text", "Ask Friends"}, {"textColor", "blue"}}});
+        w.picker().askFriends(
+            nullptr,
+            [&] {
+                ++asked;
+                popupGoneWhenAsked = !w.topPopup().has_value();
+            },
+            FbAskfriendsPopup::Options{"images/btn1_background_516x118.png",
+                                       {{"text", "Ask Friends"}, {"textColor", "blue"}}});
         w.advance(50);
     };
     open();

@@ -1,11 +1,11 @@
 #include "support/fake_http.h"
-#include "engine/guard.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 #include "engine/clock.h"
+#include "engine/guard.h"
 
 namespace engine {
 

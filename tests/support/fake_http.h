@@ -18,7 +18,7 @@ public:
     explicit FakeHttp(const Clock& clock) : m_clock(clock) {}
 
     struct Rule {
-        std::string urlContains;      // matches when the URL contains this text
+        std::string urlContains;  // matches when the URL contains this text
         HttpResponse response;
         int64_t delayMs = 0;          // virtual time from the request to its completion
         bool once = false;            // used up by the first match

@@ -183,9 +183,11 @@ private:
         } else if (path == "/garbage") {
             sendAll(fd, "this is not HTTP at all\r\n\r\n");
         } else if (path == "/truncated") {
-            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n" + std::string(1000, 'a'));
+            sendAll(fd,
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n" + std::string(1000, 'a'));
         } else if (path == "/partial") {
-            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n" + std::string(1000, 'a'));
+            sendAll(fd,
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n" + std::string(1000, 'a'));
             m_halfSent = true;
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_stopping || m_released; });

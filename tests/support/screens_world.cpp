@@ -23,9 +23,7 @@ void ScreensWorld::tapObject(const engine::DisplayObject& obj, int64_t holdMs) {
     world.testEngine().tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, holdMs);
 }
 
-SceneGame* ScreensWorld::playScreen() {
-    return dynamic_cast<SceneGame*>(game().composer.scene(SceneGame::kName));
-}
+SceneGame* ScreensWorld::playScreen() { return dynamic_cast<SceneGame*>(game().composer.scene(SceneGame::kName)); }
 
 SceneGame& ScreensWorld::enterCelebrities() {
     auto* title = game().composer.scene("scene_title");
@@ -52,10 +50,10 @@ void ScreensWorld::dismissInstructions() {
 
 void ScreensWorld::writeCelebs(const std::vector<std::string>& truths, const std::vector<std::string>& lies,
                                const std::string& name) {
-    world.writeSave("celebs.txt", nlohmann::json::array({{{"name", name},
-                                                           {"picurl", "https://pics.example/ada.jpg"},
-                                                           {"truths", truths},
-                                                           {"lies", lies}}}));
+    world.writeSave(
+        "celebs.txt",
+        nlohmann::json::array(
+            {{{"name", name}, {"picurl", "https://pics.example/ada.jpg"}, {"truths", truths}, {"lies", lies}}}));
 }
 
 void ScreensWorld::mark(int crossRow) {

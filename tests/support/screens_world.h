@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "test_world.h"
 #include "screens/scene_game.h"
 #include "screens/scene_title.h"
 #include "shell/game.h"
+#include "test_world.h"
 
 namespace quibbly::testing {
 

@@ -59,12 +59,14 @@ TestEngine::TestEngine(TestEngineOptions options) {
     auto backend = makeHeadlessBackend(options.windowWidth, options.windowHeight, [this](const std::string& line) {
         if (m_engine) m_engine->print(line);
     });
-    auto audio = std::make_unique<NullAudio>([](const std::string& p) {
-        std::error_code ec;
-        return fs::is_regular_file(p, ec);
-    }, [this](const std::string& line) {
-        if (m_engine) m_engine->print(line);
-    });
+    auto audio = std::make_unique<NullAudio>(
+        [](const std::string& p) {
+            std::error_code ec;
+            return fs::is_regular_file(p, ec);
+        },
+        [this](const std::string& line) {
+            if (m_engine) m_engine->print(line);
+        });
     m_audio = audio.get();
 
     EngineSetup setup;

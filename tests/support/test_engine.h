@@ -7,10 +7,9 @@
 // text, findText/visibleTexts see what the driver's "texts" sees.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio.h"
 #include "engine/clock.h"

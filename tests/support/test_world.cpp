@@ -144,11 +144,10 @@ void TestWorld::writeSave(const std::string& fileName, const nlohmann::json& dat
 
 void TestWorld::writeLoggedInPlayer(const std::string& id, const std::string& name, const std::string& token) {
     const std::string first = name.substr(0, name.find(' '));
-    writeSave("fb.txt", nlohmann::json{{"fb_id", id},
-                                       {"fb_name", name},
-                                       {"fb_first_name", first},
-                                       {"fb_access_token", token},
-                                       {"fbNumLogin", 1}});
+    writeSave(
+        "fb.txt",
+        nlohmann::json{
+            {"fb_id", id}, {"fb_name", name}, {"fb_first_name", first}, {"fb_access_token", token}, {"fbNumLogin", 1}});
 }
 
 void TestWorld::logIn(const std::string& id, const std::string& name, const std::string& token) {
@@ -158,13 +157,14 @@ void TestWorld::logIn(const std::string& id, const std::string& name, const std:
     if (fb.awaitingUserInfo) {
         const std::string first = name.substr(0, name.find(' '));
         const std::string last = name.find(' ') == std::string::npos ? "" : name.substr(name.find(' ') + 1);
-        social->playRequest(nlohmann::json{{"id", id},
-                                           {"name", name},
-                                           {"first_name", first},
-                                           {"last_name", last},
-                                           {"locale", "en_US"},
-                                           {"gender", "female"}}
-                                .dump());
+        social->playRequest(nlohmann::json{
+            {"id", id},
+            {"name", name},
+            {"first_name", first},
+            {"last_name", last},
+            {"locale", "en_US"},
+            {"gender",
+             "female"}}.dump());
     }
 }
 

@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "support/fake_http.h"
-#include "support/test_engine.h"
 #include "platform/ad_networks.h"
 #include "platform/advertising_id.h"
 #include "platform/analytics.h"
@@ -25,6 +22,8 @@
 #include "platform/store.h"
 #include "platform/web_view.h"
 #include "shell/game.h"
+#include "support/fake_http.h"
+#include "support/test_engine.h"
 
 namespace quibbly::testing {
 
@@ -32,11 +31,11 @@ struct TestWorldOptions {
     std::string device = "desktop";  // "desktop", "ios" or "android"
     int64_t epoch = 1767225600;      // the wall clock at start
     uint64_t seed = 1;
-    std::string resourcesDir;        // "": the packaged assets
+    std::string resourcesDir;  // "": the packaged assets
     // The doubles boot() puts in besides analytics, game network and store; the services
     // left out run as the device's sandboxes (the screen tests see the sandbox ads).
-    bool adDoubles = true;           // ad networks, advertising id and web view
-    bool messageDoubles = false;     // mail, text messages and share sheet
+    bool adDoubles = true;        // ad networks, advertising id and web view
+    bool messageDoubles = false;  // mail, text messages and share sheet
     // Background jobs on the engine's worker thread, as in the game (see TestEngineOptions).
     bool backgroundThread = false;
     // The window in pixels: 640 x 1136 gives the 320 x 568 screen of the tall phones.

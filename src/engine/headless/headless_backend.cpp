@@ -2,10 +2,10 @@
 // renderer onto an offscreen RGBA surface the size of the window, only when asked (renders
 // and screenshots); screenshots are PNG files of exactly that size. Fonts and pictures are
 // the same as in the window, so texts measure and wrap the same.
-#include <memory>
-
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <memory>
 
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
@@ -28,7 +28,9 @@ public:
 
     TextMeasurer& textMeasurer() override { return m_fonts; }
     ImageProbe& imageProbe() override { return m_pictures; }
-    void registerFont(const std::string& family, const std::string& file) override { m_fonts.registerFont(family, file); }
+    void registerFont(const std::string& family, const std::string& file) override {
+        m_fonts.registerFont(family, file);
+    }
     void pumpEvents(Engine&) override {}  // no window, so no events: input comes from the driver
     void render(Stage& stage, const ContentArea& area) override { drawAt(stage, area); }
 

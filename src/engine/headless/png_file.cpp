@@ -1,9 +1,9 @@
 #include "engine/headless/png_file.h"
 
-#include <cstring>
-
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <cstring>
 
 namespace engine {
 

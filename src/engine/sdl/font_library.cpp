@@ -47,9 +47,7 @@ TTF_Font* FontLibrary::font(const std::string& file, int pixelSize) {
     return f;
 }
 
-TTF_Font* FontLibrary::measureFont(const std::string& family) {
-    return font(fileFor(family), kMeasurePixels);
-}
+TTF_Font* FontLibrary::measureFont(const std::string& family) { return font(fileFor(family), kMeasurePixels); }
 
 double FontLibrary::lineWidth(const std::string& family, double size, const std::string& line) {
     if (line.empty() || size <= 0) return 0;

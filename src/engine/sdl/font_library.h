@@ -9,13 +9,13 @@
 // lines match their measured width.
 //
 // Owned by one backend; used on the game thread only. Needs no window (TTF_Init is enough).
+#include <SDL_ttf.h>
+
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
-
-#include <SDL_ttf.h>
 
 #include "engine/display.h"
 
@@ -47,9 +47,9 @@ private:
 
     std::function<void(const std::string&)> m_console;
     bool m_ttfReady = false;
-    std::map<std::string, std::string> m_families;  // family -> file
+    std::map<std::string, std::string> m_families;             // family -> file
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;  // (file, pixels) -> font; nullptr: failed
-    std::set<std::string> m_failedFiles;  // reported once each
+    std::set<std::string> m_failedFiles;                       // reported once each
     std::string m_systemFile = kSystemFontFile;
 };
 

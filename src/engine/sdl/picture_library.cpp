@@ -1,11 +1,10 @@
 #include "engine/sdl/picture_library.h"
 
+#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <vector>
-
-#include <SDL_image.h>
 
 namespace engine {
 
@@ -22,7 +21,8 @@ static bool namesVariant(const std::string& path) {
     size_t dot = path.find_last_of('.');
     std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        stem = path.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
+        stem =
+            path.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
     return stem.size() > 3 && (stem.ends_with("@2x") || stem.ends_with("@4x"));
 }
 

@@ -15,6 +15,8 @@
 // missing and is then downloaded, or is downloaded again over an older copy, is probed
 // afresh, and its generation number changes so the renderer reloads its texture.
 // Owned by one backend; used on the game thread only (the worker only decodes).
+#include <SDL.h>
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -22,8 +24,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-#include <SDL.h>
 
 #include "engine/background.h"
 #include "engine/display_factory.h"

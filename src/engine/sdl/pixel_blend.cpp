@@ -35,8 +35,7 @@ inline uint32_t blendOne(uint32_t sp, uint32_t a, uint32_t dp) {
 }
 
 inline uint32_t colour(uint32_t sp, const BlendParams& p) {
-    const uint32_t r = mul255((sp >> 16) & 0xffu, p.r), g = mul255((sp >> 8) & 0xffu, p.g),
-                   b = mul255(sp & 0xffu, p.b);
+    const uint32_t r = mul255((sp >> 16) & 0xffu, p.r), g = mul255((sp >> 8) & 0xffu, p.g), b = mul255(sp & 0xffu, p.b);
     return (sp & 0xff000000u) | (r << 16) | (g << 8) | b;
 }
 
@@ -77,8 +76,10 @@ inline __m128i blend4(__m128i s, __m128i d, bool sourceHasAlpha, uint32_t opacit
     const __m128i sOpaque = _mm_or_si128(s, _mm_set1_epi32(static_cast<int>(0xff000000u)));
     const __m128i sLo = _mm_unpacklo_epi8(sOpaque, zero), sHi = _mm_unpackhi_epi8(sOpaque, zero);
     const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    const __m128i lo = div255x8(_mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
-    const __m128i hi = div255x8(_mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
+    const __m128i lo =
+        div255x8(_mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
+    const __m128i hi =
+        div255x8(_mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
     return _mm_packus_epi16(lo, hi);
 }
 #endif

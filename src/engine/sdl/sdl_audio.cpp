@@ -8,6 +8,8 @@
 // halted by a call, inside that call). The callback only queues the finish under a mutex;
 // poll(), on the game thread, runs the completion callbacks. The mutex is never held while
 // calling into SDL_mixer, since the mixer takes its own lock before calling back.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -18,11 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include <dlfcn.h>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "engine/backends.h"
 
@@ -230,8 +227,10 @@ public:
         if (channel < 0 || channel > kChannels) return;
         v = std::clamp(v, 0.0, 1.0);
         m_volume[channel] = v;
-        if (channel == 0) mix().MasterVolume(toMixVolume(v));
-        else mix().Volume(channel - 1, toMixVolume(v));
+        if (channel == 0)
+            mix().MasterVolume(toMixVolume(v));
+        else
+            mix().Volume(channel - 1, toMixVolume(v));
     }
     double getVolume(int channel) const override {
         if (channel < 0 || channel > kChannels) return 0;

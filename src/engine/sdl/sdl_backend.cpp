@@ -12,6 +12,8 @@
 // Measuring hook: with QUIBBLY_FIRST_FRAME_EXIT set in the environment, the first presented
 // frame writes "quibbly: first frame presented" to standard error and asks the engine to end
 // (bench/process_bench.py times start-up with it). Nothing else reads the variable.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,9 +25,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
@@ -45,7 +44,10 @@ class SdlBackend : public Backend, public RenderStatsSource {
 public:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console,
                std::string placementFile)
-        : m_console(std::move(console)), m_fonts(m_console), m_window(window), m_renderer(renderer),
+        : m_console(std::move(console)),
+          m_fonts(m_console),
+          m_window(window),
+          m_renderer(renderer),
           m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr),
           m_placementFile(std::move(placementFile)) {
         m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
@@ -53,7 +55,8 @@ public:
         rememberWindowedRect();
     }
     ~SdlBackend() override {
-        if (!m_placementFile.empty() && m_windowed.w > 0 && !writePlacement(m_placementFile, {m_windowed, m_fullscreen}))
+        if (!m_placementFile.empty() && m_windowed.w > 0 &&
+            !writePlacement(m_placementFile, {m_windowed, m_fullscreen}))
             m_console("window: cannot write " + m_placementFile);
         m_stageRenderer.reset();
         SDL_DestroyRenderer(m_renderer);
@@ -66,7 +69,9 @@ public:
 
     TextMeasurer& textMeasurer() override { return m_fonts; }
     ImageProbe& imageProbe() override { return m_pictures; }
-    void registerFont(const std::string& family, const std::string& file) override { m_fonts.registerFont(family, file); }
+    void registerFont(const std::string& family, const std::string& file) override {
+        m_fonts.registerFont(family, file);
+    }
     bool isHeadless() const override { return false; }
     void setPackagedDir(const std::string& dir) override { m_pictures.setPackagedDir(dir); }
     bool redrawWanted() override { return m_pictures.decodeFinished(); }
@@ -113,7 +118,8 @@ public:
         SDL_GetRendererOutputSize(m_renderer, &w, &h);
         m_stageRenderer->draw(stage, area);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        bool ok = shot && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+        bool ok =
+            shot && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
         if (!ok) error = std::string("cannot read the window: ") + SDL_GetError();
         if (ok && !writePngFile(shot, path, error)) ok = false;
         if (shot) SDL_FreeSurface(shot);
@@ -264,8 +270,10 @@ private:
         for (auto it = m_children.begin(); it != m_children.end();) {
             int status = 0;
             pid_t r = waitpid(*it, &status, noHang ? WNOHANG : 0);
-            if (r == 0) ++it;
-            else it = m_children.erase(it);
+            if (r == 0)
+                ++it;
+            else
+                it = m_children.erase(it);
         }
     }
 
@@ -353,7 +361,8 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
     const bool driverChosen = envSet("SDL_VIDEODRIVER");
     if (!driverChosen) {
         if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
-            error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without a window";
+            error =
+                "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without a window";
             return nullptr;
         }
         // Only the display that is named is tried, so a dead one is an error, not a fallback.

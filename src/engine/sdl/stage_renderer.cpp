@@ -1,11 +1,11 @@
 #include "engine/sdl/stage_renderer.h"
 
-#include "engine/sdl/pixel_blend.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/sdl/pixel_blend.h"
 
 namespace engine {
 
@@ -30,9 +30,7 @@ SDL_FPoint apply(const Affine& p, double x, double y) {
 }
 
 // No rotation, shear or flip: the object maps to an upright pixel rectangle.
-bool isUpright(const Affine& p) {
-    return std::abs(p.b) < 1e-9 && std::abs(p.c) < 1e-9 && p.a > 0 && p.d > 0;
-}
+bool isUpright(const Affine& p) { return std::abs(p.b) < 1e-9 && std::abs(p.c) < 1e-9 && p.a > 0 && p.d > 0; }
 
 // The outline of a box with rounded corners, clockwise from the top-left arc; four points
 // (the corners) when segments is 0.
@@ -206,7 +204,9 @@ void StageRenderer::signWalk(const DisplayObject& obj, double parentAlpha, bool 
                 for (const auto& line : text.lines()) mix(hash, line);
                 break;
             }
-            case ObjectKind::roundedRect: mix(hash, static_cast<const RoundedRect&>(obj).cornerRadius); [[fallthrough]];
+            case ObjectKind::roundedRect:
+                mix(hash, static_cast<const RoundedRect&>(obj).cornerRadius);
+                [[fallthrough]];
             case ObjectKind::rect: {
                 const auto& rect = static_cast<const Rect&>(obj);
                 mix(hash, rect.fill);
@@ -214,7 +214,8 @@ void StageRenderer::signWalk(const DisplayObject& obj, double parentAlpha, bool 
                 mix(hash, rect.stroke);
                 break;
             }
-            case ObjectKind::group: break;
+            case ObjectKind::group:
+                break;
         }
     }
     if (!insideClip && obj.takesAllTouches) {
@@ -314,15 +315,23 @@ void StageRenderer::drawObject(const DisplayObject& obj, double parentAlpha) {
     }
     const Affine t = obj.localToContentTransform();
     const double s = m_area.scale;
-    const Affine px{t.a * s, t.b * s, t.c * s, t.d * s, (t.tx - m_area.screenOriginX) * s, (t.ty - m_area.screenOriginY) * s};
+    const Affine px{
+        t.a * s, t.b * s, t.c * s, t.d * s, (t.tx - m_area.screenOriginX) * s, (t.ty - m_area.screenOriginY) * s};
     ++m_stats.objectsDrawn;
     switch (obj.kind()) {
-        case ObjectKind::image: drawImage(static_cast<const Image&>(obj), px, alpha); break;
+        case ObjectKind::image:
+            drawImage(static_cast<const Image&>(obj), px, alpha);
+            break;
         case ObjectKind::text:
-        case ObjectKind::embossedText: drawText(static_cast<const Text&>(obj), px, alpha); break;
+        case ObjectKind::embossedText:
+            drawText(static_cast<const Text&>(obj), px, alpha);
+            break;
         case ObjectKind::rect:
-        case ObjectKind::roundedRect: drawRect(static_cast<const Rect&>(obj), px, alpha); break;
-        case ObjectKind::group: break;
+        case ObjectKind::roundedRect:
+            drawRect(static_cast<const Rect&>(obj), px, alpha);
+            break;
+        case ObjectKind::group:
+            break;
     }
 }
 
@@ -493,7 +502,8 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
         constexpr long kLargestCopy = 4096L * 4096L;
         if (w > 0 && h > 0 && static_cast<long>(w) * h <= kLargestCopy) {
             const SDL_Color tint = toSdl(img.tint, 1.0);
-            const bool plain = w == t->w && h == t->h && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+            const bool plain =
+                w == t->w && h == t->h && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
             if (!plain) {
                 if (const CachedTexture* s = scaledPicture(file, *t, w, h, tint)) {
                     // Pixel for pixel: the copy lands on whole pixels, as the texts do.
@@ -549,8 +559,7 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         }
         SDL_Rect area{0, 0, sw, sh};
         if (SDL_SoftStretchLinear(t.pixels, nullptr, m_scratch, &area) != 0) return;
-        const ConstPixelBuffer stretched{static_cast<const uint32_t*>(m_scratch->pixels), sw, sh,
-                                         m_scratch->pitch / 4};
+        const ConstPixelBuffer stretched{static_cast<const uint32_t*>(m_scratch->pixels), sw, sh, m_scratch->pitch / 4};
         blendPixels(target, stretched, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), bp);
         // Kept for the next frame of the animation unless it is large: the headless backend
         // has a memory budget, and a large picture rarely changes size every frame.
@@ -639,8 +648,10 @@ void StageRenderer::drawTextLines(const Text& text, const Affine& px, double dx,
         if (!t->drawable()) continue;
         const double lw = t->w / m_area.scale, lh = t->h / m_area.scale;
         double x = 0;
-        if (text.align() == TextAlign::center) x = (width - lw) / 2;
-        else if (text.align() == TextAlign::right) x = width - lw;
+        if (text.align() == TextAlign::center)
+            x = (width - lw) / 2;
+        else if (text.align() == TextAlign::right)
+            x = width - lw;
         // The colour is in the pixels; only the opacity is left to modulation.
         drawTexture(*t, px, x + dx, static_cast<double>(i) * lineHeight + dy, lw, lh, Color{1, 1, 1, color.a}, alpha,
                     true);
@@ -810,8 +821,10 @@ void StageRenderer::sweepCaches() {
         }
     }
     for (auto it = m_scaleRequests.begin(); it != m_scaleRequests.end();) {
-        if (it->second + 1 < m_drawNumber) it = m_scaleRequests.erase(it);
-        else ++it;
+        if (it->second + 1 < m_drawNumber)
+            it = m_scaleRequests.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -42,12 +42,12 @@
 // dropped when no dimming layer is drawn.
 //
 // Game thread only. The SDL renderer, fonts and pictures must outlive this object.
+#include <SDL.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
-
-#include <SDL.h>
 
 #include "engine/content_area.h"
 #include "engine/display.h"
@@ -87,7 +87,7 @@ private:
         int w = 0, h = 0;
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
-        uint64_t generation = 0;        // the picture file's, when the texture was made
+        uint64_t generation = 0;  // the picture file's, when the texture was made
     };
 
     void walk(const DisplayObject& obj, double parentAlpha);
@@ -146,8 +146,8 @@ private:
     // The kept surface under the dimming layer (see above).
     std::vector<uint32_t> m_backdropPixels;
     int m_backdropW = 0, m_backdropH = 0;
-    uint64_t m_backdropSignature = 0;  // of the kept copy (0: none)
-    uint64_t m_lastSignature = 0;      // of the previous draw's backdrop
+    uint64_t m_backdropSignature = 0;            // of the kept copy (0: none)
+    uint64_t m_lastSignature = 0;                // of the previous draw's backdrop
     const DisplayObject* m_captureAt = nullptr;  // this draw: copy the surface once it is drawn
     const DisplayObject* m_skipUntil = nullptr;  // this draw: drawn from the copy up to it
     uint64_t m_pendingAtStart = 0;
