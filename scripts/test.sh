@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh tests
 echo "== includes against the floors"
 scripts/check_includes.sh
+echo "== layout of the C++ files (.clang-format)"
+scripts/check_format.sh
 for kind in release asan; do
   echo "== $kind build"
   scripts/build.sh "$kind"
