@@ -1,6 +1,7 @@
 #!/bin/sh
-# Sets up, builds and runs every test twice: an optimised build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Sets up, builds and runs every test twice: an optimised build with the system's compiler
+# (GCC) and an AddressSanitizer + UndefinedBehaviorSanitizer build with clang 14, both with
+# warnings as errors, so the tree stays clean for both compilers.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
@@ -8,7 +9,7 @@ echo "== includes against the floors"
 scripts/check_includes.sh
 echo "== layout of the C++ files (.clang-format)"
 scripts/check_format.sh
-for kind in release asan; do
+for kind in release clang; do
   echo "== $kind build"
   scripts/build.sh "$kind"
   echo "== $kind tests"
