@@ -581,7 +581,6 @@ void SceneGame::onSubmit() {
 
 void SceneGame::showResult(bool bonus, int64_t delayMs) {
     auto& g = m_game;
-    auto& transitions = g.engine.transitions();
     if (resultMark) resultMark->removeSelf();
     // Within the photo, so that it covers neither the name nor the heart above.
     const double size = std::min(kResultBadgeSize, photoSize * kResultBadgeOfPhoto);
@@ -591,28 +590,33 @@ void SceneGame::showResult(bool bonus, int64_t delayMs) {
     img->x = photoX;
     img->y = photoY;
     img->name = "result";
-    resultMark = img;
+    popResultMark(img, 0.01, 600, delayMs);
+}
+
+void SceneGame::popResultMark(const std::shared_ptr<engine::DisplayObject>& mark, double fromScale, int growMs,
+                              int64_t fadeDelayMs) {
+    auto& transitions = m_game.engine.transitions();
+    resultMark = mark;
     engine::TweenParams grow;
-    grow.xScale = 0.01;
-    grow.yScale = 0.01;
-    grow.time = 600;
+    grow.xScale = fromScale;
+    grow.yScale = fromScale;
+    grow.time = growMs;
     grow.easing = engine::easing::outBack;
-    transitions.from(img, grow);
+    transitions.from(mark, grow);
     engine::TweenParams fade;
     fade.alpha = 0;
     fade.time = 300;
-    fade.delay = delayMs;
-    std::weak_ptr<engine::Image> weak = img;
+    fade.delay = fadeDelayMs;
+    std::weak_ptr<engine::DisplayObject> weak = mark;
     fade.onComplete = [weak] {
-        if (auto i = weak.lock()) i->removeSelf();
+        if (auto m = weak.lock()) m->removeSelf();
     };
-    transitions.to(img, fade);
+    transitions.to(mark, fade);
 }
 
 void SceneGame::showWrongMark() {
     auto& g = m_game;
     auto& display = g.engine.display();
-    auto& transitions = g.engine.transitions();
     if (resultMark) resultMark->removeSelf();
     // A cross and the word, on a plate over the photo: readable without telling colours apart.
     const double size = std::min(kResultBadgeSize, photoSize * kResultBadgeOfPhoto);
@@ -636,22 +640,7 @@ void SceneGame::showWrongMark() {
                                 engine::TextAlign::center);
     word->setFillColor(kit::Colors::darkred);
     word->y = size * 0.3 + g.fonts.offset(g.globals.ttlFont) * wordSize;
-    resultMark = mark;
-    engine::TweenParams grow;
-    grow.xScale = 0.3;
-    grow.yScale = 0.3;
-    grow.time = 200;
-    grow.easing = engine::easing::outBack;
-    transitions.from(mark, grow);
-    engine::TweenParams fade;
-    fade.alpha = 0;
-    fade.time = 300;
-    fade.delay = kWrongMarkMs;
-    std::weak_ptr<engine::Group> weak = mark;
-    fade.onComplete = [weak] {
-        if (auto m = weak.lock()) m->removeSelf();
-    };
-    transitions.to(mark, fade);
+    popResultMark(mark, 0.3, 200, kWrongMarkMs);
 }
 
 void SceneGame::judge(int position) {

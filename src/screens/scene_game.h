@@ -172,6 +172,10 @@ private:
     void showResult(bool bonus, int64_t delayMs);
     void nextQuestionAfterAnswer();
     void showWrongMark();
+    // Makes `mark` the result mark: it grows in from `fromScale` over `growMs`, then fades out
+    // over 300 ms after `fadeDelayMs` and leaves the display.
+    void popResultMark(const std::shared_ptr<engine::DisplayObject>& mark, double fromScale, int growMs,
+                       int64_t fadeDelayMs);
     // The person's name fitted to the screen's width; size is the type size it got.
     std::shared_ptr<engine::DisplayObject> newNameText(const std::string& name, double& size);
     // Whether exactly two checks and one cross are on; crossRow is the crossed row (1-based).
