@@ -31,5 +31,7 @@ std::unique_ptr<Http> makeCurlHttp();
 std::unique_ptr<Http> makeOfflineHttp();
 // SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens.
 std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console);
+// The same mixer opened when a sound first plays, off the game thread (engine/lazy_audio.h).
+std::unique_ptr<Audio> makeSdlAudioOnFirstPlay(std::function<void(const std::string&)> console);
 
 }  // namespace engine

@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
         window.iconFile = resources + "/Icon-152.png";
         setup.backend = engine::makeSdlBackend(window, console, error);
         if (!setup.backend) return fail(1, error);
-        setup.audio = engine::makeSdlAudio(console);
+        // The mixer's libraries load when the first sound plays, beside the first frames.
+        setup.audio = engine::makeSdlAudioOnFirstPlay(console);
     }
     // The servers: none with --offline; the embedded world when none is configured; else the
     // configured ones, one quibbly-server serving whatever hosts are left unset.

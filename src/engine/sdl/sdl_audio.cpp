@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/backends.h"
+#include "engine/lazy_audio.h"
 
 namespace engine {
 
@@ -363,6 +364,15 @@ std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> cons
         return fallback(why);
     }
     return std::make_unique<SdlAudio>(std::move(console));
+}
+
+std::unique_ptr<Audio> makeSdlAudioOnFirstPlay(std::function<void(const std::string&)> console) {
+    auto exists = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    return std::make_unique<LazyAudio>([](LazyAudio::Console held) { return makeSdlAudio(std::move(held)); }, exists,
+                                       std::move(console));
 }
 
 }  // namespace engine
