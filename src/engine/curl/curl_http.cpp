@@ -1,19 +1,27 @@
 // The real HTTP backend: libcurl's multi interface, driven from the game thread. Transfers
 // progress only inside poll() and waitForActivity(); completions are queued and delivered
 // by poll(), one per request. curl's headers stay inside this file.
+//
+// libcurl is loaded at run time, on a thread of its own started by the first CurlHttp, not
+// linked: it brings some thirty shared libraries (TLS, Kerberos, LDAP, SSH) and OpenSSL's
+// set-up, which every start would otherwise wait for before main. Requests made before it
+// is ready wait, in order, and start at the first poll() or waitForActivity() after.
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "engine/backends.h"
@@ -22,6 +30,85 @@
 namespace engine {
 
 namespace {
+
+// The functions of libcurl used here, from the library loaded at run time.
+struct CurlApi {
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url) url = nullptr;
+    std::string error;  // why the library is unusable; empty when loaded
+};
+
+CurlApi loadCurl() {
+    CurlApi api;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* e = dlerror();
+        api.error = e ? e : "cannot load libcurl";
+        return api;
+    }
+    bool ok = true;
+    auto bind = [&](auto& f, const char* name) {
+        f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+        ok = ok && f != nullptr;
+    };
+    bind(api.easy_cleanup, "curl_easy_cleanup");
+    bind(api.easy_getinfo, "curl_easy_getinfo");
+    bind(api.easy_init, "curl_easy_init");
+    bind(api.easy_setopt, "curl_easy_setopt");
+    bind(api.easy_strerror, "curl_easy_strerror");
+    bind(api.free, "curl_free");
+    bind(api.global_init, "curl_global_init");
+    bind(api.multi_add_handle, "curl_multi_add_handle");
+    bind(api.multi_cleanup, "curl_multi_cleanup");
+    bind(api.multi_info_read, "curl_multi_info_read");
+    bind(api.multi_init, "curl_multi_init");
+    bind(api.multi_perform, "curl_multi_perform");
+    bind(api.multi_poll, "curl_multi_poll");
+    bind(api.multi_remove_handle, "curl_multi_remove_handle");
+    bind(api.slist_append, "curl_slist_append");
+    bind(api.slist_free_all, "curl_slist_free_all");
+    bind(api.url_cleanup, "curl_url_cleanup");
+    bind(api.url_get, "curl_url_get");
+    bind(api.url_set, "curl_url_set");
+    bind(api.url, "curl_url");
+    if (!ok) {
+        api.error = "libcurl lacks a function this game uses";
+        return api;  // the library stays loaded: it may be the copy another part uses
+    }
+    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) api.error = "libcurl did not start";
+    return api;
+}
+
+// Loaded once per process, by the first call; the library is never unloaded.
+std::shared_future<CurlApi>& curlLoad() {
+    static std::shared_future<CurlApi> load = std::async(std::launch::async, loadCurl).share();
+    return load;
+}
+
+bool curlReady(int waitMs = 0) {
+    return curlLoad().wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready;
+}
+
+// Only once curlReady() said so.
+const CurlApi& curl() { return curlLoad().get(); }
 
 constexpr long kConnectLimitMs = 10000;
 constexpr size_t kMaxBodyBytes = kMaxReplyBytes;
@@ -87,7 +174,7 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
             // it let a parser that reads in blocks past the end (simdjson) read the body where
             // it is, rather than from a copy of its own.
             curl_off_t length = -1;
-            if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            if (curl().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
                 static_cast<uint64_t>(length) <= kMaxBodyBytes)
                 t->body.reserve(static_cast<size_t>(length) + kReadPastEnd);
         }
@@ -115,19 +202,19 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     const size_t first = location.find_first_not_of(" \t");
     location = first == std::string::npos ? std::string() : location.substr(first);
     char* current = nullptr;
-    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &current);
+    curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &current);
     const std::string from = current ? current : "";
     // The address curl would go to: the Location resolved against the current one.
     std::string to;
-    if (CURLU* u = curl_url()) {
+    if (CURLU* u = curl().url()) {
         char* out = nullptr;
-        if (curl_url_set(u, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
-            curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_URL, &out, 0) == CURLUE_OK) {
+        if (curl().url_set(u, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+            curl().url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+            curl().url_get(u, CURLUPART_URL, &out, 0) == CURLUE_OK) {
             to = out;
         }
-        curl_free(out);
-        curl_url_cleanup(u);
+        curl().free(out);
+        curl().url_cleanup(u);
     }
     const bool keepsBody = (t->hasBody && (t->lastStatus == 307 || t->lastStatus == 308)) || t->hasAuthorization;
     std::string why;
@@ -138,22 +225,25 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 class CurlHttp : public Http {
 public:
-    CurlHttp() {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        m_multi = curl_multi_init();
-    }
+    // Starts loading libcurl, if nothing has yet.
+    CurlHttp() { curlReady(); }
 
     ~CurlHttp() override {
         for (auto& [easy, t] : m_transfers) discard(*t);
         m_transfers.clear();
-        if (m_multi) curl_multi_cleanup(m_multi);
+        if (m_multi) curl().multi_cleanup(m_multi);
     }
 
     RequestId request(const HttpRequest& req, HttpCallback done) override {
         RequestId id = m_next++;
         std::string why;
-        if (!start(id, req, done, why)) m_ready.push_back({id, std::move(done), errorResponse(why)});
+        if (!check(req, why)) {
+            m_ready.push_back({id, std::move(done), errorResponse(why)});
+        } else if (!m_waiting.empty() || !curlReady()) {
+            m_waiting.push_back({id, req, std::move(done)});
+        } else if (!start(id, req, done, why)) {
+            m_ready.push_back({id, std::move(done), errorResponse(why)});
+        }
         return id;
     }
 
@@ -167,6 +257,12 @@ public:
     }
 
     void cancel(RequestId id) override {
+        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+            if (it->id == id) {
+                m_waiting.erase(it);
+                return;
+            }
+        }
         for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
             if (it->second->id == id) {
                 discard(*it->second);
@@ -189,6 +285,7 @@ public:
             bool& flag;
             ~Reset() { flag = false; }
         } reset{m_polling};
+        startWaiting();
         progress();
         // Only what was ready when this poll began; a completion may cancel the ones after
         // it, or start new requests that complete on a later poll.
@@ -200,20 +297,30 @@ public:
         }
     }
 
-    size_t pendingCount() const override { return m_transfers.size() + m_ready.size(); }
+    size_t pendingCount() const override { return m_waiting.size() + m_transfers.size() + m_ready.size(); }
 
     void waitForActivity(int maxMs) override {
+        if (!m_waiting.empty() && m_ready.empty() && maxMs > 0) {
+            // The library is still loading: the wait goes to it.
+            const auto begin = std::chrono::steady_clock::now();
+            curlReady(maxMs);
+            maxMs -= static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+                    .count());
+            startWaiting();
+        }
         if (!m_ready.empty() || m_transfers.empty() || maxMs <= 0) return;
         progress();
         if (!m_ready.empty() || m_transfers.empty()) return;
         int numfds = 0;
         // curl_multi_poll shortens the wait to curl's own next time-out.
-        curl_multi_poll(m_multi, nullptr, 0, maxMs, &numfds);
+        curl().multi_poll(m_multi, nullptr, 0, maxMs, &numfds);
         progress();
     }
 
 private:
-    bool start(RequestId id, const HttpRequest& req, HttpCallback& done, std::string& why) {
+    // What can be refused before libcurl is there.
+    static bool check(const HttpRequest& req, std::string& why) {
         if (!isHttpUrl(req.url)) {
             why = "unsupported URL: only http and https are allowed";
             return false;
@@ -228,13 +335,34 @@ private:
                 return false;
             }
         }
+        return true;
+    }
+
+    // The requests that waited for the library, in the order they were made, once it is there.
+    void startWaiting() {
+        if (m_waiting.empty() || !curlReady()) return;
+        std::deque<Waiting> waiting;
+        waiting.swap(m_waiting);
+        for (Waiting& w : waiting) {
+            std::string why;
+            if (!start(w.id, w.req, w.done, why)) m_ready.push_back({w.id, std::move(w.done), errorResponse(why)});
+        }
+    }
+
+    // Only once the library is ready.
+    bool start(RequestId id, const HttpRequest& req, HttpCallback& done, std::string& why) {
+        if (!curl().error.empty()) {
+            why = "HTTP is unavailable: " + curl().error;
+            return false;
+        }
+        if (!m_multi) m_multi = curl().multi_init();
         if (!m_multi) {
             why = "HTTP is unavailable";
             return false;
         }
         auto t = std::make_unique<Transfer>();
         t->id = id;
-        t->easy = curl_easy_init();
+        t->easy = curl().easy_init();
         if (!t->easy) {
             why = "HTTP is unavailable";
             return false;
@@ -246,7 +374,7 @@ private:
             buf.push_back('\0');
             int fd = ::mkstemp(buf.data());
             if (fd < 0) {
-                curl_easy_cleanup(t->easy);
+                curl().easy_cleanup(t->easy);
                 why = "cannot create " + tmpl + ": " + std::strerror(errno);
                 return false;
             }
@@ -256,53 +384,53 @@ private:
         }
 
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_URL, req.url.c_str());
+        curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // An https request never goes on over plain http (onHeader checks this too).
         const bool secure = strncasecmp(req.url.c_str(), "https:", 6) == 0;
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         t->hasBody = req.method == "POST";
         for (const auto& [name, value] : req.headers) {
             (void)value;
             if (strcasecmp(name.c_str(), "Authorization") == 0) t->hasAuthorization = true;
         }
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         // Removing a transfer whose name is still being resolved leaves curl's resolver
         // thread to finish on its own instead of waiting for it: a silent name server
         // would otherwise hold up a cancel, the end of a screen or quitting for as long as
         // the system resolver takes to give up.
-        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+        curl().easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
         long overall =
             req.timeoutMs > 0 ? static_cast<long>(std::min<int64_t>(req.timeoutMs, 24LL * 3600 * 1000)) : 30000L;
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, overall);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectLimitMs, overall));
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Quibbly/1.0");
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, overall);
+        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectLimitMs, overall));
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl().easy_setopt(e, CURLOPT_USERAGENT, "Quibbly/1.0");
+        curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
         if (req.method == "POST") {
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
+            curl().easy_setopt(e, CURLOPT_POST, 1L);
+            curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+            curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
             // No "Expect: 100-continue" round trip for larger bodies.
-            t->headers = curl_slist_append(t->headers, "Expect:");
+            t->headers = curl().slist_append(t->headers, "Expect:");
         } else if (req.method == "DELETE") {
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+            curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
         }
         for (const auto& [name, value] : req.headers) {
             // "Name;" is curl's way to send a header with an empty value ("Name:" removes it).
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t->headers = curl_slist_append(t->headers, line.c_str());
+            t->headers = curl().slist_append(t->headers, line.c_str());
         }
-        if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        if (t->headers) curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-        if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
+        if (curl().multi_add_handle(m_multi, e) != CURLM_OK) {
             discard(*t);
             why = "HTTP is unavailable";
             return false;
@@ -316,9 +444,9 @@ private:
     void progress() {
         if (!m_multi || m_transfers.empty()) return;
         int running = 0;
-        curl_multi_perform(m_multi, &running);
+        curl().multi_perform(m_multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        while (CURLMsg* msg = curl().multi_info_read(m_multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = m_transfers.find(msg->easy_handle);
             if (it == m_transfers.end()) continue;
@@ -332,7 +460,7 @@ private:
         HttpResponse resp;
         long status = 0;
         if (result == CURLE_OK) {
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
             resp.status = static_cast<int>(status);
             if (t.fd >= 0) {
                 bool ok = ::close(t.fd) == 0;
@@ -352,7 +480,7 @@ private:
         } else if (t.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
             resp = errorResponse("reply larger than " + std::to_string(kMaxBodyBytes) + " bytes");
         } else {
-            resp = errorResponse(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+            resp = errorResponse(t.errorBuffer[0] ? t.errorBuffer : curl().easy_strerror(result));
         }
         discard(t);
         return resp;
@@ -361,12 +489,12 @@ private:
     // Removes a transfer from curl and deletes an unfinished download.
     void discard(Transfer& t) {
         if (t.easy) {
-            curl_multi_remove_handle(m_multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            curl().multi_remove_handle(m_multi, t.easy);
+            curl().easy_cleanup(t.easy);
             t.easy = nullptr;
         }
         if (t.headers) {
-            curl_slist_free_all(t.headers);
+            curl().slist_free_all(t.headers);
             t.headers = nullptr;
         }
         if (t.fd >= 0) {
@@ -379,7 +507,13 @@ private:
         }
     }
 
-    CURLM* m_multi = nullptr;
+    struct Waiting {
+        RequestId id;
+        HttpRequest req;
+        HttpCallback done;
+    };
+    std::deque<Waiting> m_waiting;  // made before libcurl was loaded
+    CURLM* m_multi = nullptr;       // made with the first transfer
     std::map<CURL*, std::unique_ptr<Transfer>> m_transfers;
     std::deque<Completion> m_ready;
     RequestId m_next = 1;
