@@ -1,8 +1,7 @@
 #pragma once
-// Screenshots as PNG files, for the windowed and the headless backends. SDL_image writes
-// through a stream whose failed writes it does not report, so the picture is encoded in
-// memory and the file written here, where every failed write (a full disk, /dev/full) is
-// an error.
+// Screenshots as PNG files, for the windowed and the headless backends. Encoded by libpng
+// row by row from the surface itself (no converted copy of the screen, no encoded copy in
+// memory) into the file, where every failed write (a full disk, /dev/full) is an error.
 #include <string>
 
 struct SDL_Surface;
