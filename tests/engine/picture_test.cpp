@@ -140,6 +140,43 @@ TEST_F(Pictures, APictureIsDecodedOncePerSizeAndProbedWithoutDecoding) {
     EXPECT_EQ(stats().picturesDecoded, 1u);
 }
 
+// A large picture shown only through its scaled copy lets its full-size pixels go (the copy
+// draws the same) and is decoded again only when another size asks for them; a small one
+// (a button that pops) keeps them.
+TEST_F(Pictures, ALargePictureShownScaledKeepsOnlyItsCopy) {
+    struct Case {
+        const char* file;
+        double width, height;
+        uint64_t decodesAfterResize;
+    };
+    const Case cases[] = {
+        {"images/background_720x1280.jpg", 320, 480, 2},
+        {"images/btn_celebrities_516x117.png", 200, 45, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestEngine fresh;
+        Engine& e = fresh.engine();
+        auto statsOf = [&] { return dynamic_cast<RenderStatsSource&>(e.backend()).renderStats(); };
+        auto shotOf = [&] {
+            std::string error;
+            EXPECT_TRUE(e.screenshot(fresh.documentsDir() + "/shot.png", error)) << error;
+            auto img = readPicture(fresh.documentsDir() + "/shot.png", error);
+            return img ? *img : RgbaImage{};
+        };
+        auto pic = e.display().newImage(&e.stage().scenes(), c.file, c.width, c.height);
+        pic->x = 160;
+        pic->y = 240;
+        shotOf();
+        const RgbaImage copied = shotOf();  // the scaled copy is made in the second draw
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(shotOf().bytes, copied.bytes);
+        EXPECT_EQ(statsOf().picturesDecoded, 1u);
+        pic->xScale = pic->yScale = 0.5;
+        shotOf();
+        EXPECT_EQ(statsOf().picturesDecoded, c.decodesAfterResize);
+    }
+}
+
 TEST_F(Pictures, APictureOverTheCapIsNeitherShownNorDecoded) {
     write("bomb.png", pngHead(16000, 16000));
     auto bomb = eng.display().newImage(&eng.stage().scenes(), "bomb.png", 100, 100, BaseDir::documents);

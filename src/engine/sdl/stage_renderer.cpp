@@ -256,6 +256,7 @@ void StageRenderer::drawTree(const DisplayObject& root, const ContentArea& area)
     ++m_drawNumber;
     ++m_stats.frames;
     walk(root, 1.0);
+    if (m_software) dropOriginals();
     if (m_drawNumber % kSweepEvery == 0) sweepCaches();
 }
 
@@ -392,6 +393,11 @@ SDL_Texture* StageRenderer::textureOf(const CachedTexture& t) {
 const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
     const uint64_t generation = m_pictures.generationOf(file);
     auto it = m_pictureCache.find(file);
+    if (it != m_pictureCache.end() && it->second.dropped && it->second.generation == generation) {
+        // Its full-size pixels went while only its scaled copy was drawn: decoded again.
+        m_pictureCache.erase(it);
+        it = m_pictureCache.end();
+    }
     if (it != m_pictureCache.end()) {
         if (it->second.generation == generation) {
             it->second.lastUsed = m_drawNumber;
@@ -460,6 +466,11 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
 
     // From the picture's pixels, which the software renderer keeps: never a second decode.
     if (!base.pixels) return nullptr;
+    // The room for stretching on the fly goes first: the copy takes over from it.
+    if (m_scratch) {
+        SDL_FreeSurface(m_scratch);
+        m_scratch = nullptr;
+    }
     SDL_Surface* source = base.pixels;
     SDL_Surface* scaled = nullptr;
     if (source->w == w && source->h == h) {
@@ -494,8 +505,27 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
 void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) {
     if (!img.loaded() || img.width() <= 0 || img.height() <= 0) return;
     const std::string file = m_pictures.variantFor(img.fullPath(), m_area.imageSuffix());
+    if (m_software && isUpright(px)) {
+        // A scaled copy made already is drawn without the picture's own pixels.
+        auto own = m_pictureCache.find(file);
+        if (own != m_pictureCache.end() && own->second.generation == m_pictures.generationOf(file)) {
+            const int w = static_cast<int>(std::lround(px.a * img.width()));
+            const int h = static_cast<int>(std::lround(px.d * img.height()));
+            const SDL_Color tint = toSdl(img.tint, 1.0);
+            char size[64];
+            std::snprintf(size, sizeof size, "\x1f%dx%d\x1f%02x%02x%02x%02x", w, h, tint.r, tint.g, tint.b, tint.a);
+            auto copy = m_pictureCache.find(file + size);
+            if (copy != m_pictureCache.end() && copy->second.drawable()) {
+                own->second.lastUsed = copy->second.lastUsed = m_drawNumber;
+                Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
+                drawTexture(copy->second, at, 0, 0, w, h, Color{1, 1, 1, 1}, alpha, false);
+                return;
+            }
+        }
+    }
     const CachedTexture* t = pictureTexture(file);
     if (!t || !t->drawable()) return;
+    t->originalNeeded = m_drawNumber;
     if (m_software && isUpright(px)) {
         const int w = static_cast<int>(std::lround(px.a * img.width()));
         const int h = static_cast<int>(std::lround(px.d * img.height()));
@@ -793,6 +823,18 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
             }
         }
         fillRing(px, outer, inner, rect.stroke, alpha);
+    }
+}
+
+void StageRenderer::dropOriginals() {
+    // Small pictures stay whole: they are the ones that pop and grow, and cost little.
+    constexpr long kSmallest = 512L * 512L;
+    for (auto& [key, t] : m_pictureCache) {
+        if (t.dropped || !t.pixels || key.find('\x1f') != std::string::npos) continue;
+        if (static_cast<long>(t.w) * t.h < kSmallest) continue;
+        if (t.lastUsed != m_drawNumber || t.originalNeeded + 2 > m_drawNumber) continue;
+        release(t);
+        t.dropped = true;
     }
 }
 

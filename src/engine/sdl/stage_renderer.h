@@ -88,6 +88,10 @@ private:
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
         uint64_t generation = 0;  // the picture file's, when the texture was made
+        // A picture's own entry: the last draw that needed its full-size pixels (anything but
+        // a scaled copy already made), and whether they were let go (see dropOriginals).
+        mutable uint64_t originalNeeded = 0;
+        bool dropped = false;
     };
 
     void walk(const DisplayObject& obj, double parentAlpha);
@@ -125,6 +129,9 @@ private:
     // then made from them when drawn) or makes its texture and frees the surface.
     void adopt(CachedTexture& entry, SDL_Surface* surface, bool keepPixels = false);
     SDL_Texture* textureOf(const CachedTexture& t);
+    // A large picture shown only through its scaled copy (no other size, no rotation) for
+    // two draws lets its full-size pixels go; it is decoded again if ever needed again.
+    void dropOriginals();
     void sweepCaches();
 
     SDL_Renderer* m_renderer;
