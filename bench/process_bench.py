@@ -100,17 +100,57 @@ def peak_rss_mb(pid):
 def title_drawn_ms(binary, docs):
     """Exec to the reply of the driver's draw of the title (the check-in fails at once). The
     draw is what a screenshot shows, pictures included, without the PNG encoder's time (some
-    100 ms at 640 x 960), which no player waits for."""
+    100 ms at 640 x 960), which no player waits for. Gives the wall time and the CPU time of
+    the game thread by then (the wall time is what a loaded machine spoils; work on other
+    threads, such as loading libcurl, runs beside it)."""
     t0 = time.perf_counter()
     d = Driver(binary, docs)
     d.send({"cmd": "advance", "ms": 100})
     r = d.send({"cmd": "draw"})
     t1 = time.perf_counter()
+    cpu = game_thread_cpu_ms(d.p.pid)
     scene = d.send({"cmd": "scene"})["scene"]
     d.quit_and_peak_rss_mb()
     if not r.get("ok") or scene != "scene_title":
         raise RuntimeError("no title drawn: %r, scene %r" % (r, scene))
-    return (t1 - t0) * 1000
+    return (t1 - t0) * 1000, cpu
+
+
+def game_thread_cpu_ms(pid):
+    """CPU time of a process's first thread (the game thread) so far, from the scheduler's
+    nanosecond account."""
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0]) / 1e6
+
+
+def loader_figures(binary, docs):
+    """The dynamic loader's own account of a start: the shared objects it loads before main
+    (LD_TRACE_LOADED_OBJECTS, as ldd) and its start-up time in cycles with its relocations
+    (LD_DEBUG=statistics), for a driver that answers one command and quits."""
+    env = dict(os.environ, LD_TRACE_LOADED_OBJECTS="1")
+    listed = subprocess.run([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    objects = sum(1 for line in listed.decode().splitlines() if line.strip() and "linux-vdso" not in line)
+    runs = []
+    for _ in range(7):
+        p = subprocess.run([binary, "--headless", "--driver", "--documents", docs, "--command-server", CLOSED,
+                            "--content-server", CLOSED], input=b'{"cmd":"quit"}\n', stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, env=dict(os.environ, LD_DEBUG="statistics"))
+        figures = {}
+        for line in p.stderr.decode(errors="replace").splitlines():
+            words = line.split()
+            if "total startup time in dynamic loader:" in line:
+                figures.setdefault("cycles", int(words[-2]))
+            elif "number of relocations:" in line:
+                figures.setdefault("relocations", int(words[-1]))
+        if "cycles" in figures:
+            runs.append(figures)
+    if not runs:
+        return objects, None, None
+    return objects, statistics.median(r["cycles"] for r in runs), statistics.median(r.get("relocations", 0) for r in runs)
+
+
+def load_average():
+    return "load average %.1f" % os.getloadavg()[0]
 
 
 def headless_peak_rss_mb(binary, docs, shot):
@@ -433,8 +473,8 @@ def window_measures(binary, docs, work, runs):
                 theirs = [love_presented_ms(game, display) for _ in range(runs)]
                 lm = statistics.median(theirs)
                 print("window, %s renderer: exec to the title presented median %.1f ms (%s); LOVE 11.4 with one picture "
-                      "median %.1f ms (%s); ratio %.2f   budget: ratio <= 0.8   %s"
-                      % (renderer, m, spread(ours), lm, spread(theirs), m / lm, verdict(m / lm, 0.8)))
+                      "median %.1f ms (%s); ratio %.2f (%s)   budget: ratio <= 0.8   %s"
+                      % (renderer, m, spread(ours), lm, spread(theirs), m / lm, load_average(), verdict(m / lm, 0.8)))
             else:
                 print("window, %s renderer: exec to the title presented median %.1f ms (%s); LOVE comparison SKIPPED "
                       "(love is not installed)" % (renderer, m, spread(ours)))
@@ -518,10 +558,19 @@ def main():
         docs = os.path.join(work, "documents")
         shot = os.path.join(work, "shot.png")
         title_drawn_ms(binary, docs)  # warms the page cache and makes the documents directory
-        titles = sorted(title_drawn_ms(binary, docs) for _ in range(runs))
+        drawn = [title_drawn_ms(binary, docs) for _ in range(runs)]
+        titles = sorted(w for w, _ in drawn)
+        cpus = sorted(c for _, c in drawn)
         m = statistics.median(titles)
-        print("exec to the title drawn headless: median %.1f ms (%s)   budget: median <= 30 ms   %s"
-              % (m, spread(titles), verdict(m, 30)))
+        print("exec to the title drawn headless: median %.1f ms (%s; CPU of the game thread by then median %.1f ms,"
+              " %s)   budget: median <= 30 ms   %s" % (m, spread(titles), statistics.median(cpus), load_average(),
+                                                     verdict(m, 30)))
+        objects, cycles, relocations = loader_figures(binary, docs)
+        if cycles is None:
+            print("dynamic loader: %d shared objects before main; no LD_DEBUG statistics" % objects)
+        else:
+            print("dynamic loader: %d shared objects before main, start-up median %.1f M cycles, %d symbol relocations"
+                  % (objects, cycles / 1e6, relocations))
 
         frames = sorted(session_frames(binary, os.path.join(work, "session-documents")))
         over = sum(1 for f in frames if f > 16)

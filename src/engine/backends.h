@@ -27,6 +27,9 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& window, std::functi
                                         std::string& error);
 // libcurl's multi interface, polled each frame.
 std::unique_ptr<Http> makeCurlHttp();
+// Begins loading libcurl on a thread of its own (the first makeCurlHttp does too): called at
+// the start of the program, the load runs beside the window's and the game's set-up.
+void startLoadingCurl();
 // --offline: every request and download fails at the next poll; nothing leaves the process.
 std::unique_ptr<Http> makeOfflineHttp();
 // SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens.

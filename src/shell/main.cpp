@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     }
     // The driver needs the virtual clock, so it always runs headless.
     if (opts.driver) opts.headless = true;
+    // The HTTP library loads beside the rest of the start.
+    if (!opts.offline) engine::startLoadingCurl();
 
     std::string resources = engine::Files::findResourcesDir(argc > 0 ? argv[0] : "", opts.resourcesDir);
     if (resources.empty()) {

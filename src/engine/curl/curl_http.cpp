@@ -2,10 +2,11 @@
 // progress only inside poll() and waitForActivity(); completions are queued and delivered
 // by poll(), one per request. curl's headers stay inside this file.
 //
-// libcurl is loaded at run time, on a thread of its own started by the first CurlHttp, not
-// linked: it brings some thirty shared libraries (TLS, Kerberos, LDAP, SSH) and OpenSSL's
-// set-up, which every start would otherwise wait for before main. Requests made before it
-// is ready wait, in order, and start at the first poll() or waitForActivity() after.
+// libcurl is loaded at run time, on a thread of its own started by startLoadingCurl() or the
+// first CurlHttp, not linked: it brings some thirty shared libraries (TLS, Kerberos, LDAP,
+// SSH) and OpenSSL's set-up, which every start would otherwise wait for before main. Requests
+// made before it is ready wait, in order; the next poll() waits for the library if need be
+// and starts them, so a request is under way from the first poll after it, as when linked.
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -103,7 +104,12 @@ std::shared_future<CurlApi>& curlLoad() {
     return load;
 }
 
+// Whether the library is loaded, waiting up to waitMs for it (-1: as long as it takes).
 bool curlReady(int waitMs = 0) {
+    if (waitMs < 0) {
+        curlLoad().wait();
+        return true;
+    }
     return curlLoad().wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready;
 }
 
@@ -285,6 +291,9 @@ public:
             bool& flag;
             ~Reset() { flag = false; }
         } reset{m_polling};
+        // Requests made before the library was there start now, so a request is under way
+        // from the first poll after it was made, as ever (the load began with the program).
+        if (!m_waiting.empty()) curlReady(-1);
         startWaiting();
         progress();
         // Only what was ready when this poll began; a completion may cancel the ones after
@@ -523,5 +532,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Http> makeCurlHttp() { return std::make_unique<CurlHttp>(); }
+
+void startLoadingCurl() { curlReady(); }
 
 }  // namespace engine
