@@ -371,8 +371,25 @@ std::unique_ptr<Audio> makeSdlAudioOnFirstPlay(std::function<void(const std::str
         struct stat st {};
         return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     };
-    return std::make_unique<LazyAudio>([](LazyAudio::Console held) { return makeSdlAudio(std::move(held)); }, exists,
-                                       std::move(console));
+    // SDL keeps per-thread data (its error text) that it frees only on threads of its own, so
+    // the device is opened on an SDL thread, which the opening thread waits for.
+    auto open = [](LazyAudio::Console held) {
+        struct Job {
+            LazyAudio::Console console;
+            std::unique_ptr<Audio> audio;
+        } job{std::move(held), nullptr};
+        auto run = [](void* data) -> int {
+            auto* j = static_cast<Job*>(data);
+            j->audio = makeSdlAudio(j->console);
+            return 0;
+        };
+        if (SDL_Thread* t = SDL_CreateThread(run, "quibbly audio", &job))
+            SDL_WaitThread(t, nullptr);
+        else
+            job.audio = makeSdlAudio(job.console);
+        return std::move(job.audio);
+    };
+    return std::make_unique<LazyAudio>(open, exists, std::move(console));
 }
 
 }  // namespace engine
