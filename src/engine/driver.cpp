@@ -218,15 +218,18 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         auto start = steady_clock::now();
         int64_t virtualStart = m_engine.nowMs();
         auto& http = m_engine.http();
-        // Completions are delivered by frames; run a frame each time the transfers move, and
-        // no more, so the virtual clock only moves as far as the deliveries need. The virtual
-        // clock never moves further than the real time allowed.
+        // Completions are delivered by frames. A real transport's replies come in real time, so
+        // they are delivered by frames that take no time: however long the server takes, the
+        // game sees the same virtual time pass (none), and a toast or a time-out of the game
+        // does not run out while a slow machine waits. A transport whose completions come due
+        // on the virtual clock gets frames of 17 ms, no further than the deliveries need.
+        const int64_t step = http.completesInVirtualTime() ? 17 : 0;
         while (http.pendingCount() > 0) {
             int64_t realElapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
             int64_t left = static_cast<int64_t>(maxMs) - realElapsed;
             if (left <= 0 || m_engine.nowMs() - virtualStart >= static_cast<int64_t>(maxMs)) break;
             http.waitForActivity(static_cast<int>(std::min<int64_t>(left, 50)));
-            m_engine.advance(17);
+            m_engine.advance(step);
         }
         return json{{"pending", http.pendingCount()}, {"now", m_engine.nowMs()}};
     });

@@ -65,6 +65,10 @@ public:
     virtual size_t pendingCount() const = 0;
     // Blocks up to maxMs of real time until some transfer makes progress (driver only).
     virtual void waitForActivity(int maxMs) = 0;
+    // True when completions come due on the virtual clock (a test double with set delays), so
+    // waiting for them means moving the clock; a real transport's replies arrive in real time
+    // whatever the clock says.
+    virtual bool completesInVirtualTime() const { return false; }
 };
 
 // Keeps a record of everything sent, for the driver and tests, and passes it on.
@@ -78,6 +82,7 @@ public:
     void poll() override { m_inner.poll(); }
     size_t pendingCount() const override { return m_inner.pendingCount(); }
     void waitForActivity(int maxMs) override { m_inner.waitForActivity(maxMs); }
+    bool completesInVirtualTime() const override { return m_inner.completesInVirtualTime(); }
     const std::vector<HttpRequest>& sent() const { return m_sent; }
 
 private:

@@ -312,7 +312,12 @@ class Game:
         return out
 
     def answer(self, lie_row, submit_ms=100):
-        """Crosses the given row (1-based), checks the others, submits."""
+        """Crosses the given row (1-based), checks the others, submits. The enjoyment prompt,
+        which comes every few questions shown (how many depends on what the network brought and
+        when), is answered first as a player would: "Yes!", then "Later"."""
+        if self.shows("Are you enjoying Quibbly?"):
+            self.tap_text("Yes!", ms=100)
+            self.tap_text("Later", ms=100)
         for n, row in enumerate(self.rows(), 1):
             want = "cross" if n == lie_row else "check"
             if row["on"] != want:

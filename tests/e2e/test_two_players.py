@@ -81,8 +81,11 @@ def send_life_from_board(a, b, heart):
     check(grown and grown[0]["width"] > heart["width"] * 1.05, "the heart grows under the finger: %r" % grown)
     check(LIFE_GIFT not in a.texts(), "no dialog before the heart has shrunk back")
     a.advance(200)
+    # The dialog opens once the session has been checked with the network ("Connecting to
+    # Facebook..." until then), which a loaded machine may not have answered yet.
+    a.until("the gift dialog", lambda: LIFE_GIFT in a.texts())
     texts = a.texts()
-    check(LIFE_GIFT in texts and any(b.name in t for t in texts), "the gift dialog to B: %r" % texts)
+    check(any(b.name in t for t in texts), "the gift dialog to B: %r" % texts)
     sent = len(a.requests())
     a.tap_text("Send")
     a.settle()

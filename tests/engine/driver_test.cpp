@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/backends.h"
+#include "support/local_http_server.h"
 #include "support/test_engine.h"
 
 namespace engine {
@@ -193,6 +197,38 @@ TEST_F(DriverTest, WaitNetworkDeliversAndMovesTheClockOnlyAsFarAsNeeded) {
     int64_t before = e().nowMs();
     cmd({{"cmd", "wait_network"}, {"max_ms", 2000}});
     EXPECT_EQ(e().nowMs(), before);
+}
+
+// A real server's replies come in real time, in as many wake-ups as the machine makes: the game
+// must see the same virtual time pass however long they took (none), or a toast or a time-out
+// of the game runs out while a loaded machine waits.
+TEST(DriverRealNetwork, WaitNetworkDeliversARealServersRepliesWithoutMovingTheClock) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+    testing_http::LocalHttpServer server;
+    ASSERT_TRUE(server.ok());
+    TestEngineOptions options;
+    options.transport = [] { return makeCurlHttp(); };
+    TestEngine te(options);
+    std::string quick, slow;
+    HttpRequest req;
+    req.url = server.url("/ok");
+    te.engine().http().request(req, [&](const HttpResponse& resp) { quick = resp.body; });
+    // Half a reply, then the rest once the first half has gone out: transfers still pending
+    // while others make progress.
+    req.url = server.url("/partial");
+    te.engine().http().request(req, [&](const HttpResponse& resp) { slow = resp.body; });
+    std::thread release([&] {
+        for (int i = 0; i < 20000 && !server.partialHalfSent(); ++i) std::this_thread::yield();
+        server.releasePartial();
+    });
+    int64_t before = te.engine().nowMs();
+    json r = te.command({{"cmd", "wait_network"}, {"max_ms", 20000}});
+    release.join();
+    EXPECT_EQ(r["pending"], 0);
+    EXPECT_EQ(quick, "hello");
+    EXPECT_EQ(slow.size(), 2000u);
+    EXPECT_EQ(te.engine().nowMs(), before);
+    EXPECT_EQ(r["now"], before);
 }
 
 TEST_F(DriverTest, KeyAndLifecycleReachTheirListeners) {

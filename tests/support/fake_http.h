@@ -37,6 +37,7 @@ public:
     void poll() override;
     size_t pendingCount() const override;
     void waitForActivity(int) override {}
+    bool completesInVirtualTime() const override { return true; }
 
     const std::vector<HttpRequest>& requests() const { return m_log; }
     // Answers a pending request by hand (delivered on the next poll).

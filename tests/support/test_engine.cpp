@@ -52,8 +52,14 @@ TestEngine::TestEngine(TestEngineOptions options) {
 
     auto clock = std::make_unique<VirtualClock>(options.epoch);
     m_clock = clock.get();
-    auto http = std::make_unique<FakeHttp>(*m_clock);
-    m_http = http.get();
+    std::unique_ptr<Http> http;
+    if (options.transport) {
+        http = options.transport();
+    } else {
+        auto fake = std::make_unique<FakeHttp>(*m_clock);
+        m_http = fake.get();
+        http = std::move(fake);
+    }
     // The backend is made before the engine that owns the console; its lines reach the
     // console once the engine exists.
     auto backend = makeHeadlessBackend(options.windowWidth, options.windowHeight, [this](const std::string& line) {
@@ -85,6 +91,11 @@ TestEngine::TestEngine(TestEngineOptions options) {
     setup.quietConsole = true;
     m_engine = std::make_unique<Engine>(std::move(setup));
     m_driver = std::make_unique<Driver>(*m_engine);
+}
+
+FakeHttp& TestEngine::http() {
+    if (!m_http) throw std::logic_error("this test engine talks through its own transport, not the fake");
+    return *m_http;
 }
 
 TestEngine::~TestEngine() {

@@ -6,6 +6,7 @@
 // The helpers act as the driver does: tap(text) touches the centre of the topmost shown
 // text, findText/visibleTexts see what the driver's "texts" sees.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,6 +37,9 @@ struct TestEngineOptions {
     // true: every frame's render phase runs (drawing when the stage changed), as in a window;
     // false: drawn only for screenshots.
     bool renderEveryFrame = false;
+    // Set: the engine talks through this transport (a real one, to a loopback test server)
+    // instead of the fake, and http() may not be used.
+    std::function<std::unique_ptr<Http>()> transport;
 };
 
 class TestEngine {
@@ -46,7 +50,7 @@ public:
     TestEngine& operator=(const TestEngine&) = delete;
 
     Engine& engine() { return *m_engine; }
-    FakeHttp& http() { return *m_http; }
+    FakeHttp& http();
     NullAudio& audio() { return *m_audio; }
     VirtualClock& clock() { return *m_clock; }
     Driver& driver() { return *m_driver; }
