@@ -16,6 +16,7 @@
 #include <SDL_image.h>
 #include <dirent.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -396,7 +397,12 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
         }
     }
     SDL_Renderer* renderer = nullptr;
-    if (hasGraphicsHardware() || std::getenv("SDL_RENDER_DRIVER")) {
+    // SDL's software renderer asked for by name draws on the window surface, which SDL would
+    // otherwise put through an OpenGL texture (Mesa's start-up and a copy per frame, where
+    // there is no GPU): the surface goes straight to the display, as without a GPU.
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    if (named && strcasecmp(named, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (hasGraphicsHardware() || named) {
         // Presents wait for the display's refresh: no frame is drawn that is never seen.
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
