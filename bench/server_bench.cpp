@@ -8,12 +8,16 @@
 //   200 clients connecting at once: every reply within 100 ms;
 //   64 idle keep-alive connections delay a new client by no more than 10 ms.
 //
-// Usage: server_bench [--seconds N] [--threads N] [--clients N] [--keep DIR]
+// Usage: server_bench [--seconds N] [--threads N] [--clients N] [--keep DIR] [--only COMMAND]
+#include <sys/resource.h>
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +44,29 @@ constexpr int kFactsPerAccount = 10;
 constexpr int kResultsPerAccount = 100;
 int kClients = 64;  // --clients N for a look at fewer
 constexpr int64_t kFirstId = 100001;
+
+// CPU seconds of the calling thread, and of the whole process (server and clients alike).
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+double processCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The machine is shared: every figure is printed beside the load average it was taken under.
+std::string loadAverage() {
+    double l[3] = {0, 0, 0};
+    if (getloadavg(l, 3) != 3) return "load average unknown";
+    char text[96];
+    std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f on %u cores", l[0], l[1], l[2],
+                  std::thread::hardware_concurrency());
+    return text;
+}
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -106,7 +133,7 @@ struct Sample {
 int main(int argc, char** argv) {
     int seconds = 5;
     unsigned threads = backend::defaultWorkerThreads();
-    std::string keep;
+    std::string keep, only;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--seconds")
@@ -115,6 +142,8 @@ int main(int argc, char** argv) {
             threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
         else if (a == "--keep")
             keep = argv[i + 1];
+        else if (a == "--only")
+            only = argv[i + 1];
         else if (a == "--clients")
             kClients = std::max(1, std::atoi(argv[i + 1]));
     }
@@ -163,15 +192,20 @@ int main(int argc, char** argv) {
         bool write;
         int weight;
     };
-    const Kind kinds[] = {{"Games_GetSettings2", false, 10},        {"Games_GetAppRequests", false, 44},
-                          {"Games_QuibblyGetFacts", false, 13},     {"Games_QuibblyGetResults", false, 13},
-                          {"Games_QuibblyReportResults", true, 14}, {"Games_QuibblySaveFacts", true, 2}};
+    Kind kinds[] = {{"Games_GetSettings2", false, 10},        {"Games_GetAppRequests", false, 44},
+                    {"Games_QuibblyGetFacts", false, 13},     {"Games_QuibblyGetResults", false, 13},
+                    {"Games_QuibblyReportResults", true, 14}, {"Games_QuibblySaveFacts", true, 2}};
     const std::string server_params =
         "&av=103&platform=linux&model=Desktop&platformVersion=6%2E1&ctry=US&lang=en&ftu=1767225600&avwi=103&tslu=0"
         "&nsc=1&ltsd=0&nds=0&kindle=false&nook=false&ifa=&ifate=&ifv=&fps=60&did=bench&realAppLovinPlugin=true"
         "&realChartboostPlugin=true";
+    // --only COMMAND sends that command alone, for its own cost.
+    if (!only.empty()) {
+        for (auto& k : kinds) k.weight = only == k.name ? 1 : 0;
+    }
     std::atomic<bool> go{false}, stop{false};
     std::vector<std::vector<Sample>> samples(kClients);
+    std::vector<double> clientCpu(kClients, 0);
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
@@ -182,6 +216,7 @@ int main(int argc, char** argv) {
             int total = 0;
             for (const auto& k : kinds) total += k.weight;
             while (!go) std::this_thread::yield();
+            const double cpu0 = threadCpu();
             while (!stop) {
                 int pick = static_cast<int>(rng() % total);
                 const Kind* k = kinds;
@@ -214,14 +249,20 @@ int main(int argc, char** argv) {
                           (cmd == "Games_GetSettings2" || r.body.find("\"status\":0") != std::string::npos);
                 samples[c].push_back({k->name, k->write, ms(Clock::now() - start), ok});
             }
+            clientCpu[c] = threadCpu() - cpu0;
         });
     }
+    std::printf("before the load: %s\n", loadAverage().c_str());
+    const double cpuBefore = processCpu();
     auto begin = Clock::now();
     go = true;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     stop = true;
     for (auto& t : clients) t.join();
     double elapsed = ms(Clock::now() - begin) / 1000;
+    const double cpuAll = processCpu() - cpuBefore;
+    double cpuClients = 0;
+    for (double c : clientCpu) cpuClients += c;
 
     std::map<std::string, std::vector<double>> byCommand;
     std::vector<double> reads, writes;
@@ -247,6 +288,15 @@ int main(int argc, char** argv) {
         "write commands: %.0f per second, p50 %.2f ms, p99 %.2f ms   budget: >= 2000 per second, p99 <= 20 ms   %s\n",
         writeRate, percentile(writes, 0.5), writeP99, verdict(writeRate >= 2000 && writeP99 <= 20));
     std::printf("failed replies: %zu   budget: 0   %s\n", failures, verdict(failures == 0));
+    // What each request cost in CPU, which a loaded machine does not inflate the way it
+    // inflates wall times: the server's threads (the process less the clients' threads) and
+    // the bench's clients.
+    const double requests = static_cast<double>(reads.size() + writes.size());
+    if (requests > 0) {
+        std::printf("CPU per request: server %.0f us, bench clients %.0f us (%.1f cores busy in all)\n",
+                    (cpuAll - cpuClients) / requests * 1e6, cpuClients / requests * 1e6, cpuAll / elapsed);
+    }
+    std::printf("after the load: %s\n", loadAverage().c_str());
 
     // 200 clients connecting at once, each sending one check-in.
     {

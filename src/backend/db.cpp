@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace backend {
 
 Stmt::Stmt(Db& db, sqlite3_stmt* stmt) : m_db(&db), m_stmt(stmt) {}
@@ -63,6 +65,11 @@ int Stmt::columns() const { return sqlite3_column_count(m_stmt); }
 bool Stmt::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 Db::Db(const std::string& path, int busyTimeoutMs) {
+    // SQLite counts its memory under one process-wide mutex on every allocation unless told
+    // not to; with several connections at work that mutex is where they all queue. Only
+    // possible before SQLite's first use in the process (else it is refused, and harmless).
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     int rc =
         sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

@@ -12,7 +12,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <thread>
 
 namespace backend {
@@ -22,9 +21,7 @@ struct HttpServer::Context {
     std::string body;
     bool started = false;
     bool tooLarge = false;
-    bool dispatched = false;
     size_t limit = 0;
-    std::optional<Response> response;  // set by a worker before it resumes the connection
 };
 
 namespace {
@@ -119,32 +116,25 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         return MHD_YES;
     }
     if (ctx->tooLarge) return send(connection, tooLarge(path));
-    if (ctx->response) return send(connection, *ctx->response);
-    if (ctx->dispatched) return MHD_YES;
 
-    // The whole request goes to a worker; the connection sleeps until its reply is ready, so
-    // the daemon's threads only move bytes and never wait for the application.
-    auto req = std::make_shared<RawRequest>();
-    req->method = method;
-    req->path = std::move(path);
-    if (q != std::string::npos) req->query = ctx->uri.substr(q + 1);
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &req->headers);
-    req->host = req->header("host").value_or("");
-    req->body = std::move(ctx->body);
-    ctx->dispatched = true;
-    MHD_suspend_connection(connection);
-    server->dispatch([server, connection, ctx, req] {
-        Response resp;
-        try {
-            resp = server->handler()(*req);
-        } catch (const std::exception&) {
-            resp.status = 500;
-            resp.body = R"({"status":5,"error":"server error"})";
-        }
-        ctx->response = std::move(resp);
-        MHD_resume_connection(connection);
-    });
-    return MHD_YES;
+    // The whole request is answered here, on the daemon's thread that owns the connection.
+    // Handing it to a worker and resuming the connection afterwards cost two thread hand-offs
+    // per request, and the daemon's threads queued on the hand-off itself under load.
+    RawRequest req;
+    req.method = method;
+    req.path = std::move(path);
+    if (q != std::string::npos) req.query = ctx->uri.substr(q + 1);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &req.headers);
+    req.host = req.header("host").value_or("");
+    req.body = std::move(ctx->body);
+    Response resp;
+    try {
+        resp = server->handler()(req);
+    } catch (const std::exception&) {
+        resp.status = 500;
+        resp.body = R"({"status":5,"error":"server error"})";
+    }
+    return send(connection, resp);
 }
 
 }  // namespace
@@ -222,7 +212,7 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
                                : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
     m_host = host;
 
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO;
     flags |= MHD_USE_ERROR_LOG;  // to the logger below, which keeps what start-up says
     if (family == AF_INET6) flags |= MHD_USE_IPv6;
     m_tls = !options.tlsCertPem.empty() && !options.tlsKeyPem.empty();
@@ -236,18 +226,12 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         {m_tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, m_tls ? const_cast<char*>(m_key.c_str()) : nullptr},
         {MHD_OPTION_END, 0, nullptr},
     };
-    // A few threads move the bytes; the workers run the application.
-    const unsigned workers = options.threads < 1 ? 1 : options.threads;
-    const unsigned ioThreads = workers < 4 ? 1 : (workers < 16 ? 2 : 4);
-    {
-        std::lock_guard<std::mutex> lock(m_jobsMutex);
-        m_stopWorkers = false;
-    }
-    for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
+    // Each of the pool's threads moves the bytes of its connections and answers them.
+    const unsigned threads = options.threads < 1 ? 1 : options.threads;
     m_starting = true;
     m_startLog.clear();
     m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog, this,
-                                MHD_OPTION_LISTEN_SOCKET, m_listenFd, MHD_OPTION_THREAD_POOL_SIZE, ioThreads,
+                                MHD_OPTION_LISTEN_SOCKET, m_listenFd, MHD_OPTION_THREAD_POOL_SIZE, threads,
                                 MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
                                 options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
                                 MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
@@ -260,7 +244,6 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         while (!m_startLog.empty() && (m_startLog.back() == '\n' || m_startLog.back() == ' ')) m_startLog.pop_back();
         for (char& c : m_startLog) c = c == '\n' ? ' ' : c;
         if (!m_startLog.empty()) error += ": " + m_startLog;
-        stopWorkers();
         ::close(m_listenFd);
         m_listenFd = -1;
         return false;
@@ -277,42 +260,8 @@ void HttpServer::stop() {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (m_inFlight.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    // The workers finish every job they hold, each resuming its connection, so that none is
-    // left suspended when the daemon stops.
-    stopWorkers();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
-}
-
-void HttpServer::dispatch(std::function<void()> job) {
-    {
-        std::lock_guard<std::mutex> lock(m_jobsMutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_jobsReady.notify_one();
-}
-
-void HttpServer::work() {
-    std::unique_lock<std::mutex> lock(m_jobsMutex);
-    while (true) {
-        m_jobsReady.wait(lock, [this] { return m_stopWorkers || !m_jobs.empty(); });
-        if (m_jobs.empty()) return;  // stopping, and nothing left
-        auto job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        lock.unlock();
-        job();
-        lock.lock();
-    }
-}
-
-void HttpServer::stopWorkers() {
-    {
-        std::lock_guard<std::mutex> lock(m_jobsMutex);
-        m_stopWorkers = true;
-    }
-    m_jobsReady.notify_all();
-    for (auto& t : m_workers) t.join();
-    m_workers.clear();
 }
 
 }  // namespace backend

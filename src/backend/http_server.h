@@ -4,18 +4,12 @@
 // of 1024; a listening socket of our own (no SO_REUSEPORT, so a second server on the same
 // port fails to start instead of sharing it); request bodies gathered raw and bounded;
 // HTTPS when given a certificate and key. Requests are handed over whole (raw query and body
-// bytes, in order) to one handler, which runs on a pool of workers of its own while the
-// connection waits suspended, so a slow request never holds up the connections that share
-// its I/O thread.
+// bytes, in order) to one handler, which runs on the pool thread that owns the connection: a
+// request is read, answered and written by one thread, with no hand-off between threads.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "backend/wire.h"
 
@@ -26,7 +20,7 @@ namespace backend {
 struct HttpServerOptions {
     std::string host = "127.0.0.1";  // an IPv4 address, "localhost", or an IPv6 address
     int port = 0;                    // 0: any free port
-    unsigned threads = 4;            // workers that run the handler; a few more move the bytes
+    unsigned threads = 4;            // the pool: each thread serves its share of the connections
     unsigned connectionLimit = 4096;
     unsigned idleTimeoutSeconds = 120;
     int backlog = 1024;
@@ -60,20 +54,10 @@ public:
     BodyLimit& bodyLimit() { return m_bodyLimit; }
     std::atomic<int>& inFlight() { return m_inFlight; }
     bool starting() const { return m_starting; }
-    // Runs a job on one of the workers.
-    void dispatch(std::function<void()> job);
     std::string& startLog() { return m_startLog; }
 
 private:
-    void work();
-    void stopWorkers();
-
     MHD_Daemon* m_daemon = nullptr;
-    std::mutex m_jobsMutex;
-    std::condition_variable m_jobsReady;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopWorkers = false;
-    std::vector<std::thread> m_workers;
     int m_listenFd = -1;
     int m_port = 0;
     std::string m_host;

@@ -23,9 +23,11 @@ bool readText(const std::string& path, std::string& out) {
 
 }  // namespace
 
+// A thread per core, up to 16: each answers its connections' requests itself, so the pool is
+// what runs the application in parallel.
 unsigned defaultWorkerThreads() {
     unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 2 : (cores > 8 ? 8 : cores);
+    return cores < 2 ? 2 : (cores > 16 ? 16 : cores);
 }
 
 Server::Server() = default;
