@@ -245,6 +245,11 @@ void SqliteStore::migrate(Db& db) {
     if (version < 1) {
         for (const char* sql : kSchemaV1) db.exec(sql);
     }
+    if (version < 2) {
+        // Servers before version 2 stored an invitation (a request without data) as an ask,
+        // so it held back the sender's real ask to that friend until the next day.
+        db.exec("UPDATE app_requests SET kind = 'invite' WHERE data = '' AND kind <> 'invite'");
+    }
     db.setUserVersion(kSchemaVersion);
     tx.commit();
 }

@@ -51,7 +51,7 @@ public:
     bool seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) override;
     std::string integrityCheck() override;
 
-    static constexpr int64_t kSchemaVersion = 1;
+    static constexpr int64_t kSchemaVersion = 2;
 
 private:
     // A pooled connection, returned to the pool when the lease ends.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/db.h"
+#include "backend/sqlite_store.h"
 #include "server_world.h"
 
 namespace backend_test {
@@ -233,6 +234,44 @@ TEST(Commands, InvitationsAreNotListedAndDoNotCountAsTheDaysAsk) {
     ASSERT_EQ(r["apprequests"].size(), 1u) << r.dump();
     EXPECT_EQ(r["apprequests"][0]["id"], ask);
     EXPECT_EQ(r["apprequests"][0]["data"], "request.life");
+}
+
+// A database of a server before schema version 2, which stored an invitation as an ask: once
+// opened by this server, the invitation no longer holds back the sender's real ask of that day.
+TEST(Commands, AnOlderDatabasesInvitationStoredAsAnAskNoLongerHoldsBackTheDaysAsk) {
+    ServerWorld world;
+    Player ada(world, "Ada Lovelace");
+    Player bob(world, "Bob Stone");
+    const std::string path = backend::Server::databasePath(world.dataDir() + "/data");
+    {
+        backend::Db db(path);
+        backend::WriteTransaction tx(db);
+        db.prepare(
+              "INSERT INTO app_requests (sender_id, recipient_id, kind, data, message, title, created_at, due_day)"
+              " VALUES (?, ?, 'ask', '', 'Play Quibbly with me!', 'Quibbly Invitation', ?, ?)")
+            .binds(static_cast<int64_t>(std::stoll(bob.id())), static_cast<int64_t>(std::stoll(ada.id())), world.now(),
+                   world.now() / 86400)
+            .run();
+        db.setUserVersion(1);
+        tx.commit();
+    }
+    world.restart();
+    {
+        backend::Db db(path);
+        EXPECT_EQ(db.userVersion(), backend::SqliteStore::kSchemaVersion);
+        backend::Stmt s = db.prepare("SELECT kind FROM app_requests WHERE data = ''");
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.text(0), "invite");
+    }
+    Reply r = world.graph("POST", "/sandbox/apprequests", bob.login().token,
+                          "message=Can+you+please+send+me+a+free+life%3F&title=Request+a+free+life&data=request.life"
+                          "&to=" +
+                              ada.id());
+    ASSERT_EQ(r.status, 200) << r.body;
+    Player adaAgain(world, "Ada Lovelace");  // on the restarted server's port
+    json listed = adaAgain.command("Games_GetAppRequests", "&delete=false" + adaAgain.common());
+    ASSERT_EQ(listed["apprequests"].size(), 1u) << listed.dump();
+    EXPECT_EQ(listed["apprequests"][0]["id"], json::parse(r.body)["request"]);
 }
 
 // A server whose settings allow more a day ("appRequests": {"perDay": N}) lists that many of
