@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <unordered_set>
 
 #include "backend/backend.h"
@@ -223,6 +224,60 @@ void SqliteStore::checkpointer() {
     if (db) checkpoint();
 }
 
+struct SqliteStore::PendingWrite {
+    const std::function<void(Db&)>* body;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+void SqliteStore::commitInGroup(const std::function<void(Db&)>& body) {
+    PendingWrite write{&body, nullptr};
+    std::unique_lock<std::mutex> lock(m_groupMutex);
+    m_pending.push_back(&write);
+    // Whoever finds no group being committed commits the waiting ones, its own among them.
+    while (!write.done) {
+        if (m_committing) {
+            m_groupDone.wait(lock);
+            continue;
+        }
+        m_committing = true;
+        std::vector<PendingWrite*> group;
+        group.swap(m_pending);
+        lock.unlock();
+        commitGroup(group);
+        lock.lock();
+        for (PendingWrite* w : group) w->done = true;
+        m_committing = false;
+        m_groupDone.notify_all();
+    }
+    if (write.error) std::rethrow_exception(write.error);
+}
+
+void SqliteStore::commitGroup(const std::vector<PendingWrite*>& group) {
+    try {
+        if (!m_writer) m_writer = open();
+        Db& db = *m_writer;
+        WriteTransaction tx(db);
+        for (PendingWrite* w : group) {
+            db.prepare("SAVEPOINT one_write").run();
+            try {
+                (*w->body)(db);
+                db.prepare("RELEASE SAVEPOINT one_write").run();
+            } catch (...) {
+                w->error = std::current_exception();
+                db.prepare("ROLLBACK TO SAVEPOINT one_write").run();
+                db.prepare("RELEASE SAVEPOINT one_write").run();
+            }
+        }
+        tx.commit();
+    } catch (...) {
+        // Nothing of the group was committed: each of its writes failed.
+        for (PendingWrite* w : group) {
+            if (!w->error) w->error = std::current_exception();
+        }
+    }
+}
+
 SqliteStore::Lease SqliteStore::lease() {
     {
         std::lock_guard<std::mutex> lock(m_poolMutex);
@@ -255,39 +310,37 @@ void SqliteStore::migrate(Db& db) {
 }
 
 Account SqliteStore::login(const std::string& name, const std::string& tokenDigest, int64_t now) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    std::optional<int64_t> id;
-    {
-        Stmt s = db->prepare("SELECT id FROM accounts WHERE login_name = ?");
-        s.binds(name);
-        if (s.step()) id = s.int64(0);
-    }
-    if (!id) {
-        std::string first = name, last;
-        if (size_t space = name.find(' '); space != std::string::npos) {
-            first = name.substr(0, space);
-            last = name.substr(space + 1);
-        }
-        int64_t next = kFirstAccountId;
+    return write([&](Db& db) {
+        std::optional<int64_t> id;
         {
-            Stmt s = db->prepare("SELECT MAX(id) FROM accounts");
-            if (s.step() && !s.isNull(0)) next = std::max(next, s.int64(0) + 1);
+            Stmt s = db.prepare("SELECT id FROM accounts WHERE login_name = ?");
+            s.binds(name);
+            if (s.step()) id = s.int64(0);
         }
-        Stmt s = db->prepare(
-            "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
-            " plays_new_quizzes, created_at) VALUES (?, ?, ?, ?, ?, 'en_US', '', 0, 0, 0, ?) RETURNING id");
-        s.binds(next, name, name, first, last, now);
-        if (!s.step()) db->fail("insert account");
-        id = s.int64(0);
-    }
-    db->prepare("INSERT INTO tokens (digest, selector, account_id, created_at) VALUES (?, ?, ?, ?)")
-        .binds(tokenDigest, tokenSelector(tokenDigest), *id, now)
-        .run();
-    auto account = findAccount(*db, *id);
-    tx.commit();
-    return *account;
+        if (!id) {
+            std::string first = name, last;
+            if (size_t space = name.find(' '); space != std::string::npos) {
+                first = name.substr(0, space);
+                last = name.substr(space + 1);
+            }
+            int64_t next = kFirstAccountId;
+            {
+                Stmt s = db.prepare("SELECT MAX(id) FROM accounts");
+                if (s.step() && !s.isNull(0)) next = std::max(next, s.int64(0) + 1);
+            }
+            Stmt s = db.prepare(
+                "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
+                " plays_new_quizzes, created_at) VALUES (?, ?, ?, ?, ?, 'en_US', '', 0, 0, 0, ?) RETURNING id");
+            s.binds(next, name, name, first, last, now);
+            if (!s.step()) db.fail("insert account");
+            id = s.int64(0);
+        }
+        db.prepare("INSERT INTO tokens (digest, selector, account_id, created_at) VALUES (?, ?, ?, ?)")
+            .binds(tokenDigest, tokenSelector(tokenDigest), *id, now)
+            .run();
+        auto account = findAccount(db, *id);
+        return *account;
+    });
 }
 
 std::optional<int64_t> SqliteStore::accountForToken(const std::string& tokenDigest) {
@@ -332,40 +385,37 @@ std::vector<Account> SqliteStore::friendsOf(int64_t id, size_t limitEach) {
 int64_t SqliteStore::newUser(int64_t id, const std::optional<std::string>& fullName,
                              const std::optional<std::string>& locale, const std::optional<std::string>& gender,
                              int64_t /*now*/) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    db->prepare(
-          "UPDATE accounts SET name = COALESCE(?, name), locale = COALESCE(?, locale), gender = COALESCE(?, gender),"
-          " playing = 1 WHERE id = ?")
-        .binds(fullName, locale, gender, id)
-        .run();
-    int64_t count = 0;
-    {
-        Stmt s = db->prepare("SELECT COUNT(*) FROM accounts WHERE playing = 1 AND id <> ?");
-        s.binds(id);
-        if (s.step()) count = s.int64(0);
-    }
-    tx.commit();
-    return count;
+    return write([&](Db& db) {
+        db.prepare(
+              "UPDATE accounts SET name = COALESCE(?, name), locale = COALESCE(?, locale), gender = COALESCE(?, "
+              "gender),"
+              " playing = 1 WHERE id = ?")
+            .binds(fullName, locale, gender, id)
+            .run();
+        int64_t count = 0;
+        {
+            Stmt s = db.prepare("SELECT COUNT(*) FROM accounts WHERE playing = 1 AND id <> ?");
+            s.binds(id);
+            if (s.step()) count = s.int64(0);
+        }
+        return count;
+    });
 }
 
 void SqliteStore::saveFacts(int64_t id, const std::string& templateId, const std::vector<FactInput>& facts, int64_t now,
                             const SandboxTiming& timing) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    writeFacts(*db, id, templateId, facts, now);
-    // Whoever saves quizzes plays the game.
-    db->prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(id).run();
-    std::vector<int64_t> players;
-    {
-        Stmt s = db->prepare("SELECT id FROM accounts WHERE plays_new_quizzes = 1 AND playing = 1 AND id <> ?");
-        s.binds(id);
-        while (s.step()) players.push_back(s.int64(0));
-    }
-    for (int64_t p : players) scheduleAct(*db, now + timing.playDelay, "play", p, id, std::nullopt);
-    tx.commit();
+    write([&](Db& db) {
+        writeFacts(db, id, templateId, facts, now);
+        // Whoever saves quizzes plays the game.
+        db.prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(id).run();
+        std::vector<int64_t> players;
+        {
+            Stmt s = db.prepare("SELECT id FROM accounts WHERE plays_new_quizzes = 1 AND playing = 1 AND id <> ?");
+            s.binds(id);
+            while (s.step()) players.push_back(s.int64(0));
+        }
+        for (int64_t p : players) scheduleAct(db, now + timing.playDelay, "play", p, id, std::nullopt);
+    });
 }
 
 FriendsFacts SqliteStore::friendsFacts(int64_t id, const ListLimits& limits) {
@@ -388,11 +438,7 @@ FriendsFacts SqliteStore::friendsFacts(int64_t id, const ListLimits& limits) {
 }
 
 void SqliteStore::reportResult(int64_t player, const std::string& playee, bool correct) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    addResult(*db, player, playee, correct ? 1 : 0, correct ? 0 : 1);
-    tx.commit();
+    write([&](Db& db) { addResult(db, player, playee, correct ? 1 : 0, correct ? 0 : 1); });
 }
 
 std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limits) {
@@ -446,9 +492,9 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
 }
 
 void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> account, const LtvValues& v, int64_t now) {
-    auto db = lease();
     {
         // Check-ins carry the same values again and again; an unchanged record is not written.
+        auto db = lease();
         Stmt s = db->prepare(
             "SELECT 1 FROM ltv WHERE device = ? AND num_sessions = ? AND num_purchases = ? AND purchase_amount = ?"
             " AND num_ads_viewed = ? AND num_ads_clicked = ? AND games_played = ?"
@@ -457,50 +503,47 @@ void SqliteStore::storeLtv(const std::string& device, std::optional<int64_t> acc
                 static_cast<int64_t>(account.has_value()), account.value_or(0));
         if (s.step()) return;
     }
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    Stmt s = db->prepare(
-        "INSERT INTO ltv (device, account_id, num_sessions, num_purchases, purchase_amount, num_ads_viewed,"
-        " num_ads_clicked, games_played, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (device) DO UPDATE SET account_id = COALESCE(excluded.account_id, ltv.account_id),"
-        " num_sessions = excluded.num_sessions, num_purchases = excluded.num_purchases,"
-        " purchase_amount = excluded.purchase_amount, num_ads_viewed = excluded.num_ads_viewed,"
-        " num_ads_clicked = excluded.num_ads_clicked, games_played = excluded.games_played,"
-        " updated_at = excluded.updated_at");
-    s.bind(1, device);
-    if (account)
-        s.bind(2, *account);
-    else
-        s.bindNull(2);
-    s.bind(3, v.numSessions).bind(4, v.numPurchases).bind(5, v.purchaseAmount).bind(6, v.numAdsViewed);
-    s.bind(7, v.numAdsClicked).bind(8, v.gamesPlayed).bind(9, now);
-    s.run();
-    tx.commit();
+    write([&](Db& db) {
+        Stmt s = db.prepare(
+            "INSERT INTO ltv (device, account_id, num_sessions, num_purchases, purchase_amount, num_ads_viewed,"
+            " num_ads_clicked, games_played, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT (device) DO UPDATE SET account_id = COALESCE(excluded.account_id, ltv.account_id),"
+            " num_sessions = excluded.num_sessions, num_purchases = excluded.num_purchases,"
+            " purchase_amount = excluded.purchase_amount, num_ads_viewed = excluded.num_ads_viewed,"
+            " num_ads_clicked = excluded.num_ads_clicked, games_played = excluded.games_played,"
+            " updated_at = excluded.updated_at");
+        s.bind(1, device);
+        if (account)
+            s.bind(2, *account);
+        else
+            s.bindNull(2);
+        s.bind(3, v.numSessions).bind(4, v.numPurchases).bind(5, v.purchaseAmount).bind(6, v.numAdsViewed);
+        s.bind(7, v.numAdsClicked).bind(8, v.gamesPlayed).bind(9, now);
+        s.run();
+    });
 }
 
 std::vector<int64_t> SqliteStore::createAppRequests(int64_t sender, const std::vector<int64_t>& recipients,
                                                     const AppRequestInput& request, int64_t now,
                                                     const SandboxTiming& timing) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    std::vector<int64_t> ids;
-    for (int64_t recipient : recipients) {
-        auto to = findAccount(*db, recipient);
-        if (!to) throw DbError("unknown recipient");
-        int64_t requestId = insertRequest(*db, sender, recipient, request, now, m_appRequestsPerDay);
-        ids.push_back(requestId);
-        if (!to->sandbox) continue;
-        // A sandbox friend who does not play yet takes any request as an invitation; one who
-        // plays answers an ask for a life with a gift. Gifts to them are simply kept.
-        if (!to->playing) {
-            scheduleAct(*db, now + timing.inviteDelay, "start", recipient, sender, requestId);
-        } else if (requestKind(request.data) == "ask" && request.data.find("life") != std::string::npos) {
-            scheduleAct(*db, now + timing.lifeGiftDelay, "gift", recipient, sender, requestId);
+    return write([&](Db& db) {
+        std::vector<int64_t> ids;
+        for (int64_t recipient : recipients) {
+            auto to = findAccount(db, recipient);
+            if (!to) throw DbError("unknown recipient");
+            int64_t requestId = insertRequest(db, sender, recipient, request, now, m_appRequestsPerDay);
+            ids.push_back(requestId);
+            if (!to->sandbox) continue;
+            // A sandbox friend who does not play yet takes any request as an invitation; one who
+            // plays answers an ask for a life with a gift. Gifts to them are simply kept.
+            if (!to->playing) {
+                scheduleAct(db, now + timing.inviteDelay, "start", recipient, sender, requestId);
+            } else if (requestKind(request.data) == "ask" && request.data.find("life") != std::string::npos) {
+                scheduleAct(db, now + timing.lifeGiftDelay, "gift", recipient, sender, requestId);
+            }
         }
-    }
-    tx.commit();
-    return ids;
+        return ids;
+    });
 }
 
 std::vector<AppRequestRow> SqliteStore::appRequests(int64_t recipient, int64_t now, const ListLimits& limits) {
@@ -525,94 +568,89 @@ std::vector<AppRequestRow> SqliteStore::appRequests(int64_t recipient, int64_t n
 }
 
 DeleteOutcome SqliteStore::deleteAppRequest(int64_t requestId, int64_t by, int64_t now) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    int64_t recipient = 0;
-    {
-        Stmt s = db->prepare("SELECT recipient_id FROM app_requests WHERE id = ? AND deleted_at IS NULL");
-        s.binds(requestId);
-        if (!s.step()) return DeleteOutcome::notFound;
-        recipient = s.int64(0);
-    }
-    if (recipient != by) return DeleteOutcome::notRecipient;
-    db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ?").binds(now, requestId).run();
-    tx.commit();
-    return DeleteOutcome::deleted;
+    return write([&](Db& db) {
+        int64_t recipient = 0;
+        {
+            Stmt s = db.prepare("SELECT recipient_id FROM app_requests WHERE id = ? AND deleted_at IS NULL");
+            s.binds(requestId);
+            if (!s.step()) return DeleteOutcome::notFound;
+            recipient = s.int64(0);
+        }
+        if (recipient != by) return DeleteOutcome::notRecipient;
+        db.prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ?").binds(now, requestId).run();
+        return DeleteOutcome::deleted;
+    });
 }
 
 int64_t SqliteStore::createPost(int64_t account, const PostInput& p, int64_t now) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    Stmt s = db->prepare(
-        "INSERT INTO posts (account_id, kind, message, link, picture, name, caption, description, photo, created_at)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-    s.binds(account, p.kind, p.message, p.link, p.picture, p.name, p.caption, p.description);
-    if (p.photo.empty())
-        s.bindNull(9);
-    else
-        s.bindBlob(9, p.photo);
-    s.bind(10, now);
-    if (!s.step()) db->fail("insert post");
-    int64_t id = s.int64(0);
-    s.run();
-    tx.commit();
-    return id;
+    return write([&](Db& db) {
+        Stmt s = db.prepare(
+            "INSERT INTO posts (account_id, kind, message, link, picture, name, caption, description, photo, "
+            "created_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        s.binds(account, p.kind, p.message, p.link, p.picture, p.name, p.caption, p.description);
+        if (p.photo.empty())
+            s.bindNull(9);
+        else
+            s.bindBlob(9, p.photo);
+        s.bind(10, now);
+        if (!s.step()) db.fail("insert post");
+        int64_t id = s.int64(0);
+        s.run();
+        return id;
+    });
 }
 
 int SqliteStore::runDueActs(int64_t now) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    struct Act {
-        int64_t id, actor, target;
-        std::string kind;
-        std::optional<int64_t> ref;
-    };
-    std::vector<Act> acts;
-    {
-        Stmt s = db->prepare(
-            "SELECT id, kind, actor_id, target_id, ref_id FROM acts WHERE done = 0 AND due_at <= ?"
-            " ORDER BY due_at, id LIMIT 200");
-        s.binds(now);
-        while (s.step()) {
-            Act a{s.int64(0), s.int64(2), s.int64(3), s.text(1), std::nullopt};
-            if (!s.isNull(4)) a.ref = s.int64(4);
-            acts.push_back(std::move(a));
-        }
-    }
-    for (const auto& a : acts) {
-        if (a.kind == "gift") {
-            insertRequest(*db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"},
-                          now, m_appRequestsPerDay);
-            if (a.ref)
-                db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
-                    .binds(now, *a.ref)
-                    .run();
-        } else if (a.kind == "start") {
-            db->prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(a.actor).run();
-            if (a.ref)
-                db->prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
-                    .binds(now, *a.ref)
-                    .run();
-        } else if (a.kind == "play") {
-            // Plays every statement of the player's quizzes once, two of three right.
-            int64_t n = 0;
-            {
-                Stmt s = db->prepare("SELECT COUNT(*) FROM facts WHERE account_id = ? AND truth = 0");
-                s.binds(a.target);
-                if (s.step()) n = s.int64(0);
-            }
-            if (n > 0) {
-                int64_t correct = (2 * n + 2) / 3;
-                addResult(*db, a.actor, std::to_string(a.target), correct, n - correct);
+    return write([&](Db& db) {
+        struct Act {
+            int64_t id, actor, target;
+            std::string kind;
+            std::optional<int64_t> ref;
+        };
+        std::vector<Act> acts;
+        {
+            Stmt s = db.prepare(
+                "SELECT id, kind, actor_id, target_id, ref_id FROM acts WHERE done = 0 AND due_at <= ?"
+                " ORDER BY due_at, id LIMIT 200");
+            s.binds(now);
+            while (s.step()) {
+                Act a{s.int64(0), s.int64(2), s.int64(3), s.text(1), std::nullopt};
+                if (!s.isNull(4)) a.ref = s.int64(4);
+                acts.push_back(std::move(a));
             }
         }
-        db->prepare("UPDATE acts SET done = 1 WHERE id = ?").binds(a.id).run();
-    }
-    tx.commit();
-    return static_cast<int>(acts.size());
+        for (const auto& a : acts) {
+            if (a.kind == "gift") {
+                insertRequest(db, a.actor, a.target, {"Here is a free life! Enjoy!", "Send a free life!", "send.life"},
+                              now, m_appRequestsPerDay);
+                if (a.ref)
+                    db.prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
+                        .binds(now, *a.ref)
+                        .run();
+            } else if (a.kind == "start") {
+                db.prepare("UPDATE accounts SET playing = 1 WHERE id = ?").binds(a.actor).run();
+                if (a.ref)
+                    db.prepare("UPDATE app_requests SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL")
+                        .binds(now, *a.ref)
+                        .run();
+            } else if (a.kind == "play") {
+                // Plays every statement of the player's quizzes once, two of three right.
+                int64_t n = 0;
+                {
+                    Stmt s = db.prepare("SELECT COUNT(*) FROM facts WHERE account_id = ? AND truth = 0");
+                    s.binds(a.target);
+                    if (s.step()) n = s.int64(0);
+                }
+                if (n > 0) {
+                    int64_t correct = (2 * n + 2) / 3;
+                    addResult(db, a.actor, std::to_string(a.target), correct, n - correct);
+                }
+            }
+            db.prepare("UPDATE acts SET done = 1 WHERE id = ?").binds(a.id).run();
+        }
+        return static_cast<int>(acts.size());
+    });
 }
 
 std::optional<int64_t> SqliteStore::nextActDue() {
@@ -623,31 +661,29 @@ std::optional<int64_t> SqliteStore::nextActDue() {
 }
 
 bool SqliteStore::seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) {
-    auto db = lease();
-    std::lock_guard<std::mutex> writer(m_writeMutex);
-    WriteTransaction tx(*db);
-    {
-        Stmt s = db->prepare("SELECT COUNT(*) FROM accounts WHERE sandbox = 1");
-        if (s.step() && s.int64(0) > 0) return false;
-    }
-    int64_t next = kFirstAccountId;
-    {
-        Stmt s = db->prepare("SELECT MAX(id) FROM accounts");
-        if (s.step() && !s.isNull(0)) next = std::max(next, s.int64(0) + 1);
-    }
-    for (const auto& f : friends) {
-        int64_t id = next++;
-        db->prepare(
-              "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
-              " plays_new_quizzes, created_at) VALUES (?, NULL, ?, ?, ?, ?, ?, ?, 1, ?, ?)")
-            .binds(id, f.account.name, f.account.firstName, f.account.lastName, f.account.locale, f.account.gender,
-                   f.account.playing ? 1 : 0, f.playsNewQuizzes ? 1 : 0, now)
-            .run();
-        for (const auto& [templateId, facts] : f.factsByTemplate) writeFacts(*db, id, templateId, facts, now);
-        if (f.celebCorrect + f.celebIncorrect > 0) addResult(*db, id, "CELEBS", f.celebCorrect, f.celebIncorrect);
-    }
-    tx.commit();
-    return true;
+    return write([&](Db& db) {
+        {
+            Stmt s = db.prepare("SELECT COUNT(*) FROM accounts WHERE sandbox = 1");
+            if (s.step() && s.int64(0) > 0) return false;
+        }
+        int64_t next = kFirstAccountId;
+        {
+            Stmt s = db.prepare("SELECT MAX(id) FROM accounts");
+            if (s.step() && !s.isNull(0)) next = std::max(next, s.int64(0) + 1);
+        }
+        for (const auto& f : friends) {
+            int64_t id = next++;
+            db.prepare(
+                  "INSERT INTO accounts (id, login_name, name, first_name, last_name, locale, gender, playing, sandbox,"
+                  " plays_new_quizzes, created_at) VALUES (?, NULL, ?, ?, ?, ?, ?, ?, 1, ?, ?)")
+                .binds(id, f.account.name, f.account.firstName, f.account.lastName, f.account.locale, f.account.gender,
+                       f.account.playing ? 1 : 0, f.playsNewQuizzes ? 1 : 0, now)
+                .run();
+            for (const auto& [templateId, facts] : f.factsByTemplate) writeFacts(db, id, templateId, facts, now);
+            if (f.celebCorrect + f.celebIncorrect > 0) addResult(db, id, "CELEBS", f.celebCorrect, f.celebIncorrect);
+        }
+        return true;
+    });
 }
 
 std::string SqliteStore::integrityCheck() {

@@ -1,16 +1,20 @@
 #pragma once
 // The store in one SQLite file: WAL, synchronous=NORMAL, a busy timeout, BEGIN IMMEDIATE for
-// every write, prepared statements only, one transaction per operation, and the schema
+// every write, prepared statements only, each operation all or nothing, and the schema
 // versioned with PRAGMA user_version. Connections come from a pool, one per thread at a time,
 // so the front's threads read side by side while one writes.
 //
 // The statements keep to SQL that PostgreSQL also runs (INSERT ... RETURNING, ON CONFLICT
 // ... DO UPDATE, COALESCE); only the schema's types and the pragmas are SQLite's own.
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "backend/store.h"
@@ -70,6 +74,28 @@ private:
     };
     Lease lease();
     std::unique_ptr<Db> open();
+
+    // Every write of this process goes through here: the writes that arrive while one group
+    // commits are committed together as the next group, one transaction (BEGIN IMMEDIATE) with
+    // each write in a savepoint of its own, so a write that fails leaves the others of its
+    // group as they were and is reported as failed alone. A write returns once its group is
+    // committed. Fewer commits mean fewer times every reader's page cache is thrown away
+    // (SQLite empties a connection's cache whenever another one has committed) and no queue
+    // of writers holding the threads that serve requests.
+    template <typename F>
+    auto write(F&& body) {
+        using Result = decltype(body(std::declval<Db&>()));
+        if constexpr (std::is_void_v<Result>) {
+            commitInGroup([&](Db& db) { body(db); });
+        } else {
+            std::optional<Result> result;
+            commitInGroup([&](Db& db) { result.emplace(body(db)); });
+            return std::move(*result);
+        }
+    }
+    void commitInGroup(const std::function<void(Db&)>& body);
+    struct PendingWrite;
+    void commitGroup(const std::vector<PendingWrite*>& group);
     void migrate(Db& db);
     void checkpointer();
 
@@ -77,10 +103,17 @@ private:
 
     std::string m_path;
     std::mutex m_poolMutex;
-    // Writers of this process queue here rather than in SQLite's busy handler, whose sleeps
-    // would stretch the latency of every write under load; other processes sharing the file
-    // still meet the busy timeout.
-    std::mutex m_writeMutex;
+    // The writes waiting for the next group, and whether a group is being committed. Writers
+    // of this process queue here rather than in SQLite's busy handler, whose sleeps would
+    // stretch the latency of every write under load; other processes sharing the file still
+    // meet the busy timeout.
+    std::mutex m_groupMutex;
+    std::condition_variable m_groupDone;
+    std::vector<PendingWrite*> m_pending;
+    bool m_committing = false;
+    // The connection groups are committed on (by whichever writer commits one), so its cache
+    // is not emptied by its own commits.
+    std::unique_ptr<Db> m_writer;
     // The log is checkpointed on a thread of its own once it has grown, so that no command
     // waits for a checkpoint's disk flushes.
     std::mutex m_checkpointMutex;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "backend/backend.h"
 #include "backend/db.h"
 #include "backend/sqlite_store.h"
 #include "server_world.h"
@@ -234,6 +235,46 @@ TEST(Front, ASecondServerOnTheSamePortFailsToStartAndIdleConnectionsLeaveRoomFor
     EXPECT_EQ(fresh.get("/quibbly/language.jsp").status, 200);
     // Each idle one is still served on its kept connection.
     EXPECT_EQ(idle.front()->get("/quibbly/language.jsp").status, 200);
+}
+
+// Writes arriving together are committed together: every one that returned is kept, and one
+// that fails half way (its first request written, then an unknown recipient) takes nothing of
+// its own or of the others with it.
+TEST(Persistence, WritesFromManyThreadsAreAllKeptAndAFailedOneTakesNothingWithIt) {
+    const std::string dir = tempDir("quibbly-group");
+    {
+        backend::SqliteStore store(dir + "/q.db");
+        const backend::Account ada = store.login("Ada", backend::tokenDigest("a"), 0);
+        const backend::Account bob = store.login("Bob", backend::tokenDigest("b"), 0);
+        constexpr int kThreads = 8, kEach = 40;
+        std::atomic<int> refused{0};
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&, t] {
+                for (int i = 0; i < kEach; ++i) {
+                    if (t % 2 == 0 && i % 4 == 0) {
+                        try {
+                            store.createAppRequests(ada.id, {bob.id, 999999999}, {"m", "t", "send.life"}, 0, {});
+                        } catch (const backend::DbError&) {
+                            ++refused;
+                        }
+                    }
+                    store.reportResult(ada.id, "CELEBS", true);
+                }
+            });
+        }
+        for (auto& w : writers) w.join();
+        EXPECT_EQ(refused.load(), kThreads / 2 * kEach / 4);
+        backend::Db db(dir + "/q.db");
+        backend::Stmt r = db.prepare("SELECT num_correct FROM results WHERE player_id = ? AND playee = 'CELEBS'");
+        r.binds(ada.id);
+        ASSERT_TRUE(r.step());
+        EXPECT_EQ(r.int64(0), kThreads * kEach);
+        backend::Stmt q = db.prepare("SELECT COUNT(*) FROM app_requests");
+        ASSERT_TRUE(q.step());
+        EXPECT_EQ(q.int64(0), 0);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // quibbly-server itself, as a process: started, fed a stream of writes, killed with SIGKILL.
