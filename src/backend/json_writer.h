@@ -2,6 +2,7 @@
 // Writes JSON text straight into a string, for the long replies (friends' facts, leaderboards,
 // app requests, friends), which would otherwise be built as a tree first. Texts are written as
 // they are stored: valid UTF-8, with quotes, backslashes and control characters escaped.
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +32,9 @@ public:
     JsonWriter& value(const std::string& v) { return value(std::string_view(v)); }
     JsonWriter& value(int64_t v) {
         separate();
-        m_out += std::to_string(v);
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        m_out.append(digits, static_cast<size_t>(end - digits));
         return *this;
     }
     JsonWriter& value(int v) { return value(static_cast<int64_t>(v)); }
@@ -71,22 +74,26 @@ private:
         if (!m_first.back()) m_out.push_back(',');
         m_first.back() = false;
     }
+    // Runs of plain characters are appended whole; the long replies are mostly such runs.
     void quoted(std::string_view s) {
         static const char* hex = "0123456789abcdef";
         m_out.push_back('"');
-        for (char ch : s) {
-            auto c = static_cast<unsigned char>(ch);
+        size_t plain = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            auto c = static_cast<unsigned char>(s[i]);
+            if (c != '"' && c != '\\' && c >= 0x20) continue;
+            m_out.append(s.data() + plain, i - plain);
+            plain = i + 1;
             if (c == '"' || c == '\\') {
                 m_out.push_back('\\');
-                m_out.push_back(ch);
-            } else if (c < 0x20) {
+                m_out.push_back(s[i]);
+            } else {
                 m_out += "\\u00";
                 m_out.push_back(hex[c >> 4]);
                 m_out.push_back(hex[c & 15]);
-            } else {
-                m_out.push_back(ch);
             }
         }
+        m_out.append(s.data() + plain, s.size() - plain);
         m_out.push_back('"');
     }
     std::string m_out;

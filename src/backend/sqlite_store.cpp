@@ -61,6 +61,16 @@ const char* kSchemaV1[] = {
     "CREATE INDEX acts_due ON acts(done, due_at)",
 };
 
+const char* kResultsV3[] = {
+    "CREATE TABLE results_v3 (player_id INTEGER NOT NULL REFERENCES accounts(id), playee TEXT NOT NULL,"
+    " num_correct INTEGER NOT NULL, num_incorrect INTEGER NOT NULL, PRIMARY KEY (player_id, playee)) WITHOUT ROWID",
+    "INSERT INTO results_v3 (player_id, playee, num_correct, num_incorrect)"
+    " SELECT player_id, playee, num_correct, num_incorrect FROM results",
+    "DROP TABLE results",
+    "ALTER TABLE results_v3 RENAME TO results",
+    "CREATE INDEX results_board ON results(playee, num_correct DESC, num_incorrect, player_id)",
+};
+
 const char* kAccountColumns = "id, name, first_name, last_name, locale, gender, playing, sandbox";
 
 Account readAccount(Stmt& s, int first = 0) {
@@ -304,6 +314,12 @@ void SqliteStore::migrate(Db& db) {
         // Servers before version 2 stored an invitation (a request without data) as an ask,
         // so it held back the sender's real ask to that friend until the next day.
         db.exec("UPDATE app_requests SET kind = 'invite' WHERE data = '' AND kind <> 'invite'");
+    }
+    if (version < 3) {
+        // Results are kept in the order of their key (player, playee), without a separate
+        // row id: a player's results are read from the table itself, in a page or two, and a
+        // report updates two b-trees instead of three.
+        for (const char* sql : kResultsV3) db.exec(sql);
     }
     db.setUserVersion(kSchemaVersion);
     tx.commit();
