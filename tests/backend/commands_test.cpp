@@ -243,6 +243,16 @@ TEST(Commands, AnOlderDatabasesInvitationStoredAsAnAskNoLongerHoldsBackTheDaysAs
     Player ada(world, "Ada Lovelace");
     Player bob(world, "Bob Stone");
     const std::string path = backend::Server::databasePath(world.dataDir() + "/data");
+    // The results (the sandbox friends' celebrity results) come through the rebuild of their table.
+    auto results = [&] {
+        backend::Db db(path);
+        backend::Stmt s = db.prepare("SELECT player_id, playee, num_correct, num_incorrect FROM results ORDER BY 1, 2");
+        std::vector<std::string> rows;
+        while (s.step()) rows.push_back(s.text(0) + "|" + s.text(1) + "|" + s.text(2) + "|" + s.text(3));
+        return rows;
+    };
+    const std::vector<std::string> resultsBefore = results();
+    EXPECT_FALSE(resultsBefore.empty());
     {
         backend::Db db(path);
         backend::WriteTransaction tx(db);
@@ -263,6 +273,7 @@ TEST(Commands, AnOlderDatabasesInvitationStoredAsAnAskNoLongerHoldsBackTheDaysAs
         ASSERT_TRUE(s.step());
         EXPECT_EQ(s.text(0), "invite");
     }
+    EXPECT_EQ(results(), resultsBefore);
     Reply r = world.graph("POST", "/sandbox/apprequests", bob.login().token,
                           "message=Can+you+please+send+me+a+free+life%3F&title=Request+a+free+life&data=request.life"
                           "&to=" +
