@@ -7,7 +7,6 @@
 #include "platform/analytics.h"
 #include "server/player_identity.h"
 #include "server/requests.h"
-#include "server/settings.h"
 
 namespace quibbly {
 
@@ -28,12 +27,12 @@ LtvData ltvDataFrom(const Json& j) {
     return d;
 }
 
-Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings,
+Ltv::Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, const ConnectionLatency& latency,
          const PlayerIdentity& identity, GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution)
     : m_engine(engine),
       m_saver(saver),
       m_requests(requests),
-      m_settings(settings),
+      m_latency(latency),
       m_identity(identity),
       m_push(push),
       m_attribution(attribution),
@@ -93,7 +92,7 @@ std::string Ltv::generateParamsString() const {
 }
 
 bool Ltv::uploadLastestDataToServer() {
-    if (m_settings.getInternetLatency() > kMaxLatencyMs) return false;
+    if (m_latency.getInternetLatency() > kMaxLatencyMs) return false;
     std::string params = std::string("&game=") + APP_ID + generateParamsString() + m_identity.generateFbParams() + "&" +
                          m_requests.getParametersForServer();
     engine::Engine* engine = &m_engine;

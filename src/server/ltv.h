@@ -3,6 +3,10 @@
 // them changes and the connection is good enough (check-in latency at most 10000 ms), added
 // to the check-in request, and forwarded as GameAnalytics and AppsFlyer events.
 //
+// The uploads read the check-in's latency through ConnectionLatency (the settings implement
+// it); the check-in reads the counters from this module (generateParamsString), so the calls
+// run one way, from the settings to here.
+//
 // The constructor counts this start (numSessions + 1, saved) and schedules the start-up
 // upload 2000 ms later; it runs before the check-in is sent, so the check-in carries it.
 #include <cstdint>
@@ -28,7 +32,14 @@ using Json = nlohmann::json;
 class PlayerIdentity;
 class GameAnalytics;
 class ServerRequests;
-class Settings;
+
+// The check-in's measure of the connection, read at each upload.
+class ConnectionLatency {
+public:
+    virtual ~ConnectionLatency() = default;
+    // Milliseconds from sending the check-in to its reply; very large while there is none.
+    virtual int64_t getInternetLatency() const = 0;
+};
 
 struct LtvData {
     int64_t numSessions = 0;
@@ -49,7 +60,7 @@ public:
 
     // Every upload refreshes the push service's tags; purchases, ads and games are also
     // reported to the attribution service.
-    Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, Settings& settings,
+    Ltv(engine::Engine& engine, kit::Saver& saver, ServerRequests& requests, const ConnectionLatency& latency,
         const PlayerIdentity& identity, GameAnalytics& gameAnalytics, PushTags& push, AttributionEvents& attribution);
 
     LtvData data;
@@ -69,7 +80,7 @@ private:
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     ServerRequests& m_requests;
-    Settings& m_settings;
+    const ConnectionLatency& m_latency;
     const PlayerIdentity& m_identity;
     PushTags& m_push;
     AttributionEvents& m_attribution;

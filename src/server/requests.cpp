@@ -7,7 +7,6 @@
 #include "kit/log.h"
 #include "kit/string_extensions.h"
 #include "server/bsi.h"
-#include "server/settings.h"
 
 namespace quibbly {
 
@@ -87,14 +86,14 @@ void addStandardHeaders(engine::HttpRequest& request) {
 }
 
 ServerRequests::ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi,
-                               Settings& settings)
-    : m_engine(engine), m_device(device), m_log(log), m_bsi(bsi), m_settings(settings) {
+                               const CheckInRecord& checkIn)
+    : m_engine(engine), m_device(device), m_log(log), m_bsi(bsi), m_checkIn(checkIn) {
     commandHost = engine::getString(engine.config(), "commandServer", "127.0.0.1:9");
     contentHost = engine::getString(engine.config(), "contentServer", "127.0.0.1:9");
 }
 
 std::string ServerRequests::getURL(const std::string& method) {
-    std::string scheme = m_settings.getBool("useSSL", false) ? "https://" : "http://";
+    std::string scheme = m_checkIn.useSSL() ? "https://" : "http://";
     std::string base = scheme + commandHost + "/es/s/";
     if (method == "GET") return base + "Ctrl";
     if (method == "POST") return base + "CP";
@@ -105,7 +104,7 @@ std::string ServerRequests::getURL(const std::string& method) {
 std::string ServerRequests::getParametersForServer() {
     auto enc = [](const std::string& s) { return StringExtensions::urlEncode(std::string_view(s)); };
     auto num = [](int64_t v) { return std::to_string(v); };
-    const auto& sd = m_settings.savedData;
+    const CheckInRecord::Counters sd = m_checkIn.serverCallCounters();
     std::string s;
     s.reserve(512);
     s += "av=" + num(APP_VERSION);

@@ -4,8 +4,10 @@
 // and the timed request that every loader a player waits for uses.
 //
 // In the system's words `getURL` and `getParametersForServer` are operations of the kit's
-// `utils`; they read the settings, the usage counters and the social identity, which live
-// above the kit, so they are a module of the server layer here, reached as game.requests.
+// `utils`; they read the check-in's record, the usage counters and the device profile, which
+// live above the kit, so they are a module of the server floor here, reached as
+// game.requests. What they read of the check-in comes through CheckInRecord, which the
+// settings implement: the settings send through this module, never the other way round.
 // Every request goes through the engine's recording HTTP, so the driver lists it.
 //
 // Everything runs on the game thread; completions and time-outs arrive as events in turn.
@@ -32,7 +34,21 @@ using Json = nlohmann::json;
 
 class Bsi;
 class DeviceProfile;
-class Settings;
+
+// What the command URL and the server parameter string read of the check-in's side, at the
+// time of each call: the setting useSSL and the saved call counters. The settings implement
+// it and the Game hands them in.
+class CheckInRecord {
+public:
+    struct Counters {
+        int64_t numServerCalls = 0;
+        int64_t lastTimeShowedDialog = 0;
+        int64_t noDialogStreak = 0;
+    };
+    virtual ~CheckInRecord() = default;
+    virtual bool useSSL() const = 0;
+    virtual Counters serverCallCounters() const = 0;
+};
 
 // A request that a player waits for: exactly one of reply and time-out acts.
 //
@@ -85,7 +101,8 @@ private:
 
 class ServerRequests {
 public:
-    ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi, Settings& settings);
+    ServerRequests(engine::Engine& engine, const DeviceProfile& device, kit::Log& log, Bsi& bsi,
+                   const CheckInRecord& checkIn);
 
     // Scheme, command-server host and path: "/es/s/Ctrl" for "GET", "/es/s/CP" for "POST".
     std::string getURL(const std::string& method);
@@ -123,7 +140,7 @@ private:
     const DeviceProfile& m_device;
     kit::Log& m_log;
     Bsi& m_bsi;
-    Settings& m_settings;
+    const CheckInRecord& m_checkIn;
 };
 
 // The two headers of every request.

@@ -83,7 +83,7 @@ Json Settings::defaults(const Json& config) {
     return t;
 }
 
-Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, kit::Log& log, Globals& globals,
+Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, kit::Log& log,
                    const DeviceProfile& device, ServerRequests& requests, Ltv& ltv, Analytics& analytics,
                    GameAnalytics& gameAnalytics, AdMediation& ads, StartedAfterCheckIn& rewards,
                    StartedAfterCheckIn& attribution)
@@ -91,7 +91,6 @@ Settings::Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast,
       m_saver(saver),
       m_toast(toast),
       m_log(log),
-      m_globals(globals),
       m_device(device),
       m_requests(requests),
       m_ltv(ltv),

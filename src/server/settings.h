@@ -20,6 +20,8 @@
 
 #include "engine/lifetime.h"
 #include "engine/timers.h"
+#include "server/ltv.h"
+#include "server/requests.h"
 #include "server/service_hooks.h"
 
 namespace engine {
@@ -42,9 +44,6 @@ using Json = nlohmann::json;
 class Analytics;
 class DeviceProfile;
 class GameAnalytics;
-class Globals;
-class Ltv;
-class ServerRequests;
 
 struct SettingsSavedData {
     int64_t numServerCalls = 0;
@@ -58,7 +57,10 @@ void to_json(Json& j, const SettingsSavedData& d);
 // Missing or wrongly typed fields start at 0 (t as an empty object).
 SettingsSavedData settingsSavedDataFrom(const Json& j);
 
-class Settings {
+// The check-in sends through the server link and reads the lifetime-value counters; both
+// read back what they need of the check-in through the small interfaces they own
+// (CheckInRecord, ConnectionLatency), which the settings implement.
+class Settings : public CheckInRecord, public ConnectionLatency {
 public:
     static constexpr const char* kFileName = "settings.txt";
     static constexpr int64_t kCheckInTimeoutMs = 3500;
@@ -66,10 +68,9 @@ public:
 
     // A check-in reply starts the ad mediation (and may ask for its start-up ad), then the
     // rewards and the attribution services.
-    Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, kit::Log& log, Globals& globals,
-             const DeviceProfile& device, ServerRequests& requests, Ltv& ltv, Analytics& analytics,
-             GameAnalytics& gameAnalytics, AdMediation& ads, StartedAfterCheckIn& rewards,
-             StartedAfterCheckIn& attribution);
+    Settings(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, kit::Log& log, const DeviceProfile& device,
+             ServerRequests& requests, Ltv& ltv, Analytics& analytics, GameAnalytics& gameAnalytics, AdMediation& ads,
+             StartedAfterCheckIn& rewards, StartedAfterCheckIn& attribution);
 
     // The settings table: one flat object of named values.
     Json t = Json::object();
@@ -89,7 +90,13 @@ public:
     void callServer(std::function<void()> continuation, const CallOptions& options);
     void callServer(std::function<void()> continuation) { callServer(std::move(continuation), CallOptions{}); }
     // Milliseconds from sending the check-in to its reply, or 9999999 while there is none.
-    int64_t getInternetLatency() const { return m_latency.value_or(kNoLatency); }
+    int64_t getInternetLatency() const override { return m_latency.value_or(kNoLatency); }
+    // The setting useSSL and the saved call counters, for the command URL and the server
+    // parameter string.
+    bool useSSL() const override { return getBool("useSSL", false); }
+    Counters serverCallCounters() const override {
+        return {savedData.numServerCalls, savedData.lastTimeShowedDialog, savedData.noDialogStreak};
+    }
     bool hasOutcome() const { return m_hadOutcome; }
     // The decoded check-in reply (null until one came).
     const Json& reply() const { return m_reply; }
@@ -115,7 +122,6 @@ private:
     kit::Saver& m_saver;
     kit::Toast& m_toast;
     kit::Log& m_log;
-    Globals& m_globals;
     const DeviceProfile& m_device;
     ServerRequests& m_requests;
     Ltv& m_ltv;
