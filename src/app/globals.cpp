@@ -77,7 +77,7 @@ Globals::Globals(engine::Engine& engine, const DeviceProfile& device) : m_engine
     ACH_ID_CORRECT_500 = achievementIdFor("CORRECT_500", ios, android, config);
 }
 
-void Globals::makeAppSpecificSounds(kit::Sounds& sounds) {
+void Globals::makeAppSpecificSounds(kit::Sounds& sounds) const {
     sounds.add("error", sounds.loadSound("sounds/error.mp3"));
     sounds.add("gentle_sweet_click", sounds.loadSound("sounds/gentle_sweet_click_1.mp3"));
     sounds.add("click2", sounds.loadSound("sounds/click2.mp3"));
@@ -89,7 +89,7 @@ void Globals::makeAppSpecificSounds(kit::Sounds& sounds) {
     sounds.add("click2_fast", sounds.loadEventSound("sounds/click2.mp3"));
 }
 
-void Globals::makeBgMusic(kit::Sounds& sounds) { sounds.bg_music.clear(); }
+void Globals::makeBgMusic(kit::Sounds& sounds) const { sounds.bg_music.clear(); }
 
 bool Globals::onBackButtonPressed(const std::string& currentScene, const std::string&) {
     if (currentScene == "scene_leaderboard") {

@@ -11,14 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "kit/sounds.h"
 #include "kit/widget_skin.h"
 
 namespace engine {
 class Engine;
-}
-
-namespace kit {
-class Sounds;
 }
 
 namespace quibbly {
@@ -31,7 +28,8 @@ inline constexpr const char* APP_NAME = "Quibbly";
 inline constexpr const char* APP_ID = "quibbly";
 inline constexpr const char* PACKAGE_NAME = "com.orvanta.quibbly";
 
-class Globals : public kit::Skin {
+// Globals is also the game's part of the sound table (kit::GameSounds).
+class Globals : public kit::Skin, public kit::GameSounds {
 public:
     Globals(engine::Engine& engine, const DeviceProfile& device);
 
@@ -71,9 +69,9 @@ public:
                                         const nlohmann::json& config);
 
     // Loads the seven app sounds into the sound table (the sound module calls it once).
-    static void makeAppSpecificSounds(kit::Sounds& sounds);
+    void makeAppSpecificSounds(kit::Sounds& sounds) const override;
     // The game has no music tracks.
-    static void makeBgMusic(kit::Sounds& sounds);
+    void makeBgMusic(kit::Sounds& sounds) const override;
     // Returns true when it has handled the back key. The overlay scene name is not used.
     bool onBackButtonPressed(const std::string& currentScene, const std::string& overlayScene);
     // Writes the six game keys with their defaults into the settings table.

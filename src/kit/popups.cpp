@@ -20,14 +20,15 @@ const engine::Color kTransparent{0, 0, 0, 0};
 // ---- Popups ---------------------------------------------------------------------------------
 
 Popups::Popups(engine::Engine& engine, Buttons& buttons, Utils& utils, StringExtensions& strings, Fonts& fonts,
-               const Skin& skin, const Screen& screen)
+               const Skin& skin, const Screen& screen, WebViewFactory& webViews)
     : m_engine(engine),
       m_buttons(buttons),
       m_utils(utils),
       m_strings(strings),
       m_fonts(fonts),
       m_skin(skin),
-      m_screen(screen) {}
+      m_screen(screen),
+      m_webViews(webViews) {}
 
 void Popups::push(PopupPtr popup) {
     if (!popup) return;
@@ -220,7 +221,7 @@ void MessageDialog::build() {
     // 6. Web page.
     if (!o.url.empty()) {
         const double w = std::min(screen.screenWidth - 20, 400.0), h = std::min(screen.screenHeight - 80, 400.0);
-        if (m_popups.webViewFactory) webView = m_popups.webViewFactory(o.url, w, h);
+        webView = m_popups.webViews().create(o.url, w, h);
         if (!webView) {
             // No web view on this platform: a framed box naming the page.
             auto box = display.newGroup(nullptr);

@@ -32,6 +32,15 @@ class Utils;
 struct Skin;
 class Popups;
 
+// Makes the native web view of a message dialog with a url. The kit owns this interface; the
+// platform's web view implements it and the Game hands it in. A platform without a web view
+// gives nullptr, and the dialog shows a framed box with the address in its place.
+class WebViewFactory {
+public:
+    virtual ~WebViewFactory() = default;
+    virtual std::shared_ptr<engine::DisplayObject> create(const std::string& url, double width, double height) = 0;
+};
+
 class Popup : public std::enable_shared_from_this<Popup> {
 public:
     virtual ~Popup() = default;
@@ -136,7 +145,7 @@ public:
     static constexpr int64_t kCloseMs = 150;
 
     Popups(engine::Engine& engine, Buttons& buttons, Utils& utils, StringExtensions& strings, Fonts& fonts,
-           const Skin& skin, const Screen& screen);
+           const Skin& skin, const Screen& screen, WebViewFactory& webViews);
 
     void push(PopupPtr popup);
     void pop(std::optional<bool> usedHardwareBackButton = std::nullopt);
@@ -149,11 +158,6 @@ public:
     // The stack, oldest first.
     const std::vector<PopupPtr>& stack() const { return m_stack; }
 
-    // Makes the native web view of a dialog with a url; the game's web-view module sets it.
-    // Without it the dialog shows a framed box with the address in its place.
-    std::function<std::shared_ptr<engine::DisplayObject>(const std::string& url, double width, double height)>
-        webViewFactory;
-
     engine::Engine& engine() { return m_engine; }
     Buttons& buttons() { return m_buttons; }
     Utils& utils() { return m_utils; }
@@ -161,6 +165,7 @@ public:
     Fonts& fonts() { return m_fonts; }
     const Skin& skin() const { return m_skin; }
     const Screen& screen() const { return m_screen; }
+    WebViewFactory& webViews() { return m_webViews; }
 
 private:
     void showClosing(const engine::DisplayObject& view, const engine::DisplayObject* outsideDim);
@@ -171,6 +176,7 @@ private:
     Fonts& m_fonts;
     const Skin& m_skin;
     const Screen& m_screen;
+    WebViewFactory& m_webViews;
     std::vector<PopupPtr> m_stack;
 };
 

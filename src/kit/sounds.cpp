@@ -16,11 +16,9 @@ void to_json(nlohmann::json& j, const SoundSavedData& d) {
     j = nlohmann::json{{"soundOn", d.soundOn}, {"musicOn", d.musicOn}};
 }
 
-Sounds::Sounds(engine::Engine& engine, Saver& saver, const PlatformFlags& platform, SoundsSetup setup)
-    : logEvent(std::move(setup.logEvent)),
-      m_engine(engine),
-      m_saver(saver),
-      m_defaultMusicVolume(platform.android ? 0.08 : 0.05) {
+Sounds::Sounds(engine::Engine& engine, Saver& saver, const PlatformFlags& platform, const GameSounds& game,
+               NamedEventLog& events)
+    : m_engine(engine), m_saver(saver), m_events(events), m_defaultMusicVolume(platform.android ? 0.08 : 0.05) {
     // Defaults are filled in memory; the file is written at the first toggle only.
     if (std::optional<nlohmann::json> stored = m_saver.Load(kSaveFile)) {
         savedData.soundOn = engine::getBool(*stored, "soundOn", true);
@@ -30,8 +28,8 @@ Sounds::Sounds(engine::Engine& engine, Saver& saver, const PlatformFlags& platfo
     _button_click_low_volume_fast = loadEventSound("sounds/_button_click_low_volume.wav");
     add("_button_click_fast", _button_click_fast);
     add("_button_click_low_volume_fast", _button_click_low_volume_fast);
-    if (setup.makeAppSpecificSounds) setup.makeAppSpecificSounds(*this);
-    if (setup.makeBgMusic) setup.makeBgMusic(*this);
+    game.makeAppSpecificSounds(*this);
+    game.makeBgMusic(*this);
 }
 
 SoundPtr Sounds::loadSound(const std::string& file) {
@@ -156,7 +154,7 @@ void Sounds::save() { m_saver.Save(nlohmann::json(savedData), kSaveFile); }
 void Sounds::toggleSoundSetting() {
     savedData.soundOn = !savedData.soundOn;
     save();
-    if (logEvent) logEvent(std::string("Toggled Sound to ") + (savedData.soundOn ? "true" : "false"));
+    m_events.logNamedEvent(std::string("Toggled Sound to ") + (savedData.soundOn ? "true" : "false"));
 }
 
 void Sounds::toggleMusicSetting() {
@@ -167,7 +165,7 @@ void Sounds::toggleMusicSetting() {
         stopBgMusic();
     }
     save();
-    if (logEvent) logEvent(std::string("Toggled Music to ") + (savedData.musicOn ? "true" : "false"));
+    m_events.logNamedEvent(std::string("Toggled Music to ") + (savedData.musicOn ? "true" : "false"));
 }
 
 }  // namespace kit

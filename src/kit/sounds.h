@@ -4,9 +4,8 @@
 // Ordinary sounds play on mixer channels 1..31 in turn at a chosen volume; event sounds go
 // through the engine's low-latency path. Music plays on channel 32. The kit loads its two
 // button clicks itself; the game adds its own sounds and its music list through the two
-// callbacks of SoundsSetup, which run once inside the constructor.
+// operations of GameSounds, which run once inside the constructor.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -43,13 +42,24 @@ struct SoundSavedData {
 };
 void to_json(nlohmann::json& j, const SoundSavedData& d);
 
-struct SoundsSetup {
+// The game's part of the sound table: asked once, inside the constructor, for the game's
+// own sounds and then its music list. The kit owns this interface; the game's constants
+// (Globals) implement it and the Game hands them in.
+class GameSounds {
+public:
+    virtual ~GameSounds() = default;
     // Adds the game's own sounds to the table (the game's makeAppSpecificSounds).
-    std::function<void(Sounds&)> makeAppSpecificSounds;
+    virtual void makeAppSpecificSounds(Sounds& sounds) const = 0;
     // Sets bg_music (the game's makeBgMusic).
-    std::function<void(Sounds&)> makeBgMusic;
-    // Receives analytics event names ("Toggled Sound to true"); may be set later.
-    std::function<void(const std::string&)> logEvent;
+    virtual void makeBgMusic(Sounds& sounds) const = 0;
+};
+
+// Where the switches' analytics event names go ("Toggled Sound to true"). The kit owns this
+// interface; the game's analytics module implements it.
+class NamedEventLog {
+public:
+    virtual ~NamedEventLog() = default;
+    virtual void logNamedEvent(const std::string& name) = 0;
 };
 
 class Sounds {
@@ -58,7 +68,8 @@ public:
     static constexpr int kLastSoundChannel = 31;
     static constexpr int64_t kRepeatGuardMs = 100;
 
-    Sounds(engine::Engine& engine, Saver& saver, const PlatformFlags& platform, SoundsSetup setup = {});
+    Sounds(engine::Engine& engine, Saver& saver, const PlatformFlags& platform, const GameSounds& game,
+           NamedEventLog& events);
 
     // The kit's clicks.
     SoundPtr _button_click_fast;
@@ -69,7 +80,6 @@ public:
     std::vector<SoundPtr> bg_music;
 
     SoundSavedData savedData;
-    std::function<void(const std::string&)> logEvent;
 
     // Loading; a missing file gives a sound with handle 0 (one console line from the engine).
     SoundPtr loadSound(const std::string& file);       // ordinary sound
@@ -97,6 +107,7 @@ private:
     void save();
     engine::Engine& m_engine;
     Saver& m_saver;
+    NamedEventLog& m_events;
     int m_channel = 0;
     double m_defaultMusicVolume;
     SoundPtr m_music;

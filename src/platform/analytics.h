@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/sounds.h"
+
 namespace engine {
 class Files;
 }
@@ -63,12 +65,14 @@ private:
     std::vector<AnalyticsEvent> m_events;
 };
 
-// The facade `analytics`: Flurry named events.
-class Analytics {
+// The facade `analytics`: Flurry named events. It also takes the kit's named events (the
+// sound and music switches).
+class Analytics : public kit::NamedEventLog {
 public:
     Analytics(FlurryService& service, AnalyticsLog& log) : m_service(service), m_log(log) {}
     void init(const std::string& apiKey);
     void logEvent(const std::string& name, const Json& params = Json());
+    void logNamedEvent(const std::string& name) override { logEvent(name); }
     bool started() const { return m_started; }
 
 private:

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/popups.h"
+
 namespace engine {
 class DisplayObject;
 class Engine;
@@ -17,11 +19,8 @@ class Engine;
 
 namespace quibbly {
 
-class WebView {
-public:
-    virtual ~WebView() = default;
-    virtual std::shared_ptr<engine::DisplayObject> create(const std::string& url, double width, double height) = 0;
-};
+// The message dialog's web views (kit::WebViewFactory, owned by the kit's popups).
+using WebView = kit::WebViewFactory;
 
 class SandboxWebView : public WebView {
 public:

@@ -135,7 +135,9 @@ TEST(Buttons, TheFirstPressOfARunIsNeverTooSoon) {
     kit::Fonts fonts(te.engine(), flags);
     kit::Screen screen(te.engine(), flags);
     kit::Saver saver(te.engine());
-    kit::Sounds sounds(te.engine(), saver, flags);
+    kittest::TestGameSounds gameSounds;
+    kittest::TestEventLog events;
+    kit::Sounds sounds(te.engine(), saver, flags, gameSounds, events);
     kit::Buttons buttons(te.engine(), sounds, fonts, skin, screen);
     int clicks = 0;
     kit::ButtonOptions o;

@@ -1,8 +1,10 @@
 #pragma once
 // The kit's modules over a TestEngine, built in the game's load order with the game's skin
 // values, so kit tests see real fonts, the virtual clock and a fresh documents directory.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/buttons.h"
 #include "kit/colors.h"
@@ -42,11 +44,39 @@ inline kit::Skin gameSkin() {
     return s;
 }
 
+// The game's side of the sound table in kit tests: what a test gives it to add, nothing else.
+struct TestGameSounds : kit::GameSounds {
+    std::function<void(kit::Sounds&)> appSounds, bgMusic;
+    void makeAppSpecificSounds(kit::Sounds& s) const override {
+        if (appSounds) appSounds(s);
+    }
+    void makeBgMusic(kit::Sounds& s) const override {
+        if (bgMusic) bgMusic(s);
+    }
+};
+
+// Keeps every named event the kit logs, in order.
+struct TestEventLog : kit::NamedEventLog {
+    std::vector<std::string> events;
+    void logNamedEvent(const std::string& name) override { events.push_back(name); }
+};
+
+// Web views in kit tests: every address asked for is kept; the view is what make gives, or
+// nothing (the dialog's framed box) without it.
+struct TestWebViews : kit::WebViewFactory {
+    std::function<std::shared_ptr<engine::DisplayObject>(double width, double height)> make;
+    std::vector<std::string> urls;
+    std::shared_ptr<engine::DisplayObject> create(const std::string& url, double width, double height) override {
+        urls.push_back(url);
+        return make ? make(width, height) : nullptr;
+    }
+};
+
 struct KitWorldOptions {
     engine::TestEngineOptions engine;
     kit::PlatformFlags platform;
     kit::Skin skin = gameSkin();
-    kit::SoundsSetup sounds;
+    TestGameSounds sounds;
 };
 
 struct KitWorld {
@@ -54,6 +84,7 @@ struct KitWorld {
         : te(o.engine),
           skin(o.skin),
           platform(o.platform),
+          gameSounds(std::move(o.sounds)),
           log(eng(), fonts, screen, platform),
           strings(eng(), fonts),
           fonts(eng(), platform),
@@ -61,10 +92,10 @@ struct KitWorld {
           saver(eng()),
           toast(eng(), fonts, skin, screen, sounds, platform),
           utils(eng(), fonts, sounds, screen),
-          sounds(eng(), saver, platform, std::move(o.sounds)),
+          sounds(eng(), saver, platform, gameSounds, soundEvents),
           buttons(eng(), sounds, fonts, skin, screen),
           random(eng().random()),
-          popups(eng(), buttons, utils, strings, fonts, skin, screen) {
+          popups(eng(), buttons, utils, strings, fonts, skin, screen, webViews) {
         // Past the first double-tap window of the run, as a player always is.
         te.advance(1000);
     }
@@ -84,6 +115,9 @@ struct KitWorld {
     engine::TestEngine te;
     kit::Skin skin;
     kit::PlatformFlags platform;
+    TestGameSounds gameSounds;
+    TestEventLog soundEvents;
+    TestWebViews webViews;
     kit::Log log;
     kit::StringExtensions strings;
     kit::Fonts fonts;

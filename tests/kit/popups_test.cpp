@@ -336,10 +336,8 @@ TEST_F(PopupsTest, ALongTitleTakesTheFirstSizeThatFits) {
 }
 
 TEST_F(PopupsTest, AWebPageGetsItsViewAtTheStatedSize) {
-    std::string asked;
     double aw = 0, ah = 0;
-    w.popups.webViewFactory = [&](const std::string& url, double width, double height) {
-        asked = url;
+    w.webViews.make = [&](double width, double height) {
         aw = width;
         ah = height;
         return w.eng().display().newRect(nullptr, 0, 0, width, height);
@@ -347,7 +345,7 @@ TEST_F(PopupsTest, AWebPageGetsItsViewAtTheStatedSize) {
     kit::MessageDialogOptions o;
     o.url = "http://example.invalid/page";
     auto d = w.popups.newDialog(o);
-    EXPECT_EQ(asked, o.url);
+    EXPECT_EQ(w.webViews.urls, std::vector<std::string>{o.url});
     EXPECT_EQ(aw, 300);  // min(320 - 20, 400)
     EXPECT_EQ(ah, 400);  // min(480 - 80, 400)
     ASSERT_TRUE(d->webView);

@@ -54,13 +54,10 @@ TEST(Sounds, TheRepeatGuardStopsABurstOfOneSound) {
 }
 
 TEST(Sounds, TheSoundSwitchSilencesBothPathsAndIsSaved) {
-    std::vector<std::string> events;
-    KitWorldOptions o;
-    o.sounds.logEvent = [&](const std::string& e) { events.push_back(e); };
-    KitWorld w(o);
+    KitWorld w;
     w.sounds.toggleSoundSetting();
     EXPECT_FALSE(w.sounds.savedData.soundOn);
-    EXPECT_EQ(events, std::vector<std::string>{"Toggled Sound to false"});
+    EXPECT_EQ(w.soundEvents.events, std::vector<std::string>{"Toggled Sound to false"});
     w.sounds.play(w.sounds.loadSound("sounds/error.mp3"));
     w.sounds.playFast(w.sounds._button_click_fast);
     w.sounds.play(nullptr);  // not even the missing-sound line while off
@@ -76,7 +73,7 @@ TEST(Sounds, TheSoundSwitchSilencesBothPathsAndIsSaved) {
     again.documentsDir = w.te.documentsDir();
     engine::TestEngine te2(again);
     kit::Saver saver2(te2.engine());
-    kit::Sounds s2(te2.engine(), saver2, kit::PlatformFlags{});
+    kit::Sounds s2(te2.engine(), saver2, kit::PlatformFlags{}, w.gameSounds, w.soundEvents);
     EXPECT_FALSE(s2.savedData.soundOn);
     EXPECT_TRUE(s2.savedData.musicOn);
 }
@@ -86,7 +83,7 @@ TEST(Sounds, ATamperedFileReadsAsMissing) {
     w.sounds.toggleSoundSetting();
     w.sounds.toggleMusicSetting();
     std::ofstream(w.te.documentsDir() + "/sound.txt", std::ios::trunc) << R"({"soundOn":false,"musicOn":true})";
-    kit::Sounds again(w.eng(), w.saver, kit::PlatformFlags{});
+    kit::Sounds again(w.eng(), w.saver, kit::PlatformFlags{}, w.gameSounds, w.soundEvents);
     EXPECT_TRUE(again.savedData.soundOn);
     EXPECT_TRUE(again.savedData.musicOn);
 }
@@ -120,11 +117,11 @@ TEST(Sounds, OrdinarySoundsTakeChannels1To31InTurn) {
 TEST(Sounds, TheGameAddsItsSoundsAndMusicListWhenTheModuleLoads) {
     KitWorldOptions o;
     bool musicMade = false;
-    o.sounds.makeAppSpecificSounds = [](kit::Sounds& s) {
+    o.sounds.appSounds = [](kit::Sounds& s) {
         s.add("error", s.loadSound("sounds/error.mp3"));
         s.add("gentle_sweet_click_fast", s.loadEventSound("sounds/gentle_sweet_click_1.mp3"));
     };
-    o.sounds.makeBgMusic = [&](kit::Sounds& s) {
+    o.sounds.bgMusic = [&](kit::Sounds& s) {
         EXPECT_TRUE(s.get("error"));  // after the app sounds
         s.bg_music.clear();
         musicMade = true;
@@ -137,10 +134,7 @@ TEST(Sounds, TheGameAddsItsSoundsAndMusicListWhenTheModuleLoads) {
 }
 
 TEST(Sounds, MusicWithAnEmptyListNeverPlaysButTheSwitchWorks) {
-    std::vector<std::string> events;
-    KitWorldOptions o;
-    o.sounds.logEvent = [&](const std::string& e) { events.push_back(e); };
-    KitWorld w(o);
+    KitWorld w;
     w.sounds.playBgMusic(nullptr, 0.03);
     EXPECT_FALSE(w.sounds.musicPlaying());
     w.sounds.toggleMusicSetting();
@@ -148,7 +142,7 @@ TEST(Sounds, MusicWithAnEmptyListNeverPlaysButTheSwitchWorks) {
     EXPECT_TRUE(w.sounds.savedData.musicOn);
     EXPECT_FALSE(w.sounds.musicPlaying());
     EXPECT_TRUE(w.te.audio().playedLog().empty());
-    EXPECT_EQ(events, (std::vector<std::string>{"Toggled Music to false", "Toggled Music to true"}));
+    EXPECT_EQ(w.soundEvents.events, (std::vector<std::string>{"Toggled Music to false", "Toggled Music to true"}));
     EXPECT_EQ((*w.saver.Load("sound.txt"))["musicOn"], true);
 }
 

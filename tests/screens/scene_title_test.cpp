@@ -97,6 +97,7 @@ TEST(TitleScreen, TheSoundSwitchShowsTheSavedSettingAfterARestart) {
     ASSERT_TRUE(tapImage(w, "images/sound_on_pimsel_120.png"));
     EXPECT_EQ(title->soundSwitch->file, "images/sound_off_pimsel_120.png");
     EXPECT_FALSE(w.game().sounds.savedData.soundOn);
+    EXPECT_EQ(w.events("Toggled Sound to false"), 1u) << "the switch's event reaches the analytics";
 
     w.restart(60);
     auto* again = dynamic_cast<SceneTitle*>(w.game().composer.scene("scene_title"));
