@@ -151,10 +151,9 @@ void printPopup(const char* what, const std::vector<double>& openMs, const std::
         median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
 }
 
-AppRequestsOptions titleOptions(Game& g) {
+AppRequestsOptions titleOptions() {
     AppRequestsOptions r;
     r.forceCheck = true;
-    r.acceptLifeFn = [&g] { g.heart_display.addLives(1); };
     r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
     r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
                            {"fontSize", 20}, {"fontNum", 8},     {"textColor", "red"}};
@@ -177,7 +176,7 @@ void benchRequestsPopup() {
         w.engine().advance(100);
         // The fetch goes out; opening is the frame its reply arrives in (the reply decoded, the
         // popup built, its first rows made).
-        w.game->fb_apprequests_popup.getAppRequests(nullptr, titleOptions(*w.game));
+        w.game->fb_apprequests_popup.getAppRequests(nullptr, titleOptions());
         auto t0 = Steady::now();
         w.engine().advance(17);
         openMs.push_back(msSince(t0));

@@ -166,7 +166,6 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
         // Friends may have sent lives: looked for at once, past the once-a-minute throttle.
         AppRequestsOptions r;
         r.forceCheck = true;
-        r.acceptLifeFn = [this] { m_hearts.addLives(1); };
         r.buttonGraphicFileAccept = r.buttonGraphicFileSend = kButtonFile;
         r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
                                {"fontSize", 20}, {"fontNum", ttl},   {"textColor", "red"}};

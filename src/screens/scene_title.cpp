@@ -11,7 +11,6 @@
 #include "kit/screen.h"
 #include "kit/sounds.h"
 #include "kit/utils.h"
-#include "model/heart_display.h"
 #include "model/person.h"
 #include "model/template.h"
 #include "platform/analytics.h"
@@ -132,9 +131,9 @@ void SceneTitle::show(const nlohmann::json&) {
     if (auto top = g.popups.getTopPopup(); top && top->type() == std::optional<std::string>("popup_friends_menu")) {
         if (auto menu = std::dynamic_pointer_cast<RefreshablePopup>(top)) menu->refreshUI();
     }
-    // Life requests from friends, at most once a minute; accepting a life adds one.
+    // Life requests from friends, at most once a minute (an accepted life is added by the
+    // acceptor the Game gave the popup).
     AppRequestsOptions r;
-    r.acceptLifeFn = [this] { m_game.heart_display.addLives(1); };
     r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
     r.buttonOptionsSend = {{"text", "Send"},
                            {"fixedWidth", 86},

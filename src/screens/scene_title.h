@@ -35,7 +35,6 @@ class FbApprequestsPopup;
 class FbUtils;
 class GamenetworkUtils;
 class Globals;
-class HeartDisplay;
 class Leaderboard;
 class PersonStore;
 class PopupFriendsMenu;
@@ -66,7 +65,6 @@ public:
         FbUtils& fb_utils;
         GamenetworkUtils& gamenetwork_utils;
         const Globals& globals;
-        HeartDisplay& heart_display;
         Leaderboard& leaderboard;
         PersonStore& person;
         PopupFriendsMenu& popup_friends_menu;

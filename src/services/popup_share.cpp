@@ -5,7 +5,6 @@
 #include "app/device_profile.h"
 #include "app/globals.h"
 #include "engine/engine.h"
-#include "kit/fonts.h"
 #include "kit/screen.h"
 #include "kit/toast.h"
 #include "kit/utils.h"
@@ -25,14 +24,13 @@ void SharePopup::close() {
 }
 
 PopupShare::PopupShare(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils,
-                       kit::Fonts& fonts, const Globals& globals, const kit::Screen& screen, kit::Toast& toast,
-                       Settings& settings, const DeviceProfile& device, Analytics& analytics, Mail& mail, Sms& sms,
-                       ShareSheet& shareSheet, Sharing& sharing)
+                       const Globals& globals, const kit::Screen& screen, kit::Toast& toast, Settings& settings,
+                       const DeviceProfile& device, Analytics& analytics, Mail& mail, Sms& sms, ShareSheet& shareSheet,
+                       Sharing& sharing)
     : m_engine(engine),
       m_popups(popups),
       m_buttons(buttons),
       m_utils(utils),
-      m_fonts(fonts),
       m_globals(globals),
       m_screen(screen),
       m_toast(toast),

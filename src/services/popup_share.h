@@ -21,7 +21,6 @@ namespace engine {
 class Engine;
 }
 namespace kit {
-class Fonts;
 class Screen;
 class Toast;
 class Utils;
@@ -82,7 +81,7 @@ public:
     static constexpr double kFramelessGap = 15;
     static constexpr int kGestureMoves = 200;
 
-    PopupShare(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils, kit::Fonts& fonts,
+    PopupShare(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils,
                const Globals& globals, const kit::Screen& screen, kit::Toast& toast, Settings& settings,
                const DeviceProfile& device, Analytics& analytics, Mail& mail, Sms& sms, ShareSheet& shareSheet,
                Sharing& sharing);
@@ -101,7 +100,6 @@ private:
     kit::Popups& m_popups;
     kit::Buttons& m_buttons;
     kit::Utils& m_utils;
-    kit::Fonts& m_fonts;
     const Globals& m_globals;
     const kit::Screen& m_screen;
     kit::Toast& m_toast;

@@ -1,7 +1,6 @@
 #include "services/store_utils.h"
 
 #include "app/device_profile.h"
-#include "engine/engine.h"
 #include "kit/colors.h"
 #include "kit/log.h"
 #include "kit/saver.h"
@@ -11,10 +10,9 @@
 
 namespace quibbly {
 
-StoreUtils::StoreUtils(engine::Engine& engine, const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast,
-                       kit::Log& log, Analytics& analytics, Ltv& ltv, Store* store)
-    : m_engine(engine),
-      m_device(device),
+StoreUtils::StoreUtils(const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast, kit::Log& log,
+                       Analytics& analytics, Ltv& ltv, Store* store)
+    : m_device(device),
       m_saver(saver),
       m_toast(toast),
       m_log(log),

@@ -21,9 +21,6 @@
 #include "engine/lifetime.h"
 #include "platform/store.h"
 
-namespace engine {
-class Engine;
-}
 namespace kit {
 class Log;
 class Saver;
@@ -43,8 +40,8 @@ public:
     static constexpr int64_t kToastMs = 2000;
 
     // store may be null: a platform without a store library.
-    StoreUtils(engine::Engine& engine, const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast, kit::Log& log,
-               Analytics& analytics, Ltv& ltv, Store* store);
+    StoreUtils(const DeviceProfile& device, kit::Saver& saver, kit::Toast& toast, kit::Log& log, Analytics& analytics,
+               Ltv& ltv, Store* store);
     StoreUtils(const StoreUtils&) = delete;
     StoreUtils& operator=(const StoreUtils&) = delete;
 
@@ -74,7 +71,6 @@ private:
     void markOwned(const std::string& productId, bool owned);
     void save();
     void toastIn(const std::string& text, int64_t ms, bool red);
-    engine::Engine& m_engine;
     const DeviceProfile& m_device;
     kit::Saver& m_saver;
     kit::Toast& m_toast;

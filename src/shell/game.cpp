@@ -36,13 +36,6 @@ kit::PlatformFlags flagsFrom(const DeviceProfile& d, const engine::DeviceInfo& i
     return f;
 }
 
-kit::SoundsSetup soundsSetup() {
-    kit::SoundsSetup s;
-    s.makeAppSpecificSounds = [](kit::Sounds& sounds) { Globals::makeAppSpecificSounds(sounds); };
-    s.makeBgMusic = [](kit::Sounds& sounds) { Globals::makeBgMusic(sounds); };
-    return s;
-}
-
 }  // namespace
 
 Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions options)
@@ -63,17 +56,17 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       toast(engine_, fonts, globals, screen, sounds, platform_flags),
       utils(engine_, fonts, sounds, screen),
       requests(engine_, device_profile, log, bsi, settings),
-      sounds(engine_, saver, platform_flags, soundsSetup()),
+      sounds(engine_, saver, platform_flags, globals, analytics),
       buttons(engine_, sounds, fonts, globals, screen),
       frame_rate(saver),
       utils_random(engine_.random()),
-      popups(engine_, buttons, utils, string_extensions, fonts, globals, screen),
+      popups(engine_, buttons, utils, string_extensions, fonts, globals, screen, *m_services.webView),
       language(engine_, saver, device_profile),
       android_back_button(engine_, popups, globals, analytics, ads),
       ads(engine_, device_profile, settings, bsi, ltv, analytics, offers, requests, m_services.adNetworks(),
           *m_services.advertisingId),
-      settings(engine_, saver, toast, log, globals, device_profile, requests, ltv, analytics, game_analytics, ads,
-               kiip_utils, appsflyer_utils),
+      settings(engine_, saver, toast, log, device_profile, requests, ltv, analytics, game_analytics, ads, kiip_utils,
+               appsflyer_utils),
       rating(engine_, saver, settings, analytics, *m_services.mail, globals, requests),
       sharing(engine_, globals, analytics, *m_services.shareSheet),
       fb_utils(engine_, saver, log, toast, globals, analytics, game_analytics, requests, sharing,
@@ -83,9 +76,9 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       ltv(engine_, saver, requests, settings, fb_utils, game_analytics, gamethrive_utils, appsflyer_utils),
       gamenetwork_utils(engine_, saver, device_profile, globals, settings, *m_services.gameNetwork),
       offers(engine_, settings, ltv, popups, screen),
-      popup_share(engine_, popups, buttons, utils, fonts, globals, screen, toast, settings, device_profile, analytics,
+      popup_share(engine_, popups, buttons, utils, globals, screen, toast, settings, device_profile, analytics,
                   *m_services.mail, *m_services.sms, *m_services.shareSheet, sharing),
-      store_utils(engine_, device_profile, saver, toast, log, analytics, ltv, m_services.store.get()),
+      store_utils(device_profile, saver, toast, log, analytics, ltv, m_services.store.get()),
       gamethrive_utils(engine_, log, globals, bsi, ltv, *m_services.push),
       appsflyer_utils(engine_, log, globals, device_profile, settings, *m_services.attribution),
       kiip_utils(engine_, saver, device_profile, settings, analytics, *m_services.rewards),
@@ -104,13 +97,10 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
       popup_friends_menu(engine_, popups, buttons, utils, fonts, globals, screen, template_, lie, person, fb_utils,
                          fb_askfriends_popup, analytics),
       leaderboard(engine_, requests, toast, fb_utils),
+      life_gifts(heart_display),
       fb_askfriends_popup(engine_, popups, buttons, toast, fonts, string_extensions, globals, screen, fb_friends),
       fb_apprequests_popup(engine_, requests, fb_utils, toast, popups, buttons, fonts, string_extensions, globals,
-                           screen, analytics) {
-    sounds.logEvent = [this](const std::string& name) { analytics.logEvent(name); };
-    popups.webViewFactory = [this](const std::string& url, double width, double height) {
-        return m_services.webView->create(url, width, height);
-    };
+                           screen, analytics, life_gifts) {
     // The screens; each is created on first use and kept.
     composer.registerScene(SceneTitle::kName, [this] {
         return std::make_unique<SceneTitle>(SceneTitle::Modules{.ads = ads,
@@ -123,7 +113,6 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
                                                                 .fb_utils = fb_utils,
                                                                 .gamenetwork_utils = gamenetwork_utils,
                                                                 .globals = globals,
-                                                                .heart_display = heart_display,
                                                                 .leaderboard = leaderboard,
                                                                 .person = person,
                                                                 .popup_friends_menu = popup_friends_menu,

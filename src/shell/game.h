@@ -5,16 +5,18 @@
 // a keyword, so that module is game.template_.
 //
 // Modules get what they use by reference at construction. A module may hold a reference to
-// one declared after it (the settings to the lifetime-value counters, the person store to
-// the lie catalogue) as long as it does not use it while being constructed. Work a module
+// one declared after it (the server link to the settings, the person store to the lie
+// catalogue) as long as it does not use it while being constructed. Work a module
 // defers "by one tick" is a 1 ms timer registered in its constructor; timers due at the same
 // moment fire in registration order, so deferred steps run in load order.
 //
 // Where a lower floor needs a module above it, the lower floor owns a small interface and
 // the module above implements it; the Game hands the implementer down at construction, so
-// no seam can be left unset: server/player_identity.h (fb_utils), server/service_hooks.h
-// (ads, kiip_utils, appsflyer_utils, gamethrive_utils), model/progress.h (gamenetwork_utils,
-// leaderboard).
+// no seam can be left unset: kit/sounds.h (globals, analytics), kit/popups.h (the platform's
+// web view), server/requests.h and server/ltv.h (settings), server/player_identity.h
+// (fb_utils), server/service_hooks.h (ads, kiip_utils, appsflyer_utils, gamethrive_utils),
+// model/progress.h (gamenetwork_utils, leaderboard), social/fb_apprequests_popup.h
+// (life_gifts).
 //
 // Construction is module loading (start-up steps 1 to 8); start() runs steps 9 to 13: the
 // status bar, the check-in (whose outcome opens scene_title), the game network, the store,
@@ -70,6 +72,7 @@
 #include "services/popup_share.h"
 #include "services/sharing.h"
 #include "services/store_utils.h"
+#include "shell/life_gifts.h"
 #include "shell/platform_services.h"
 #include "shell/skin.h"
 #include "social/fb_apprequests_popup.h"
@@ -187,7 +190,9 @@ public:
     PopupInstructionsPlaying popup_instructions_playing;
     PopupFriendsMenu popup_friends_menu;
     Leaderboard leaderboard;
-    // The social popups: the incoming life requests and the friend picker.
+    // The social popups: the incoming life requests (what an accepted gift gives: life_gifts)
+    // and the friend picker.
+    LifeGifts life_gifts;
     FbAskfriendsPopup fb_askfriends_popup;
     FbApprequestsPopup fb_apprequests_popup;
 

@@ -72,7 +72,7 @@ void AppRequestsPopup::onPopped(std::optional<bool>) {
 FbApprequestsPopup::FbApprequestsPopup(engine::Engine& engine, ServerRequests& requests, FbUtils& fb_utils,
                                        kit::Toast& toast, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
                                        kit::StringExtensions& strings, const Globals& globals,
-                                       const kit::Screen& screen, Analytics& analytics)
+                                       const kit::Screen& screen, Analytics& analytics, RequestAcceptor& acceptor)
     : m_engine(engine),
       m_requests(requests),
       m_fbUtils(fb_utils),
@@ -83,7 +83,8 @@ FbApprequestsPopup::FbApprequestsPopup(engine::Engine& engine, ServerRequests& r
       m_strings(strings),
       m_globals(globals),
       m_screen(screen),
-      m_analytics(analytics) {}
+      m_analytics(analytics),
+      m_acceptor(acceptor) {}
 
 FbApprequestsPopup::~FbApprequestsPopup() = default;
 
@@ -262,16 +263,10 @@ void FbApprequestsPopup::onAccept(size_t index) {
     removeButton(index);
     if (kind.ticket) {
         m_analytics.logEvent("Accept Ticket");
-        if (m_options.acceptTicketFn)
-            m_options.acceptTicketFn(textField(senderOf(request), "id"));
-        else
-            m_toast.show("ERROR: no acceptTicketFn");
+        if (!m_acceptor.acceptTicket(textField(senderOf(request), "id"))) m_toast.show("ERROR: no acceptTicketFn");
     } else {
         m_analytics.logEvent("Accept Life");
-        if (m_options.acceptLifeFn)
-            m_options.acceptLifeFn();
-        else
-            m_toast.show("ERROR: no acceptLifeFn");
+        m_acceptor.acceptLife();
     }
     const std::string id = textField(request, "id");
     if (!id.empty()) m_fbUtils.Delete(id);

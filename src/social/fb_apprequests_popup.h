@@ -2,7 +2,7 @@
 // `fb_apprequests_popup`: the life requests that friends sent the player. getAppRequests asks
 // the command server (Games_GetAppRequests) at most once a minute unless forced, and when the
 // reply lists requests, shows them in a popup list: a gift ("send" in its data) has Accept,
-// which runs the caller's function and deletes the request; an ask has Send, which deletes the
+// which gives the player what was sent (RequestAcceptor) and deletes the request; an ask has Send, which deletes the
 // request and, a second later, answers the asker with a gift through the requests dialog.
 // The first fetch of a run, and any fetch more than five hours after the popup was last shown,
 // also asks the server for the softer "fake" asks.
@@ -43,9 +43,19 @@ class Globals;
 class ServerRequests;
 class FbApprequestsPopup;
 
+// What accepting a gift gives the player. The popup owns this interface; the Game hands in
+// the implementer (the shell's LifeGifts, over the lives).
+class RequestAcceptor {
+public:
+    virtual ~RequestAcceptor() = default;
+    // A life was accepted.
+    virtual void acceptLife() = 0;
+    // A ticket from senderId was accepted; false when the game has no tickets (the popup then
+    // says so in a toast).
+    virtual bool acceptTicket(const std::string& senderId) = 0;
+};
+
 struct AppRequestsOptions {
-    std::function<void()> acceptLifeFn;
-    std::function<void(const std::string& senderId)> acceptTicketFn;
     std::string buttonGraphicFileAccept, buttonGraphicFileSend;
     // `text`, `fontSize`, `fontNum`, `fixedWidth`, `fixedHeight`, `textColor` (a palette name).
     nlohmann::json buttonOptionsAccept = nlohmann::json::object(), buttonOptionsSend = nlohmann::json::object();
@@ -80,7 +90,8 @@ public:
 
     FbApprequestsPopup(engine::Engine& engine, ServerRequests& requests, FbUtils& fb_utils, kit::Toast& toast,
                        kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts, kit::StringExtensions& strings,
-                       const Globals& globals, const kit::Screen& screen, Analytics& analytics);
+                       const Globals& globals, const kit::Screen& screen, Analytics& analytics,
+                       RequestAcceptor& acceptor);
     ~FbApprequestsPopup();
 
     // True when a fetch was started. Given options replace all of the earlier ones.
@@ -118,6 +129,7 @@ private:
     const Globals& m_globals;
     const kit::Screen& m_screen;
     Analytics& m_analytics;
+    RequestAcceptor& m_acceptor;
     AppRequestsOptions m_options;
     engine::Group* m_parent = nullptr;
     int64_t m_lastFetch = 0, m_lastShown = 0;

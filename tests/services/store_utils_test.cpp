@@ -106,8 +106,7 @@ TEST(PurchasesStartup, MoreLivesNowBuysTheExtraLivesAndAPurchaseFillsTheLives) {
 TEST(PurchasesStartup, WithoutAStoreLibraryTheLogSaysSoAndNothingBreaks) {
     TestWorld world(onDevice("ios"));
     Game& game = world.boot(false);
-    StoreUtils su(world.engine(), game.device_profile, game.saver, game.toast, game.log, game.analytics, game.ltv,
-                  nullptr);
+    StoreUtils su(game.device_profile, game.saver, game.toast, game.log, game.analytics, game.ltv, nullptr);
     su.startup(false);
     EXPECT_TRUE(world.engine().console().contains("store was nil"));
     bool called = false;

@@ -58,7 +58,6 @@ struct SocialWorld : ScreensWorld {
     AppRequestsOptions options(bool force = false) {
         AppRequestsOptions o;
         o.forceCheck = force;
-        o.acceptLifeFn = [this] { ++livesAccepted; };
         o.buttonGraphicFileAccept = o.buttonGraphicFileSend = "images/btn1_background_516x118.png";
         o.buttonOptionsSend = {
             {"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5}, {"fontSize", 20}, {"textColor", "red"}};
@@ -78,7 +77,7 @@ struct SocialWorld : ScreensWorld {
             if (r.method == "DELETE" && r.path == id) ++n;
         return n;
     }
-    int livesAccepted = 0;
+    int64_t lives() { return game().heart_display.getLives(); }
 };
 
 bool bodyHas(const std::string& body, const std::string& part) { return body.find(part) != std::string::npos; }
@@ -238,29 +237,31 @@ TEST(AppRequestsPopup, SendDeletesTheAskAndAnswersWithAGiftASecondLater) {
     EXPECT_EQ(w.world.social->dialogs[1].params.value("to", ""), "8");
 }
 
-TEST(AppRequestsPopup, AcceptAddsTheLifeAndDeletesEvenWithoutAFunction) {
+// The Game hands the popup its acceptor: an accepted gift adds one life (past the maximum
+// too, by the default settings), a ticket has nothing to give and says so; both delete.
+TEST(AppRequestsPopup, AcceptAddsTheLifeAndATicketSaysItHasNothingBothDelete) {
     SocialWorld w;
+    const int64_t before = w.lives();
     w.fetch(json::array({request("61", "7", "Bo", "send.life")}));
     ASSERT_TRUE(w.tap("Accept"));
     w.advance(200);
-    EXPECT_EQ(w.livesAccepted, 1);
+    EXPECT_EQ(w.lives(), before + 1);
     EXPECT_EQ(w.events("Accept Life"), 1u);
     EXPECT_EQ(w.deletes("61"), 1u);
 
     w.popup().popupGroup->close();
-    AppRequestsOptions bare = w.options(true);
-    bare.acceptLifeFn = nullptr;
-    w.fetch(json::array({request("62", "7", "Bo", "send.life"), request("63", "8", "Cy", "send.ticket")}), bare);
+    w.fetch(json::array({request("62", "7", "Bo", "send.life"), request("63", "8", "Cy", "send.ticket")}));
     ASSERT_TRUE(tapRowButton(w, 0));
-    w.advance(100);
-    EXPECT_TRUE(w.hasText("ERROR: no acceptLifeFn"));
     w.advance(200);
     EXPECT_EQ(w.deletes("62"), 1u);
-    EXPECT_EQ(w.livesAccepted, 1);
+    EXPECT_EQ(w.lives(), before + 2);
     ASSERT_TRUE(tapRowButton(w, 1));
     w.advance(100);
     EXPECT_TRUE(w.hasText("ERROR: no acceptTicketFn"));
     EXPECT_EQ(w.events("Accept Ticket"), 1u);
+    w.advance(200);
+    EXPECT_EQ(w.deletes("63"), 1u);
+    EXPECT_EQ(w.lives(), before + 2);
 }
 
 TEST(AppRequestsPopup, TheBackKeyAndTheCloseButtonCloseItAndALaterFetchShowsItAgain) {
