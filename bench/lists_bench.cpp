@@ -12,51 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/table_view.h"
 #include "support/test_engine.h"
 
 using namespace engine;
 
-namespace {
-
-using Steady = std::chrono::steady_clock;
-double msSince(Steady::time_point t0) { return std::chrono::duration<double, std::milli>(Steady::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-double p95(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
-
-const char* verdict(bool ok) { return ok ? "within budget" : "OVER BUDGET"; }
-
-// Drags the point (x, y0) up and down by `span` for `frames` frames, one move per frame, and
-// returns each frame's time: the move, the frame, the drawing.
-std::vector<double> dragFrames(TestEngine& te, double x, double y0, double span, int frames) {
-    Engine& e = te.engine();
-    std::vector<double> out;
-    e.injectTouch(TouchEvent::Phase::began, x, y0);
-    double y = y0, dir = -1;
-    const double step = 12;
-    for (int i = 0; i < frames; ++i) {
-        y += dir * step;
-        if (y < y0 - span || y > y0) dir = -dir;
-        auto t0 = Steady::now();
-        e.injectTouch(TouchEvent::Phase::moved, x, y);
-        e.advance(17);
-        e.backend().render(e.stage(), e.contentArea());
-        out.push_back(msSince(t0));
-    }
-    e.injectTouch(TouchEvent::Phase::ended, x, y);
-    return out;
-}
-
-}  // namespace
+using bench::median;
+using bench::msSince;
+using bench::p95;
+using bench::Steady;
+using bench::verdict;
 
 int main() {
     constexpr double kBuildBudgetMs = 5.0, kFrameBudgetMs = 2.0;
@@ -87,8 +53,8 @@ int main() {
             list->insertRow(RowOptions{70, i % 2 ? Color{0.93, 0.93, 1, 1} : Color{1, 1, 1, 1}});
         buildMs.push_back(msSince(t0));
         rendered = list->numRenderedRows();
-        e.backend().render(e.stage(), e.contentArea());  // pictures decoded before the drag
-        auto f = dragFrames(te, 160, 380, 250, 120);
+        bench::draw(e);  // pictures decoded before the drag
+        auto f = bench::dragFrames(e, 160, 380, 250, 120);
         frameMs.insert(frameMs.end(), f.begin(), f.end());
     }
     std::printf("\nbare list of 1000 rows (text + picture), headless 640x960, %zu rows made\n", rendered);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/engine.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
@@ -53,8 +54,10 @@ std::vector<double> g_answerCpuMs;
 std::vector<double> g_pauseFrameMs;
 std::vector<double> g_onDiskMs;
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+using Clock = bench::Steady;
+using bench::median;
+using bench::msSince;
+using bench::p95;
 double cpuMs() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -74,7 +77,6 @@ struct World {
             std::filesystem::remove_all(o.documentsDir);
             std::filesystem::create_directories(o.documentsDir);
         }
-        o.backgroundThread = true;  // the saves go to disk off the game thread, as in the game
         o.backgroundThread = true;  // the saves go to disk off the game thread, as in the game
         te = std::make_unique<engine::TestEngine>(o);
         engine::Engine& e = te->engine();
@@ -96,14 +98,7 @@ struct World {
                                        std::filesystem::copy_options::overwrite_existing);
         }
 
-        PlatformServices services;
-        services.flurry = std::make_unique<TestFlurry>();
-        services.gameAnalytics = std::make_unique<TestGameAnalytics>();
-        services.gameNetwork = std::make_unique<TestGameNetwork>();
-        services.mail = std::make_unique<TestMail>();
-        services.sms = std::make_unique<TestSms>();
-        services.shareSheet = std::make_unique<TestShareSheet>();
-        game = std::make_unique<Game>(e, std::move(services));
+        game = std::make_unique<Game>(e, bench::benchServices());
         game->start();
         e.advance(500);
         // The list is built off the game thread: frames until it is current.
@@ -116,7 +111,7 @@ struct World {
     }
     engine::Engine& engine() { return te->engine(); }
     SceneGame& play() { return *dynamic_cast<SceneGame*>(game->composer.scene(SceneGame::kName)); }
-    void draw() { engine().backend().render(engine().stage(), engine().contentArea()); }
+    void draw() { bench::draw(engine()); }
     // One frame of logic and its drawing; returns the time it took.
     double frame() {
         auto t0 = Clock::now();
@@ -237,17 +232,6 @@ void BM_SubmitToNextQuestion(benchmark::State& state) {
 }
 // One round per lie: the packaged celebrities hold a few hundred.
 BENCHMARK(BM_SubmitToNextQuestion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(150);
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-double p95(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() * 95 / 100];
-}
 
 }  // namespace
 

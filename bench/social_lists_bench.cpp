@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/engine.h"
 #include "kit/saver.h"
 #include "screens/scene_leaderboard.h"
@@ -21,20 +22,11 @@ using namespace quibbly;
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-double msSince(Steady::time_point t0) { return std::chrono::duration<double, std::milli>(Steady::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-double p95(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
-const char* verdict(bool ok) { return ok ? "within budget" : "OVER BUDGET"; }
+using bench::median;
+using bench::msSince;
+using bench::p95;
+using bench::Steady;
+using bench::verdict;
 
 struct World {
     std::unique_ptr<engine::TestEngine> te;
@@ -56,37 +48,16 @@ struct World {
                                {"name", "Friend number " + std::to_string(i)},
                                {"installed", i % 5 < 2}});
         saver.Save({{"allFriends", friends}, {"lastTimeSaved", e.epochSeconds()}}, "friends.txt");
-        PlatformServices services;
-        services.flurry = std::make_unique<TestFlurry>();
-        services.gameAnalytics = std::make_unique<TestGameAnalytics>();
-        services.gameNetwork = std::make_unique<TestGameNetwork>();
-        services.mail = std::make_unique<TestMail>();
-        services.sms = std::make_unique<TestSms>();
-        services.shareSheet = std::make_unique<TestShareSheet>();
-        game = std::make_unique<Game>(e, std::move(services));
+        game = std::make_unique<Game>(e, bench::benchServices());
         game->start();
         e.advance(3000);
     }
     engine::Engine& engine() { return te->engine(); }
-    void draw() { engine().backend().render(engine().stage(), engine().contentArea()); }
-    // Drags (x, y0) up and down by span, one move per frame; each frame's time: the move, the
-    // frame, the drawing.
+    void draw() { bench::draw(engine()); }
+    // A drag over a list (bench::dragFrames), then time for the list to settle.
     std::vector<double> dragFrames(double x, double y0, double span, int frames) {
-        engine::Engine& e = engine();
-        std::vector<double> out;
-        e.injectTouch(engine::TouchEvent::Phase::began, x, y0);
-        double y = y0, dir = -1;
-        for (int i = 0; i < frames; ++i) {
-            y += dir * 12;
-            if (y < y0 - span || y > y0) dir = -dir;
-            auto t0 = Steady::now();
-            e.injectTouch(engine::TouchEvent::Phase::moved, x, y);
-            e.advance(17);
-            draw();
-            out.push_back(msSince(t0));
-        }
-        e.injectTouch(engine::TouchEvent::Phase::ended, x, y);
-        e.advance(2000);
+        std::vector<double> out = bench::dragFrames(engine(), x, y0, span, frames);
+        engine().advance(2000);
         return out;
     }
 };
