@@ -122,17 +122,6 @@ void printPopup(const char* what, const std::vector<double>& openMs, const std::
         median(frameMs), p95(frameMs), frameMs.size(), kFrameBudgetMs, verdict(median(frameMs) <= kFrameBudgetMs));
 }
 
-AppRequestsOptions titleOptions() {
-    AppRequestsOptions r;
-    r.forceCheck = true;
-    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
-    r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
-                           {"fontSize", 20}, {"fontNum", 8},     {"textColor", "red"}};
-    r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
-                             {"fontSize", 20},   {"fontNum", 8},     {"textColor", "blue"}};
-    return r;
-}
-
 void benchRequestsPopup() {
     World w;
     nlohmann::json list = nlohmann::json::array();
@@ -147,7 +136,7 @@ void benchRequestsPopup() {
         w.engine().advance(100);
         // The fetch goes out; opening is the frame its reply arrives in (the reply decoded, the
         // popup built, its first rows made).
-        w.game->fb_apprequests_popup.getAppRequests(nullptr, titleOptions());
+        w.game->fb_apprequests_popup.getAppRequests(nullptr, AppRequestsOptions::gameButtons(8, true));
         auto t0 = Steady::now();
         w.engine().advance(17);
         openMs.push_back(msSince(t0));

@@ -311,6 +311,15 @@ ButtonPtr Buttons::newPlainText(const std::optional<std::string>& text, std::fun
     return b;
 }
 
+ButtonPtr Buttons::newCloseButton(std::function<void()> onClick, engine::Group* group) {
+    const Skin::ImageButton& look = m_skin.closeDialogButton;
+    ButtonOptions c;
+    c.fixedWidth = look.width > 0 ? look.width : 46;
+    c.fixedHeight = look.height > 0 ? look.height : 46;
+    c.group = group;
+    return newGraphical(look.file.empty() ? "images/x_selected_orange_110.png" : look.file, std::move(onClick), c);
+}
+
 ButtonPtr Buttons::newGraphical(const std::string& file, std::function<void()> onClick, ButtonOptions options) {
     engine::Group* parent = options.group;
     auto b = std::make_shared<Button>(*this, Button::Kind::graphical, std::move(options));

@@ -129,6 +129,9 @@ public:
                            ButtonOptions options = {});
     // An image button showing file at fixedWidth x fixedHeight.
     ButtonPtr newGraphical(const std::string& file, std::function<void()> onClick, ButtonOptions options = {});
+    // A popup's close button: the skin's closeDialogButton (46 x 46 with the orange cross
+    // where the skin leaves it unset), in group; the caller places it.
+    ButtonPtr newCloseButton(std::function<void()> onClick, engine::Group* group);
 
     void disableButtons() { m_disabled = true; }
     void enableButtons() { m_disabled = false; }

@@ -141,19 +141,13 @@ std::shared_ptr<FriendsMenuPopup> PopupFriendsMenu::show(engine::Group* parent) 
     }
 
     // At the panel's top-right corner, kept on the screen where the panel nearly fills it.
-    const auto& closeSkin = m_globals.closeDialogButton;
-    kit::ButtonOptions c;
-    c.fixedWidth = closeSkin.width > 0 ? closeSkin.width : 46;
-    c.fixedHeight = closeSkin.height > 0 ? closeSkin.height : 46;
-    c.group = popup->group.get();
-    popup->closeButton = m_buttons.newGraphical(
-        closeSkin.file.empty() ? "images/x_selected_orange_110.png" : closeSkin.file,
+    popup->closeButton = m_buttons.newCloseButton(
         [weak] {
             if (auto p = weak.lock()) p->close();
         },
-        c);
-    popup->closeButton->x = std::min(cx + kPanelWidth / 2, s.screenRight - *c.fixedWidth / 2);
-    popup->closeButton->y = std::max(top, s.screenTop + *c.fixedHeight / 2);
+        popup->group.get());
+    popup->closeButton->x = std::min(cx + kPanelWidth / 2, s.screenRight - *popup->closeButton->fixedWidth / 2);
+    popup->closeButton->y = std::max(top, s.screenTop + *popup->closeButton->fixedHeight / 2);
 
     m_popups.push(popup);
     popup->refreshUI();

@@ -146,17 +146,11 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
         },
         0);
 
-    const auto& closeSkin = m_globals.closeDialogButton;
-    kit::ButtonOptions c;
-    c.fixedWidth = closeSkin.width > 0 ? closeSkin.width : 46;
-    c.fixedHeight = closeSkin.height > 0 ? closeSkin.height : 46;
-    c.group = popup->group.get();
-    popup->closeButton = m_buttons.newGraphical(
-        closeSkin.file.empty() ? "images/x_selected_orange_110.png" : closeSkin.file,
+    popup->closeButton = m_buttons.newCloseButton(
         [weak] {
             if (auto p = weak.lock()) p->close();
         },
-        c);
+        popup->group.get());
     popup->closeButton->x = cx + kPanelWidth / 2;
     popup->closeButton->y = top;
 
@@ -164,14 +158,7 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
 
     if (outOfLives) {
         // Friends may have sent lives: looked for at once, past the once-a-minute throttle.
-        AppRequestsOptions r;
-        r.forceCheck = true;
-        r.buttonGraphicFileAccept = r.buttonGraphicFileSend = kButtonFile;
-        r.buttonOptionsSend = {{"text", "Send"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
-                               {"fontSize", 20}, {"fontNum", ttl},   {"textColor", "red"}};
-        r.buttonOptionsAccept = {{"text", "Accept"}, {"fixedWidth", 86}, {"fixedHeight", 29.5},
-                                 {"fontSize", 20},   {"fontNum", ttl},   {"textColor", "blue"}};
-        m_appRequests.getAppRequests(nullptr, r);
+        m_appRequests.getAppRequests(nullptr, AppRequestsOptions::gameButtons(ttl, true));
     }
     return popup;
 }

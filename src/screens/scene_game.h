@@ -21,45 +21,9 @@
 #include "kit/buttons.h"
 #include "model/heart_display.h"
 #include "screens/checkbox.h"
-
-namespace kit {
-class WrappedText;
-}
-
-namespace engine {
-class Engine;
-class SceneManager;
-}  // namespace engine
-namespace kit {
-class Buttons;
-class Fonts;
-class Popups;
-class Screen;
-class Sounds;
-class StringExtensions;
-class Toast;
-class Utils;
-}  // namespace kit
+#include "screens/scene_modules.h"
 
 namespace quibbly {
-
-class Ads;
-class Analytics;
-class CheckboxModule;
-class FbAskfriendsPopup;
-class FbPics;
-class FbUtils;
-class Globals;
-class HeartDisplay;
-class LieCatalogue;
-class Ltv;
-class PersonStore;
-class PopupInstructionsPlaying;
-class PopupOol;
-class QuestionStore;
-class Rating;
-
-struct Question;
 
 class SceneGame : public engine::Scene {
 public:

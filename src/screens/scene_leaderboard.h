@@ -19,28 +19,9 @@
 #include "engine/table_view.h"
 #include "kit/buttons.h"
 #include "screens/leaderboard_fields.h"
-
-namespace engine {
-class Engine;
-class SceneManager;
-}  // namespace engine
-namespace kit {
-class Buttons;
-class Fonts;
-class Popups;
-class Screen;
-class StringExtensions;
-class Toast;
-class Utils;
-}  // namespace kit
+#include "screens/scene_modules.h"
 
 namespace quibbly {
-
-class Analytics;
-class FbAskfriendsPopup;
-class FbPics;
-class FbUtils;
-class Globals;
 
 class SceneLeaderboard : public engine::Scene {
 public:

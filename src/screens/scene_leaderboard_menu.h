@@ -12,26 +12,9 @@
 #include "engine/scene.h"
 #include "engine/table_view.h"
 #include "kit/buttons.h"
-
-namespace engine {
-class Engine;
-class SceneManager;
-}  // namespace engine
-namespace kit {
-class Buttons;
-class Fonts;
-class Screen;
-class Sounds;
-class StringExtensions;
-class Utils;
-}  // namespace kit
+#include "screens/scene_modules.h"
 
 namespace quibbly {
-
-class Analytics;
-class FbPics;
-class Globals;
-class Leaderboard;
 
 class SceneLeaderboardMenu : public engine::Scene {
 public:

@@ -20,33 +20,10 @@
 #include "kit/buttons.h"
 #include "model/template.h"
 #include "screens/checkbox.h"
+#include "screens/scene_modules.h"
 #include "server/requests.h"
 
-namespace kit {
-class WrappedText;
-}
-
-namespace engine {
-class Engine;
-class SceneManager;
-}  // namespace engine
-namespace kit {
-class Buttons;
-class Fonts;
-class Screen;
-class Toast;
-class Utils;
-class UtilsRandom;
-}  // namespace kit
-
 namespace quibbly {
-
-class CheckboxModule;
-class FbUtils;
-class Globals;
-class PopupInstructionsTemplate;
-class ServerRequests;
-class TemplateStore;
 
 class SceneTemplate : public engine::Scene {
 public:

@@ -133,21 +133,7 @@ void SceneTitle::show(const nlohmann::json&) {
     }
     // Life requests from friends, at most once a minute (an accepted life is added by the
     // acceptor the Game gave the popup).
-    AppRequestsOptions r;
-    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
-    r.buttonOptionsSend = {{"text", "Send"},
-                           {"fixedWidth", 86},
-                           {"fixedHeight", 29.5},
-                           {"fontSize", 20},
-                           {"fontNum", g.globals.ttlFont},
-                           {"textColor", "red"}};
-    r.buttonOptionsAccept = {{"text", "Accept"},
-                             {"fixedWidth", 86},
-                             {"fixedHeight", 29.5},
-                             {"fontSize", 20},
-                             {"fontNum", g.globals.ttlFont},
-                             {"textColor", "blue"}};
-    g.fb_apprequests_popup.getAppRequests(nullptr, r);
+    g.fb_apprequests_popup.getAppRequests(nullptr, AppRequestsOptions::gameButtons(g.globals.ttlFont, false));
 }
 
 void SceneTitle::hide() { m_game.utils.cancelAllTimersAndTransitions(); }

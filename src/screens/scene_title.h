@@ -13,34 +13,9 @@
 
 #include "engine/scene.h"
 #include "kit/buttons.h"
-
-namespace engine {
-class Engine;
-class SceneManager;
-}  // namespace engine
-namespace kit {
-class Buttons;
-class Popups;
-class Screen;
-class Sounds;
-class Utils;
-}  // namespace kit
+#include "screens/scene_modules.h"
 
 namespace quibbly {
-
-class Ads;
-class Analytics;
-class DeviceProfile;
-class FbApprequestsPopup;
-class FbUtils;
-class GamenetworkUtils;
-class Globals;
-class Leaderboard;
-class PersonStore;
-class PopupFriendsMenu;
-class PopupShare;
-class Sharing;
-class TemplateStore;
 
 // A popup that can redraw its steps (the friends menu).
 class RefreshablePopup {

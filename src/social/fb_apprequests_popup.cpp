@@ -69,6 +69,19 @@ void AppRequestsPopup::onPopped(std::optional<bool>) {
     if (m_module.popupGroup.get() == this) m_module.popupGroup.reset();
 }
 
+AppRequestsOptions AppRequestsOptions::gameButtons(int fontNum, bool forceCheck) {
+    AppRequestsOptions r;
+    r.forceCheck = forceCheck;
+    r.buttonGraphicFileAccept = r.buttonGraphicFileSend = "images/btn1_background_516x118.png";
+    auto look = [fontNum](const char* text, const char* color) {
+        return nlohmann::json{{"text", text},   {"fixedWidth", 86},   {"fixedHeight", 29.5},
+                              {"fontSize", 20}, {"fontNum", fontNum}, {"textColor", color}};
+    };
+    r.buttonOptionsSend = look("Send", "red");
+    r.buttonOptionsAccept = look("Accept", "blue");
+    return r;
+}
+
 FbApprequestsPopup::FbApprequestsPopup(engine::Engine& engine, ServerRequests& requests, FbUtils& fb_utils,
                                        kit::Toast& toast, kit::Popups& popups, kit::Buttons& buttons, kit::Fonts& fonts,
                                        kit::StringExtensions& strings, const Globals& globals,

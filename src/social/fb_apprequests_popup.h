@@ -60,6 +60,10 @@ struct AppRequestsOptions {
     // `text`, `fontSize`, `fontNum`, `fixedWidth`, `fixedHeight`, `textColor` (a palette name).
     nlohmann::json buttonOptionsAccept = nlohmann::json::object(), buttonOptionsSend = nlohmann::json::object();
     bool forceCheck = false;
+
+    // What both of the game's callers ask for: "Send" (red) and "Accept" (blue), 86 x 29.5 at
+    // size 20 in font fontNum (the title font), on the standard button background.
+    static AppRequestsOptions gameButtons(int fontNum, bool forceCheck);
 };
 
 class AppRequestsPopup : public kit::Popup {

@@ -51,13 +51,7 @@ PopupFrame drawPopupFrame(engine::Engine& engine, kit::Buttons& buttons, const G
     f.box->strokeWidth = globals.dialogStrokeWidth;
     f.box->setStrokeColor(globals.dialogStrokeColor);
 
-    const auto& closeSkin = globals.closeDialogButton;
-    kit::ButtonOptions c;
-    c.fixedWidth = closeSkin.width > 0 ? closeSkin.width : 46;
-    c.fixedHeight = closeSkin.height > 0 ? closeSkin.height : 46;
-    c.group = &group;
-    f.closeButton = buttons.newGraphical(closeSkin.file.empty() ? "images/x_selected_orange_110.png" : closeSkin.file,
-                                         std::move(onClose), c);
+    f.closeButton = buttons.newCloseButton(std::move(onClose), &group);
     f.closeButton->x = screen.centerX + w / 2;
     f.closeButton->y = screen.centerY - h / 2;
     return f;
