@@ -224,13 +224,16 @@ class ContentServer:
 def content_load(binary, docs, body, people):
     """Title, Celebrities, then one frame at a time until the play screen shows its question.
     Gives the longest frame after the tap (each frame's round trip through the driver), the
-    time from the reply's last byte to the play screen, and the session's peak RSS."""
+    time from the reply's last byte to the play screen, the session's peak RSS, the game's CPU
+    time (every thread) from the tap to the play screen, and the peak RSS before the tap."""
     server = ContentServer(body, os.path.dirname(docs))
     try:
         # Background jobs take real time, as in a window (the driver otherwise waits for them
         # in each frame, which keeps scripts exact but would put the build inside one frame).
         d = Driver(binary, docs, (CLOSED, server.address), dict(os.environ, QUIBBLY_BACKGROUND_REAL_TIME="1"))
         d.send({"cmd": "advance", "ms": 500})
+        before = peak_rss_mb(d.p.pid)
+        cpu_start = cpu_ticks(d.p.pid)
         if not d.send({"cmd": "tap", "image": "images/btn_celebrities_516x117.png"}).get("ok"):
             raise RuntimeError("no Celebrities button on the title")
         frames = []
@@ -244,6 +247,7 @@ def content_load(binary, docs, body, people):
             frames.append((time.perf_counter() - t0) * 1000)
             if d.send({"cmd": "scene"})["scene"] == "scene_game":
                 reached = time.time()
+                cpu_ms = (cpu_ticks(d.p.pid) - cpu_start) * 1000.0 / os.sysconf("SC_CLK_TCK")
                 break
             left = t0 + 0.016 - time.perf_counter()
             if left > 0:
@@ -260,7 +264,7 @@ def content_load(binary, docs, body, people):
         server.stop()
     if reached is None or not server.sent_at:
         raise RuntimeError("the play screen never came")
-    return max(frames), (reached - server.sent_at[0]) * 1000, rss
+    return max(frames), (reached - server.sent_at[0]) * 1000, rss, cpu_ms, before
 
 
 TOGGLES = {
@@ -546,18 +550,48 @@ def embedded_world(binary, work, runs):
           "   budget: <= 10 MB above   %s" % (rw, ro, rw - ro, verdict(rw - ro, 10)))
 
 
+def content_measures(binary, work, runs):
+    for people, rss_budget in ((100000, 120), (10000, 50)):
+        body = generated_content(people)
+        results = []
+        for _ in range(max(1, min(runs, 3))):
+            load_docs = tempfile.mkdtemp(dir=work)
+            results.append(content_load(binary, load_docs, body, people))
+        frame = statistics.median(r[0] for r in results)
+        first = statistics.median(r[1] for r in results)
+        peak = statistics.median(r[2] for r in results)
+        cpu = statistics.median(r[3] for r in results)
+        before = statistics.median(r[4] for r in results)
+        load = os.getloadavg()[0]
+        print("%d people (%.1f MB) from the content server: longest frame while loading median %.1f ms (%s)"
+              "   budget: <= 16 ms   %s" % (people, len(body) / 1e6, frame, spread([r[0] for r in results]),
+                                             verdict(frame, 16)))
+        print("%d people: reply to the first question median %.0f ms (%s)   budget: <= 500 ms   %s"
+              % (people, first, spread([r[1] for r in results]), verdict(first, 500)))
+        print("%d people: peak RSS median %.1f MB (%s; %.1f MB before the tap)   budget: <= %d MB   %s"
+              % (people, peak, spread([r[2] for r in results]), before, rss_budget, verdict(peak, rss_budget)))
+        print("%d people: the game's CPU time from the tap to the first question median %.0f ms (%s);"
+              " load average %.1f" % (people, cpu, spread([r[3] for r in results]), load))
+
+
 def main():
     args = sys.argv[1:]
     runs = 15
     if "--runs" in args:
         runs = int(args[args.index("--runs") + 1])
         del args[args.index("--runs"):args.index("--runs") + 2]
+    # --content: the content measures alone.
+    content_only = "--content" in args
+    args = [a for a in args if a != "--content"]
     binary = find_binary(args)
     work = tempfile.mkdtemp(prefix="quibbly_process_bench_")
     try:
         docs = os.path.join(work, "documents")
         shot = os.path.join(work, "shot.png")
         title_drawn_ms(binary, docs)  # warms the page cache and makes the documents directory
+        if content_only:
+            content_measures(binary, work, runs)
+            return 0
         drawn = [title_drawn_ms(binary, docs) for _ in range(runs)]
         titles = sorted(w for w, _ in drawn)
         cpus = sorted(c for _, c in drawn)
@@ -585,22 +619,7 @@ def main():
 
         embedded_world(binary, work, runs)
 
-        for people, rss_budget in ((100000, 120), (10000, 50)):
-            body = generated_content(people)
-            results = []
-            for _ in range(max(1, min(runs, 3))):
-                load_docs = tempfile.mkdtemp(dir=work)
-                results.append(content_load(binary, load_docs, body, people))
-            frame = statistics.median(r[0] for r in results)
-            first = statistics.median(r[1] for r in results)
-            peak = statistics.median(r[2] for r in results)
-            print("%d people (%.1f MB) from the content server: longest frame while loading median %.1f ms (%s)"
-                  "   budget: <= 16 ms   %s" % (people, len(body) / 1e6, frame, spread([r[0] for r in results]),
-                                                 verdict(frame, 16)))
-            print("%d people: reply to the first question median %.0f ms (%s)   budget: <= 500 ms   %s"
-                  % (people, first, spread([r[1] for r in results]), verdict(first, 500)))
-            print("%d people: peak RSS median %.1f MB (%s)   budget: <= %d MB   %s"
-                  % (people, peak, spread([r[2] for r in results]), rss_budget, verdict(peak, rss_budget)))
+        content_measures(binary, work, runs)
 
         window_measures(binary, docs, work, runs)
     finally:

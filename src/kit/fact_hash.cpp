@@ -46,9 +46,9 @@ double hashPart(double sum, std::string_view text, size_t start) {
 // the texts side by side only lets the processor overlap the N chains of additions, where one
 // text alone waits for each addition before the next.
 template <size_t N>
-void hashSideBySide(double from, size_t start, const std::string* const* texts, double* sums) {
-    size_t common = texts[0]->size();
-    for (size_t l = 1; l < N; ++l) common = std::min(common, texts[l]->size());
+void hashSideBySide(double from, size_t start, const std::string_view* texts, double* sums) {
+    size_t common = texts[0].size();
+    for (size_t l = 1; l < N; ++l) common = std::min(common, texts[l].size());
     const double* w = weights().table();
     // Positions start + i + 1 stay inside the table.
     const size_t inTable = start + 1 < PositionWeights::kTable ? PositionWeights::kTable - 1 - start : 0;
@@ -56,19 +56,18 @@ void hashSideBySide(double from, size_t start, const std::string* const* texts, 
     const unsigned char* bytes[N];
     double s[N];
     for (size_t l = 0; l < N; ++l) {
-        bytes[l] = reinterpret_cast<const unsigned char*>(texts[l]->data());
+        bytes[l] = reinterpret_cast<const unsigned char*>(texts[l].data());
         s[l] = from;
     }
     for (size_t i = 0; i < together; ++i) {
         const double wi = w[start + i + 1];
         for (size_t l = 0; l < N; ++l) s[l] += static_cast<double>(bytes[l][i]) * wi;
     }
-    for (size_t l = 0; l < N; ++l)
-        sums[l] = hashPart(s[l], std::string_view(*texts[l]).substr(together), start + together);
+    for (size_t l = 0; l < N; ++l) sums[l] = hashPart(s[l], texts[l].substr(together), start + together);
 }
 
 // The sums of up to 8 texts side by side.
-void hashGroup(size_t count, double from, size_t start, const std::string* const* texts, double* sums) {
+void hashGroup(size_t count, double from, size_t start, const std::string_view* texts, double* sums) {
     switch (count) {
         case 1:
             return hashSideBySide<1>(from, start, texts, sums);
@@ -151,7 +150,7 @@ std::string_view fourteenDigits(double v, char (&buf)[64]) {
 
 double FactHash::add(double sum, std::string_view text, size_t start) { return hashPart(sum, text, start); }
 
-void FactHash::addSideBySide(size_t count, double from, size_t start, const std::string* const* texts, double* sums) {
+void FactHash::addSideBySide(size_t count, double from, size_t start, const std::string_view* texts, double* sums) {
     hashGroup(count, from, start, texts, sums);
 }
 

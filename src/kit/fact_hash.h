@@ -30,7 +30,7 @@ public:
     // is `from`, written to sums[0..count). Each sum adds its own bytes in the same order as
     // add, so the values are the same; side by side the processor overlaps the chains of
     // additions, where one text alone waits for each addition before the next.
-    static void addSideBySide(size_t count, double from, size_t start, const std::string* const* texts, double* sums);
+    static void addSideBySide(size_t count, double from, size_t start, const std::string_view* texts, double* sums);
     // The "%.14g" text of a sum, written into buf.
     static std::string_view format(double sum, Buffer& buf);
     static std::string text(double sum);

@@ -2,33 +2,77 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/fact_hash.h"
 #include "kit/saver.h"
-#include "kit/table_extensions.h"
 #include "model/lie_ids.h"
-#include "model/person.h"
 #include "model/progress.h"
 
 namespace quibbly {
 
 namespace {
 
-// Whether the person has at least two different truths, so a question can be made.
-bool canMakeQuestion(const Person& p) {
-    if (p.truths.size() < 2) return false;
-    const std::string& first = p.truths.front();
-    // Lengths first: texts of different lengths differ without their characters being read.
-    for (size_t i = 1; i < p.truths.size(); ++i)
-        if (p.truths[i].size() != first.size()) return true;
-    for (size_t i = 1; i < p.truths.size(); ++i)
-        if (p.truths[i] != first) return true;
-    return false;
-}
+// What a build off the game thread derives from its map: the lie list, and how many ids were
+// identified when it began.
+struct LieListBuilt final : PeopleListener::Derived {
+    LieList list;
+    size_t identifiedAtStart = 0;
+};
 
 }  // namespace
+
+Lie LieList::operator[](size_t i) const {
+    const Ref& r = m_refs[i];
+    const Person p = Person::ofBlock(r.person, m_type);
+    Lie lie;
+    lie.lieText = std::string(p.lie(r.lie));
+    lie.personId = std::string(p.id());
+    lie.type = m_type;
+    lie.id = LieCatalogue::generateId(p.name(), lie.lieText);
+    lie.index = static_cast<int>(i) + 1;
+    return lie;
+}
+
+Lie LieList::at(size_t i) const {
+    if (i >= m_refs.size()) throw std::out_of_range("LieList::at");
+    return (*this)[i];
+}
+
+std::vector<Lie> LieList::all() const {
+    std::vector<Lie> out;
+    out.reserve(m_refs.size());
+    for (size_t i = 0; i < m_refs.size(); ++i) out.push_back((*this)[i]);
+    return out;
+}
+
+std::string LieList::idAt(size_t i) const {
+    const Ref& r = m_refs[i];
+    const Person p = Person::ofBlock(r.person, m_type);
+    return LieCatalogue::generateId(p.name(), p.lie(r.lie));
+}
+
+std::optional<size_t> LieList::find(const std::string& id) const {
+    const uint32_t tag = tagOf(id);
+    for (size_t i = 0; i < m_refs.size(); ++i)
+        if (m_refs[i].tag == tag && idAt(i) == id) return i;
+    return std::nullopt;
+}
+
+void LieList::removeAt(size_t i) {
+    if (i >= m_refs.size()) return;
+    m_refs[i] = m_refs.back();
+    m_refs.pop_back();
+}
+
+bool LieList::operator==(const LieList& other) const {
+    if (m_type != other.m_type || m_refs.size() != other.m_refs.size()) return false;
+    for (size_t i = 0; i < m_refs.size(); ++i)
+        if (!((*this)[i] == other[i])) return false;
+    return true;
+}
 
 Json toJson(const Lie& lie) {
     return Json{
@@ -74,13 +118,14 @@ LieSavedData lieSavedDataFrom(const Json& j) {
     return d;
 }
 
-LieCatalogue::LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStore& person, ProgressListener& progress)
+LieCatalogue::LieCatalogue(engine::Engine& engine, kit::Saver& saver, const PersonStore& person,
+                           ProgressListener& progress)
     : m_engine(engine), m_saver(saver), m_person(person), m_progress(progress) {
     savedData = lieSavedDataFrom(m_saver.Load(kFileName).value_or(Json::object()));
     m_identified.rebuild();
 }
 
-std::vector<Lie>* LieCatalogue::getList(int type) {
+LieList* LieCatalogue::getList(int type) {
     if (type == TYPE_CELEB) return &celebLiesNotYetIdentified;
     if (type == TYPE_FRIEND) return &friendLiesNotYetIdentified;
     return nullptr;
@@ -95,34 +140,24 @@ Lie LieCatalogue::newLie(const std::string& lieText, const std::string& personId
     return Lie{lieText, personId, type, lid, index};
 }
 
-template <class Map>
-void LieCatalogue::listLiesOf(const Map& people, int type, const IdentifiedIndex& identified, std::vector<Lie>& out) {
+void LieCatalogue::listLiesOf(const PersonMap& people, int type, const IdentifiedIndex& identified, LieList& out) {
     // The rule: every lie of every person who can make a question, unless its id (generateId
     // of the person's name and the lie) is identified, in the map's order, indexed from 1.
     // LieIdGroups makes the same ids as generateId, several at a time (lie_ids.h).
-    //
-    // The records of the previous list are written over in place: their texts keep their
-    // memory, so a rebuild of a list of about the same size allocates next to nothing. The list
-    // is not sized beforehand: counting the lies first would be one more walk over every
-    // person's record, each a cache miss once the records outgrow the cache; it keeps its
-    // capacity between rebuilds, so only a first or larger build grows it.
-    size_t n = 0;
+    out = LieList(type);
+    auto& refs = out.refs();
+    std::vector<std::string_view> texts;
     forEachReadingAhead(people, [&](const Person& p) {
-        if (!canMakeQuestion(p)) return;
-        for (LieIdGroups group(p.name, p.lies, identified); group.next();) {
-            for (size_t l = 0; l < group.count(); ++l) {
+        if (!p.hasTwoDifferentTruths()) return;
+        p.lieTexts(texts);
+        uint32_t lie = 0;
+        for (LieIdGroups group(p.name(), texts, identified); group.next();) {
+            for (size_t l = 0; l < group.count(); ++l, ++lie) {
                 if (group.identified(l)) continue;
-                if (n == out.size()) out.emplace_back();
-                Lie& lie = out[n++];
-                lie.lieText.assign(group.text(l));
-                lie.personId.assign(p.id);
-                lie.type = type;
-                lie.id.assign(group.id(l));
-                lie.index = static_cast<int>(n);
+                refs.push_back(LieList::Ref{p.block(), lie, static_cast<uint32_t>(group.hash(l))});
             }
         }
     });
-    out.resize(n);
 }
 
 void LieCatalogue::generateLiesLists() {
@@ -130,60 +165,69 @@ void LieCatalogue::generateLiesLists() {
     listLiesOf(m_person.friends, TYPE_FRIEND, m_identified, friendLiesNotYetIdentified);
 }
 
-std::shared_ptr<const std::vector<std::string>> LieCatalogue::identifiedSnapshot() const {
-    return std::make_shared<const std::vector<std::string>>(savedData.identifiedLies);
-}
-
-template <class Map>
-void LieCatalogue::listFor(const Map& people, int type, const std::vector<std::string>& identified,
-                           std::vector<Lie>& out) {
+LieList LieCatalogue::listFor(const PersonMap& people, int type, const std::vector<std::string>& identified) {
     IdentifiedIndex index(identified);
     index.rebuild();
+    LieList out(type);
     listLiesOf(people, type, index, out);
+    return out;
 }
-template void LieCatalogue::listFor<PersonMap>(const PersonMap&, int, const std::vector<std::string>&,
-                                               std::vector<Lie>&);
 
-void LieCatalogue::adoptList(int type, std::vector<Lie>& list, size_t identifiedAtStart) {
-    std::vector<Lie>* current = getList(type);
-    if (!current) return;
-    current->swap(list);
+PeopleListener::Derive LieCatalogue::deriveForBuild(int) const {
+    // The ids identified when the build begins; any identified after are taken out at the swap.
+    auto identified = std::make_shared<const std::vector<std::string>>(savedData.identifiedLies);
+    return [identified](const PersonMap& people, int type) -> std::unique_ptr<Derived> {
+        auto built = std::make_unique<LieListBuilt>();
+        built->list = listFor(people, type, *identified);
+        built->identifiedAtStart = identified->size();
+        return built;
+    };
+}
+
+std::unique_ptr<PeopleListener::Derived> LieCatalogue::peopleChanged(int type, std::unique_ptr<Derived> derived) {
+    LieList* current = getList(type);
+    if (!current) return nullptr;
+    auto replaced = std::make_unique<LieListBuilt>();
+    replaced->list = std::move(*current);
+    auto* built = dynamic_cast<LieListBuilt*>(derived.get());
+    if (built) {
+        *current = std::move(built->list);
+        adoptList(*current, built->identifiedAtStart);
+    } else {
+        listLiesOf(type == TYPE_CELEB ? m_person.celebs : m_person.friends, type, m_identified, *current);
+    }
+    return replaced;
+}
+
+void LieCatalogue::adoptList(LieList& list, size_t identifiedAtStart) {
     // Ids identified while the list was being built (none while a screen waits for a load).
     const auto& ids = savedData.identifiedLies;
     for (size_t i = identifiedAtStart; i < ids.size(); ++i) {
-        for (size_t p = 0; p < current->size();) {
-            if ((*current)[p].id != ids[i]) {
+        for (size_t p = 0; p < list.size();) {
+            if (list.refs()[p].tag != LieList::tagOf(ids[i]) || list.idAt(p) != ids[i]) {
                 ++p;
                 continue;
             }
-            Lie gone = (*current)[p];
-            gone.index = static_cast<int>(p) + 1;
-            kit::TableExtensions::removeFromUnorderedList(*current, gone);
+            list.removeAt(p);
         }
     }
 }
 
 void LieCatalogue::removeFromList(const Lie& lie) {
-    std::vector<Lie>* list = getList(lie.type);
+    LieList* list = getList(lie.type);
     if (!list || list->empty()) return;
-    int pos = 0;
-    if (lie.index >= 1 && static_cast<size_t>(lie.index) <= list->size() && (*list)[lie.index - 1].id == lie.id) {
-        pos = lie.index;
+    std::optional<size_t> pos;
+    if (lie.index >= 1 && static_cast<size_t>(lie.index) <= list->size() &&
+        list->idAt(static_cast<size_t>(lie.index) - 1) == lie.id) {
+        pos = static_cast<size_t>(lie.index) - 1;
     } else {
-        for (size_t i = 0; i < list->size(); ++i) {
-            if ((*list)[i].id == lie.id) {
-                pos = static_cast<int>(i) + 1;
-                break;
-            }
-        }
+        pos = list->find(lie.id);
     }
-    if (pos == 0) return;
-    Lie listed = (*list)[pos - 1];
-    kit::TableExtensions::removeFromUnorderedList(*list, listed);
+    if (pos) list->removeAt(*pos);
 }
 
 std::optional<Lie> LieCatalogue::getRandomLieToPlay(int type) {
-    std::vector<Lie>* list = getList(type);
+    LieList* list = getList(type);
     if (!list || list->empty()) return std::nullopt;
     int64_t k = m_engine.random().upTo(static_cast<int64_t>(list->size()));
     return (*list)[static_cast<size_t>(k - 1)];

@@ -3,11 +3,15 @@
 // the lists of lies that can still be asked. A lie is known by the fact hash of its person's
 // name followed by its text, so progress survives reloads and restarts.
 //
-// The lists are rebuilt from the person lists after every build of either (person calls
-// generateLiesLists). A lie whose person has fewer than two different truths cannot make a
-// question and is never listed. Identified ids are kept in a hash set beside the saved list,
-// so a rebuild is linear in the number of lies plus identified ids; how the ids are made and
-// looked up that fast is lie_ids.h's business.
+// The catalogue is built from the people: it listens to the person store (PeopleListener)
+// and makes its lists again after every change of either map, or adopts the list a build
+// made off the game thread with its map. A lie whose person has fewer than two different
+// truths cannot make a question and is never listed. A listed lie is a reference into its
+// person's record (16 bytes; a Lie with its texts is made when one is asked for), so a list
+// is valid as long as the map it was made from, which the person store replaces only
+// together with it. Identified ids are kept in a hash set beside the saved list, so a rebuild
+// is linear in the number of lies plus identified ids; how the ids are made and looked up
+// that fast is lie_ids.h's business.
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "model/lie_ids.h"
+#include "model/person.h"
 
 namespace engine {
 class Engine;
@@ -29,7 +34,6 @@ namespace quibbly {
 
 using Json = nlohmann::json;
 
-class PersonStore;
 class ProgressListener;
 
 struct Lie {
@@ -44,6 +48,59 @@ Json toJson(const Lie& lie);
 // Nothing unless the record has the right shape.
 std::optional<Lie> lieFrom(const Json& j);
 
+// The lies of one type that can still be asked, in order: each a reference to a lie of a
+// person's record, with a tag of its id's hash (so looking a lie up by id reads few records).
+class LieList {
+public:
+    struct Ref {
+        const unsigned char* person = nullptr;  // the record's text block (Person::block)
+        uint32_t lie = 0;                       // which of the person's lies
+        uint32_t tag = 0;                       // low bits of IdentifiedIndex::hashOf(id)
+    };
+    explicit LieList(int type = 0) : m_type(type) {}
+    size_t size() const { return m_refs.size(); }
+    bool empty() const { return m_refs.empty(); }
+    // The lie at position i (0-based), with its texts, id and 1-based index.
+    Lie operator[](size_t i) const;
+    Lie at(size_t i) const;
+    Lie back() const { return (*this)[m_refs.size() - 1]; }
+    std::vector<Lie> all() const;
+    // Walks the list's lies (made one at a time).
+    class Iterator {
+    public:
+        Iterator(const LieList& list, size_t i) : m_list(&list), m_i(i) {}
+        Lie operator*() const { return (*m_list)[m_i]; }
+        Iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const LieList* m_list;
+        size_t m_i;
+    };
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, m_refs.size()); }
+    // The id of the lie at position i.
+    std::string idAt(size_t i) const;
+    // Position of the listed lie with this id, if any.
+    std::optional<size_t> find(const std::string& id) const;
+    // Removes the lie at position i: the last one takes its place.
+    void removeAt(size_t i);
+    // The same lies in the same order.
+    bool operator==(const LieList& other) const;
+
+    int type() const { return m_type; }
+    std::vector<Ref>& refs() { return m_refs; }
+    const std::vector<Ref>& refs() const { return m_refs; }
+    static uint32_t tagOf(std::string_view id) { return static_cast<uint32_t>(IdentifiedIndex::hashOf(id)); }
+
+private:
+    int m_type;
+    std::vector<Ref> m_refs;
+};
+
 struct LieSavedData {
     std::vector<std::string> identifiedLies;
     int64_t numberCelebLiesIdentified = 0;
@@ -52,18 +109,18 @@ struct LieSavedData {
 Json toJson(const LieSavedData& d);
 LieSavedData lieSavedDataFrom(const Json& j);
 
-class LieCatalogue {
+class LieCatalogue final : public PeopleListener {
 public:
     static constexpr const char* kFileName = "lie.txt";
 
-    LieCatalogue(engine::Engine& engine, kit::Saver& saver, PersonStore& person, ProgressListener& progress);
+    LieCatalogue(engine::Engine& engine, kit::Saver& saver, const PersonStore& person, ProgressListener& progress);
 
     LieSavedData savedData;
-    std::vector<Lie> celebLiesNotYetIdentified;
-    std::vector<Lie> friendLiesNotYetIdentified;
+    LieList celebLiesNotYetIdentified{TYPE_CELEB};
+    LieList friendLiesNotYetIdentified{TYPE_FRIEND};
 
     // The list of TYPE_CELEB or TYPE_FRIEND; nullptr for any other type.
-    std::vector<Lie>* getList(int type);
+    LieList* getList(int type);
     // The fact hash, as text, of the name immediately followed by the lie text.
     static std::string generateId(std::string_view personName, std::string_view lieText);
     void generateLiesLists();
@@ -79,23 +136,21 @@ public:
 
     void save();
 
-    // For lists built off the game thread: the identified ids as they are now.
-    std::shared_ptr<const std::vector<std::string>> identifiedSnapshot() const;
-    // Any thread: the list generateLiesLists makes for these people, without the given ids,
-    // written into `out` (in the memory it already has, growing it only when it is too small).
-    template <class Map>
-    static void listFor(const Map& people, int type, const std::vector<std::string>& identified, std::vector<Lie>& out);
-    // Game thread: makes a list built off the game thread the list of its type, less any lie
-    // identified since its snapshot of identifiedAtStart ids. The replaced list is left in
-    // `list`, for the caller to free.
-    void adoptList(int type, std::vector<Lie>& list, size_t identifiedAtStart);
+    // Any thread: the list generateLiesLists makes for these people, without the given ids.
+    static LieList listFor(const PersonMap& people, int type, const std::vector<std::string>& identified);
+
+    // The person store's notices (game thread).
+    Derive deriveForBuild(int type) const override;
+    std::unique_ptr<Derived> peopleChanged(int type, std::unique_ptr<Derived> derived) override;
 
 private:
-    template <class Map>
-    static void listLiesOf(const Map& people, int type, const IdentifiedIndex& identified, std::vector<Lie>& out);
+    static void listLiesOf(const PersonMap& people, int type, const IdentifiedIndex& identified, LieList& out);
+    // Makes a list built off the game thread the list of its type, less any lie identified
+    // since its snapshot of identifiedAtStart ids.
+    void adoptList(LieList& list, size_t identifiedAtStart);
     engine::Engine& m_engine;
     kit::Saver& m_saver;
-    PersonStore& m_person;
+    const PersonStore& m_person;
     ProgressListener& m_progress;
     IdentifiedIndex m_identified{savedData.identifiedLies};
     // identifiedLies as last saved, as JSON text without the brackets; how many ids it holds

@@ -81,7 +81,7 @@ bool IdentifiedIndex::contains(std::string_view id, uint64_t hash) const {
     return false;
 }
 
-LieIdGroups::LieIdGroups(const std::string& name, const std::vector<std::string>& lies,
+LieIdGroups::LieIdGroups(std::string_view name, const std::vector<std::string_view>& lies,
                          const IdentifiedIndex& identified)
     : m_name(name), m_lies(lies), m_identified(identified), m_namePart(kit::FactHash::of(name)) {}
 
@@ -92,7 +92,7 @@ bool LieIdGroups::next() {
         return false;
     }
     m_count = std::min(kGroup, m_lies.size() - m_first);
-    for (size_t l = 0; l < m_count; ++l) m_texts[l] = &m_lies[m_first + l];
+    for (size_t l = 0; l < m_count; ++l) m_texts[l] = m_lies[m_first + l];
     double sums[kGroup];
     kit::FactHash::addSideBySide(m_count, m_namePart, m_name.size(), m_texts, sums);
     for (size_t l = 0; l < m_count; ++l) {

@@ -56,77 +56,55 @@ private:
 };
 
 // The ids of a person's lies, kit::FactHash::kSideBySide at a time:
-//   for (LieIdGroups g(p.name, p.lies, identified); g.next();)
-//       for (size_t l = 0; l < g.count(); ++l) ... g.text(l), g.id(l), g.identified(l)
-// A group's ids stay valid until the next call of next().
+//   for (LieIdGroups g(name, lieTexts, identified); g.next();)
+//       for (size_t l = 0; l < g.count(); ++l) ... g.text(l), g.id(l), g.hash(l), g.identified(l)
+// A group's ids stay valid until the next call of next(); the texts are the caller's.
 class LieIdGroups {
 public:
     static constexpr size_t kGroup = kit::FactHash::kSideBySide;
-    LieIdGroups(const std::string& name, const std::vector<std::string>& lies, const IdentifiedIndex& identified);
+    LieIdGroups(std::string_view name, const std::vector<std::string_view>& lies, const IdentifiedIndex& identified);
     bool next();
     size_t count() const { return m_count; }
-    const std::string& text(size_t l) const { return *m_texts[l]; }
+    std::string_view text(size_t l) const { return m_texts[l]; }
     std::string_view id(size_t l) const { return m_ids[l]; }
+    // IdentifiedIndex::hashOf the id.
+    uint64_t hash(size_t l) const { return m_hashes[l]; }
     bool identified(size_t l) const { return m_identified.contains(m_ids[l], m_hashes[l]); }
 
 private:
-    const std::string& m_name;
-    const std::vector<std::string>& m_lies;
+    std::string_view m_name;
+    const std::vector<std::string_view>& m_lies;
     const IdentifiedIndex& m_identified;
     // The name's part of the sum is the same for all of a person's lies; every lie's sum goes
     // on from it, as the fact hash of the name followed by the lie.
     double m_namePart;
     size_t m_first = 0;
     size_t m_count = 0;
-    const std::string* m_texts[kGroup];
+    std::string_view m_texts[kGroup];
     kit::FactHash::Buffer m_bufs[kGroup];
     std::string_view m_ids[kGroup];
     uint64_t m_hashes[kGroup];
 };
 
-// Reading ahead in the walk over a map's people. The walk follows the map's links, in an
-// order unrelated to where the records lie, so once they outgrow the caches every record
-// would be a wait on memory. The records ahead are asked for in three steps, one person
-// further each: record (the map's entry), then pointed (what it points at: the name and id
-// texts, the arrays of truths and lies), then lieTexts. Each step reads only what the step
-// before asked for.
-struct ReadAhead {
-    static void span(const void* p, size_t bytes, size_t maxLines) {
-        const char* c = static_cast<const char*>(p);
-        for (size_t off = 0; off < bytes && off < maxLines * 64; off += 64) prefetchLine(c + off);
-    }
-    // The entry's line with the link to the next entry, and the record's lines.
-    template <class Entry>
-    static void record(const Entry& e) {
-        prefetchLine(&e.first);
-        span(&e.second, sizeof e.second, 4);
-    }
-    template <class Entry>
-    static void pointed(const Entry& e) {
-        const auto& p = e.second;
-        prefetchLine(p.name.data());
-        prefetchLine(p.id.data());
-        span(p.truths.data(), p.truths.size() * sizeof(std::string), 2);
-        span(p.lies.data(), p.lies.size() * sizeof(std::string), 4);
-    }
-    static void lieTexts(const std::vector<std::string>& lies) {
-        const size_t count = lies.size() < 8 ? lies.size() : 8;
-        for (size_t i = 0; i < count; ++i) span(lies[i].data(), lies[i].size(), 2);
-    }
-};
-
-// Calls visit(person) for every person of the map, in the map's order, reading ahead.
+// Calls visit(person) for every person of a map, in the map's order, asking for the entries and
+// the text blocks ahead of it. The walk follows the map's links, in an order unrelated to where
+// the records lie, so once they outgrow the caches every record would be a wait on memory: the
+// entry two ahead is asked for, then (once it has come) the text block of the one after this.
 template <class Map, class Visit>
 void forEachReadingAhead(const Map& people, Visit&& visit) {
     const auto end = people.end();
     auto after = [&](auto i) { return i == end ? end : std::next(i); };
     auto next1 = after(people.begin());
     auto next2 = after(next1);
-    auto next3 = after(next2);
-    for (auto it = people.begin(); it != end; it = next1, next1 = next2, next2 = next3, next3 = after(next3)) {
-        if (next3 != end) ReadAhead::record(*next3);
-        if (next2 != end) ReadAhead::pointed(*next2);
-        if (next1 != end) ReadAhead::lieTexts(next1->second.lies);
+    for (auto it = people.begin(); it != end; it = next1, next1 = next2, next2 = after(next2)) {
+        if (next2 != end) prefetchLine(&*next2);
+        if (next1 != end) {
+            const unsigned char* block = next1->second.block();
+            prefetchLine(block);
+            prefetchLine(block + 64);
+            prefetchLine(block + 128);
+            prefetchLine(block + 192);
+        }
         visit(it->second);
     }
 }

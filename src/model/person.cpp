@@ -1,18 +1,15 @@
 #include "model/person.h"
 
-#include <simdjson.h>
-
 #include <algorithm>
-#include <array>
-#include <functional>
+#include <cstring>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "kit/colors.h"
 #include "kit/saver.h"
-#include "kit/string_extensions.h"
 #include "kit/toast.h"
-#include "model/lie.h"
+#include "model/people_reader.h"
 #include "server/player_identity.h"
 
 namespace quibbly {
@@ -35,6 +32,112 @@ void trimInPlace(std::string& s) {
     if (begin > 0) s.erase(0, begin);
 }
 
+// ---- The text block of a record ----
+// Each length is a base-128 number (7 bits a byte, the high bit set on all bytes but the
+// last), so the lengths of ordinary texts take one byte each:
+//   name length, name; fid length + 1 (0: none), fid; picurl the same;
+//   number of truths, then each truth's length and text; the lies the same.
+
+size_t varintSize(size_t v) {
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+unsigned char* putVarint(unsigned char* out, size_t v) {
+    while (v >= 0x80) {
+        *out++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = static_cast<unsigned char>(v);
+    return out;
+}
+
+size_t getVarint(const unsigned char*& in) {
+    size_t v = 0;
+    int shift = 0;
+    for (;;) {
+        const unsigned char b = *in++;
+        v |= static_cast<size_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) return v;
+        shift += 7;
+    }
+}
+
+unsigned char* putText(unsigned char* out, std::string_view t) {
+    out = putVarint(out, t.size());
+    std::memcpy(out, t.data(), t.size());
+    return out + t.size();
+}
+
+unsigned char* putOptional(unsigned char* out, const std::optional<std::string_view>& t) {
+    if (!t) return putVarint(out, 0);
+    out = putVarint(out, t->size() + 1);
+    std::memcpy(out, t->data(), t->size());
+    return out + t->size();
+}
+
+std::string_view getText(const unsigned char*& in) {
+    const size_t n = getVarint(in);
+    std::string_view t(reinterpret_cast<const char*>(in), n);
+    in += n;
+    return t;
+}
+
+std::optional<std::string_view> getOptional(const unsigned char*& in) {
+    const size_t n = getVarint(in);
+    if (n == 0) return std::nullopt;
+    std::string_view t(reinterpret_cast<const char*>(in), n - 1);
+    in += n - 1;
+    return t;
+}
+
+// The texts of a record, as a block is written from them.
+struct Texts {
+    std::string_view name;
+    std::optional<std::string_view> fid, picurl;
+    size_t truthCount = 0, lieCount = 0;
+    std::function<std::string_view(size_t)> truth, lie;
+};
+
+template <class List>
+size_t listBytes(const List& list, size_t count) {
+    size_t n = varintSize(count);
+    for (size_t i = 0; i < count; ++i) n += varintSize(list(i).size()) + list(i).size();
+    return n;
+}
+
+size_t optionalBytes(const std::optional<std::string_view>& t) { return t ? varintSize(t->size() + 1) + t->size() : 1; }
+
+// The position after the picurl: where the truths begin.
+const unsigned char* truthsOf(const unsigned char* b) {
+    getText(b);
+    getOptional(b);
+    getOptional(b);
+    return b;
+}
+
+const unsigned char* liesOf(const unsigned char* b) {
+    b = truthsOf(b);
+    const size_t n = getVarint(b);
+    for (size_t i = 0; i < n; ++i) getText(b);
+    return b;
+}
+
+std::string_view nth(const unsigned char* list, size_t i) {
+    const size_t n = getVarint(list);
+    if (i >= n) return {};
+    for (size_t k = 0; k < i; ++k) getText(list);
+    return getText(list);
+}
+
+size_t countOf(const unsigned char* list) { return getVarint(list); }
+
+// ---- Entries of the JSON library's documents (caches, the packaged file, the friends) ----
+
 // The members of an entry a record is made of, found in one walk over the entry's members
 // (an entry is a tree of its members, so looking each name up would walk it once per name).
 struct Members {
@@ -50,31 +153,20 @@ struct Members {
 Members membersOf(const Json& entry) {
     Members m;
     for (const auto& [key, value] : entry.get_ref<const Json::object_t&>()) {
-        switch (key.size()) {
-            case 2:
-                if (key == "id") m.id = &value;
-                break;
-            case 3:
-                if (key == "fid") m.fid = &value;
-                break;
-            case 4:
-                if (key == "name") {
-                    m.name = &value;
-                } else if (key == "type") {
-                    m.type = &value;
-                } else if (key == "lies") {
-                    m.lies = &value;
-                }
-                break;
-            case 6:
-                if (key == "picurl") {
-                    m.picurl = &value;
-                } else if (key == "truths") {
-                    m.truths = &value;
-                }
-                break;
-            default:
-                break;
+        if (key == "id") {
+            m.id = &value;
+        } else if (key == "fid") {
+            m.fid = &value;
+        } else if (key == "name") {
+            m.name = &value;
+        } else if (key == "type") {
+            m.type = &value;
+        } else if (key == "lies") {
+            m.lies = &value;
+        } else if (key == "picurl") {
+            m.picurl = &value;
+        } else if (key == "truths") {
+            m.truths = &value;
         }
     }
     return m;
@@ -127,224 +219,92 @@ void assignOptional(std::optional<std::string>& out, const Json* member) {
     }
 }
 
-void assignOptional(std::optional<std::string>& out, const char* text) {
-    if (!text) {
-        out.reset();
-    } else if (out) {
-        out->assign(text);
-    } else {
-        out.emplace(text);
-    }
-}
-
-// Asks for the lines of a map's entry the map's own walks read: the link to the next entry
-// and the cached hash, which the standard library keeps on either side of the entry. A hint
-// to the processor only.
-void prefetchLinks(const PersonMap::value_type& e) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(&e);
-    __builtin_prefetch(reinterpret_cast<const char*>(&e) + sizeof e);
-#else
-    (void)e;
-#endif
-}
-
-// An entry whose members have the right shape: what a record is made of.
-struct CheckedEntry {
-    int type = TYPE_CELEB;
-    const Json* name = nullptr;
-    const Json* fid = nullptr;
-    const Json* picurl = nullptr;
-    const Json* truths = nullptr;
-    const Json* lies = nullptr;
-};
-
-// Every member is checked before anything is written; nothing when the entry is skipped.
-std::optional<CheckedEntry> checkEntry(const Json& entry, int defaultType) {
-    if (!entry.is_object()) return std::nullopt;
+// Every member is checked before anything is written; false when the entry is skipped. With
+// forcedType, the entry's own `type` is not looked at: it is of that type.
+bool draftOf(const Json& entry, int defaultType, PersonDraft& d, bool forcedType = false) {
+    if (!entry.is_object()) return false;
     const Members m = membersOf(entry);
-    CheckedEntry c;
-    c.type = defaultType;
-    if (!absent(m.type)) {
-        if (!m.type->is_number()) return std::nullopt;
+    int type = defaultType;
+    if (!forcedType && !absent(m.type)) {
+        if (!m.type->is_number()) return false;
         double t = m.type->get<double>();
-        if (t != TYPE_CELEB && t != TYPE_FRIEND) return std::nullopt;
-        c.type = static_cast<int>(t);
+        if (t != TYPE_CELEB && t != TYPE_FRIEND) return false;
+        type = static_cast<int>(t);
     }
-    if (!m.name || !m.name->is_string()) return std::nullopt;
-    if (hasPlaceholder(text(m.name))) return std::nullopt;
-    c.name = m.name;
-    c.fid = m.fid;
-    if (!optionalTextOk(c.fid)) return std::nullopt;
-    if (!c.fid) {
-        c.fid = m.id;
-        if (!optionalTextOk(c.fid)) return std::nullopt;
+    if (!m.name || !m.name->is_string()) return false;
+    if (hasPlaceholder(text(m.name))) return false;
+    const Json* fid = m.fid;
+    if (!optionalTextOk(fid)) return false;
+    if (!fid) {
+        fid = m.id;
+        if (!optionalTextOk(fid)) return false;
     }
-    c.picurl = m.picurl;
-    c.truths = m.truths;
-    c.lies = m.lies;
-    if (!optionalTextOk(c.picurl) || !optionalListOk(c.truths) || !optionalListOk(c.lies)) return std::nullopt;
-    if (c.fid && hasPlaceholder(text(c.fid))) c.fid = nullptr;
-    if (c.picurl && hasPlaceholder(text(c.picurl))) c.picurl = nullptr;
-    return c;
+    const Json* picurl = m.picurl;
+    const Json* truths = m.truths;
+    const Json* lies = m.lies;
+    if (!optionalTextOk(picurl) || !optionalListOk(truths) || !optionalListOk(lies)) return false;
+    if (fid && hasPlaceholder(text(fid))) fid = nullptr;
+    if (picurl && hasPlaceholder(text(picurl))) picurl = nullptr;
+
+    d.type = type;
+    d.name.assign(text(m.name));
+    trimInPlace(d.name);
+    assignOptional(d.fid, fid);
+    assignOptional(d.picurl, picurl);
+    assignTexts(d.truths, truths);
+    assignTexts(d.lies, lies);
+    return true;
 }
 
-// Writes a checked entry into a record, reusing the strings the record already holds.
-void writePerson(const CheckedEntry& c, Person& p, const std::string& wikimediaHost, const std::string& twitterHost) {
-    p.type = c.type;
-    p.name.assign(text(c.name));
-    trimInPlace(p.name);
-    assignOptional(p.fid, c.fid);
-    assignOptional(p.picurl, c.picurl);
-    assignTexts(p.truths, c.truths);
-    assignTexts(p.lies, c.lies);
-    p.id.assign(p.fid ? *p.fid : p.name);
-
-    const char* attribution = nullptr;
-    if (p.picurl) {
-        if (p.picurl->find(wikimediaHost) != std::string::npos) {
-            attribution = "Wikimedia Commons (CC BY-SA 3.0)";
-        } else if (p.picurl->find(twitterHost) != std::string::npos) {
-            attribution = "Twitter public profile picture";
-        }
-    } else if (p.fid) {
-        attribution = "Facebook public profile picture";
+Person::Credit creditOf(const PersonDraft& d, const std::string& wikimediaHost, const std::string& twitterHost) {
+    if (d.picurl) {
+        if (d.picurl->find(wikimediaHost) != std::string::npos) return Person::Credit::wikimedia;
+        if (d.picurl->find(twitterHost) != std::string::npos) return Person::Credit::twitter;
+        return Person::Credit::none;
     }
-    assignOptional(p.attribution, attribution);
+    return d.fid ? Person::Credit::facebook : Person::Credit::none;
 }
 
-// Appends the facts to the friends they name; a fact about nobody in the map is ignored.
-void addFacts(PersonMap& friends, const Json& facts) {
-    if (!facts.is_array()) return;
+// Appends the facts to the friends they name; a fact about nobody among them is ignored.
+void addFacts(std::vector<PersonDraft>& friends, const Json& facts) {
+    if (!facts.is_array() || friends.empty()) return;
+    std::unordered_map<std::string_view, size_t> byId;
+    for (size_t i = 0; i < friends.size(); ++i) byId.emplace(friends[i].id(), i);
     for (const auto& f : facts) {
         if (!f.is_object()) continue;
         auto uid = f.find("UID");
         auto fact = f.find("Fact");
         if (uid == f.end() || !uid->is_string() || fact == f.end() || !fact->is_string()) continue;
-        auto person = friends.find(uid->get<std::string>());
-        if (person == friends.end()) continue;
+        auto person = byId.find(uid->get_ref<const std::string&>());
+        if (person == byId.end()) continue;
         auto truth = f.find("Truth");
         bool isTruth = truth != f.end() && truth->is_boolean() && truth->get<bool>();
-        if (isTruth) {
-            person->second.addTruth(fact->get<std::string>());
-        } else {
-            person->second.addLie(fact->get<std::string>());
+        PersonDraft& d = friends[person->second];
+        (isTruth ? d.truths : d.lies).push_back(fact->get<std::string>());
+    }
+}
+
+// The friends of a reply in the order of their first entries, each with its last entry's
+// members (a later entry with the same id replaces the earlier one), then their facts. The
+// command server's friends are friends whatever type an entry names: one that named another
+// would land among the celebrities, without its facts.
+std::vector<PersonDraft> friendDrafts(const Json& entries, const Json& facts) {
+    std::vector<PersonDraft> out;
+    if (entries.is_array()) {
+        std::unordered_map<std::string, size_t> at;
+        PersonDraft d;
+        for (const auto& e : entries) {
+            if (!draftOf(e, TYPE_FRIEND, d, true)) continue;
+            auto [it, added] = at.emplace(d.id(), out.size());
+            if (added) {
+                out.push_back(d);
+            } else {
+                out[it->second] = d;
+            }
         }
     }
-}
-
-// The same rules as checkEntry and writePerson, for an entry of a reply parsed by simdjson
-// (content replies are large: simdjson reads them many times faster than the JSON library,
-// with a fraction of its memory). A member named twice counts with its last value, as there.
-namespace dom = simdjson::dom;
-
-struct DomMembers {
-    std::optional<dom::element> type, name, fid, id, picurl, truths, lies;
-};
-
-bool domAbsent(const std::optional<dom::element>& m) { return !m || m->is_null(); }
-
-// Absent, null or a text: the text (or nothing) in out; false for anything else.
-bool domOptionalText(const std::optional<dom::element>& m, std::optional<std::string_view>& out) {
-    out.reset();
-    if (domAbsent(m)) return true;
-    std::string_view v;
-    if (m->get_string().get(v)) return false;
-    out = v;
-    return true;
-}
-
-bool domOptionalList(const std::optional<dom::element>& m, std::optional<dom::array>& out) {
-    out.reset();
-    if (domAbsent(m)) return true;
-    dom::array a;
-    if (m->get_array().get(a)) return false;
-    out = a;
-    return true;
-}
-
-void assignDomTexts(std::vector<std::string>& out, const std::optional<dom::array>& array) {
-    out.clear();
-    if (!array) return;
-    // Room for exactly the list (a record's list would otherwise grow to the next power of
-    // two: 8 texts' room for 5 lies, for every person).
-    if (out.capacity() < array->size()) {
-        out.shrink_to_fit();
-        out.reserve(array->size());
-    }
-    for (dom::element item : *array) {
-        std::string_view v;
-        if (!item.get_string().get(v)) out.emplace_back(v);
-    }
-}
-
-bool writeDomPerson(dom::element entry, int defaultType, Person& p, const std::string& wikimediaHost,
-                    const std::string& twitterHost) {
-    dom::object object;
-    if (entry.get_object().get(object)) return false;
-    DomMembers m;
-    for (dom::key_value_pair field : object) {
-        const std::string_view key = field.key;
-        if (key == "type")
-            m.type = field.value;
-        else if (key == "name")
-            m.name = field.value;
-        else if (key == "fid")
-            m.fid = field.value;
-        else if (key == "id")
-            m.id = field.value;
-        else if (key == "picurl")
-            m.picurl = field.value;
-        else if (key == "truths")
-            m.truths = field.value;
-        else if (key == "lies")
-            m.lies = field.value;
-    }
-    int type = defaultType;
-    if (!domAbsent(m.type)) {
-        double t = 0;
-        if (m.type->get_double().get(t)) return false;
-        if (t != TYPE_CELEB && t != TYPE_FRIEND) return false;
-        type = static_cast<int>(t);
-    }
-    std::string_view name;
-    if (!m.name || m.name->get_string().get(name)) return false;
-    if (name.find(kPlaceholder) != std::string_view::npos) return false;
-    std::optional<std::string_view> fid, picurl;
-    if (!domOptionalText(m.fid, fid)) return false;
-    if (!fid && !domOptionalText(m.id, fid)) return false;
-    std::optional<dom::array> truths, lies;
-    if (!domOptionalText(m.picurl, picurl) || !domOptionalList(m.truths, truths) || !domOptionalList(m.lies, lies))
-        return false;
-    if (fid && fid->find(kPlaceholder) != std::string_view::npos) fid.reset();
-    if (picurl && picurl->find(kPlaceholder) != std::string_view::npos) picurl.reset();
-
-    p.type = type;
-    p.name.assign(name);
-    trimInPlace(p.name);
-    if (fid)
-        p.fid.emplace(*fid);
-    else
-        p.fid.reset();
-    if (picurl)
-        p.picurl.emplace(*picurl);
-    else
-        p.picurl.reset();
-    assignDomTexts(p.truths, truths);
-    assignDomTexts(p.lies, lies);
-    p.id.assign(p.fid ? *p.fid : p.name);
-    const char* attribution = nullptr;
-    if (p.picurl) {
-        if (p.picurl->find(wikimediaHost) != std::string::npos) {
-            attribution = "Wikimedia Commons (CC BY-SA 3.0)";
-        } else if (p.picurl->find(twitterHost) != std::string::npos) {
-            attribution = "Twitter public profile picture";
-        }
-    } else if (p.fid) {
-        attribution = "Facebook public profile picture";
-    }
-    assignOptional(p.attribution, attribution);
-    return true;
+    addFacts(out, facts);
+    return out;
 }
 
 kit::ToastOptions redToast(int64_t ms) {
@@ -356,22 +316,186 @@ kit::ToastOptions redToast(int64_t ms) {
 
 }  // namespace
 
+// ---- Person ----
+
+std::string_view Person::name() const {
+    const unsigned char* b = m_block;
+    return getText(b);
+}
+
+std::optional<std::string_view> Person::fid() const {
+    const unsigned char* b = m_block;
+    getText(b);
+    return getOptional(b);
+}
+
+std::optional<std::string_view> Person::picurl() const {
+    const unsigned char* b = m_block;
+    getText(b);
+    getOptional(b);
+    return getOptional(b);
+}
+
+std::string_view Person::id() const {
+    const unsigned char* b = m_block;
+    std::string_view name = getText(b);
+    auto fid = getOptional(b);
+    return fid ? *fid : name;
+}
+
+std::optional<std::string_view> Person::attribution() const {
+    switch (credit) {
+        case Credit::wikimedia:
+            return std::string_view("Wikimedia Commons (CC BY-SA 3.0)");
+        case Credit::twitter:
+            return std::string_view("Twitter public profile picture");
+        case Credit::facebook:
+            return std::string_view("Facebook public profile picture");
+        case Credit::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+size_t Person::truthCount() const { return countOf(truthsOf(m_block)); }
+std::string_view Person::truth(size_t i) const { return nth(truthsOf(m_block), i); }
+size_t Person::lieCount() const { return countOf(liesOf(m_block)); }
+std::string_view Person::lie(size_t i) const { return nth(liesOf(m_block), i); }
+
+std::vector<std::string> Person::truths() const {
+    const unsigned char* b = truthsOf(m_block);
+    std::vector<std::string> out(getVarint(b));
+    for (auto& t : out) t = std::string(getText(b));
+    return out;
+}
+
+std::vector<std::string> Person::lies() const {
+    const unsigned char* b = liesOf(m_block);
+    std::vector<std::string> out(getVarint(b));
+    for (auto& t : out) t = std::string(getText(b));
+    return out;
+}
+
+void Person::lieTexts(std::vector<std::string_view>& out) const {
+    out.clear();
+    const unsigned char* b = liesOf(m_block);
+    const size_t n = getVarint(b);
+    for (size_t i = 0; i < n; ++i) out.push_back(getText(b));
+}
+
+bool Person::hasTwoDifferentTruths() const {
+    const unsigned char* b = truthsOf(m_block);
+    const size_t n = getVarint(b);
+    if (n < 2) return false;
+    const std::string_view first = getText(b);
+    for (size_t i = 1; i < n; ++i)
+        if (getText(b) != first) return true;
+    return false;
+}
+
 Json toJson(const Person& p) {
-    Json j{{"type", p.type}, {"name", p.name}, {"truths", p.truths}, {"lies", p.lies}, {"id", p.id}};
-    j["fid"] = p.fid ? Json(*p.fid) : Json();
-    j["picurl"] = p.picurl ? Json(*p.picurl) : Json();
-    j["attribution"] = p.attribution ? Json(*p.attribution) : Json();
+    auto optional = [](const std::optional<std::string_view>& t) { return t ? Json(std::string(*t)) : Json(); };
+    Json j{{"type", p.type},
+           {"name", std::string(p.name())},
+           {"truths", p.truths()},
+           {"lies", p.lies()},
+           {"id", std::string(p.id())}};
+    j["fid"] = optional(p.fid());
+    j["picurl"] = optional(p.picurl());
+    j["attribution"] = optional(p.attribution());
     return j;
 }
 
+// ---- The arena and the map ----
+
+unsigned char* TextArena::allocate(size_t bytes) {
+    if (bytes > m_left) {
+        // A block larger than a chunk gets a chunk of its own; the current one stays current.
+        if (bytes > kChunk / 4) {
+            m_chunks.emplace_back(new unsigned char[bytes]);
+            return m_chunks.back().get();
+        }
+        m_chunks.emplace_back(new unsigned char[kChunk]);
+        m_next = m_chunks.back().get();
+        m_left = kChunk;
+    }
+    unsigned char* out = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    return out;
+}
+
+namespace {
+
+template <class Truth, class Lie>
+const unsigned char* writeBlock(TextArena& arena, std::string_view name, const std::optional<std::string_view>& fid,
+                                const std::optional<std::string_view>& picurl, size_t truths, Truth truth, size_t lies,
+                                Lie lie) {
+    const size_t bytes = varintSize(name.size()) + name.size() + optionalBytes(fid) + optionalBytes(picurl) +
+                         listBytes(truth, truths) + listBytes(lie, lies);
+    unsigned char* const block = arena.allocate(bytes);
+    unsigned char* out = putText(block, name);
+    out = putOptional(out, fid);
+    out = putOptional(out, picurl);
+    out = putVarint(out, truths);
+    for (size_t i = 0; i < truths; ++i) out = putText(out, truth(i));
+    out = putVarint(out, lies);
+    for (size_t i = 0; i < lies; ++i) out = putText(out, lie(i));
+    return block;
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& t) {
+    return t ? std::optional<std::string_view>(*t) : std::nullopt;
+}
+
+}  // namespace
+
+Person PersonMap::write(const PersonDraft& d, Person::Credit credit) {
+    Person p;
+    p.type = d.type;
+    p.credit = credit;
+    p.m_block = writeBlock(
+        m_arena, d.name, view(d.fid), view(d.picurl), d.truths.size(),
+        [&](size_t i) { return std::string_view(d.truths[i]); }, d.lies.size(),
+        [&](size_t i) { return std::string_view(d.lies[i]); });
+    return p;
+}
+
+Person* PersonMap::add(const Person& p) {
+    auto [it, inserted] = Table::try_emplace(p.id(), p);
+    // A later record with the same id replaces the earlier one, in the earlier one's place (the
+    // key, a view of the earlier block's id, stays right: the arena keeps that block).
+    if (!inserted) it->second = p;
+    return &it->second;
+}
+
+Person* PersonMap::put(const PersonDraft& d, Person::Credit credit) { return add(write(d, credit)); }
+
+void PersonMap::swap(PersonMap& other) noexcept {
+    Table::swap(other);
+    std::swap(m_arena, other.m_arena);
+}
+
+void PersonMap::clear() noexcept {
+    Table::clear();
+    m_arena = TextArena();
+}
+
+TextArena PersonMap::releaseAll() {
+    Table::clear();
+    return std::exchange(m_arena, TextArena());
+}
+
+// ---- The store ----
+
 PersonStore::PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
-                         const PlayerIdentity& identity, LieCatalogue& lie)
+                         const PlayerIdentity& identity, PeopleListener& listener)
     : m_engine(engine),
       m_saver(saver),
       m_toast(toast),
       m_requests(requests),
       m_identity(identity),
-      m_lie(lie),
+      m_listener(listener),
       m_request(engine),
       m_cache(engine, saver, kCacheFile) {
     const auto& config = engine.config();
@@ -387,157 +511,55 @@ PersonMap* PersonStore::getList(int type) {
     return nullptr;
 }
 
-const Person* PersonStore::find(int type, const std::string& id) const {
+const Person* PersonStore::find(int type, std::string_view id) const {
     const PersonMap* map = type == TYPE_CELEB ? &celebs : type == TYPE_FRIEND ? &friends : nullptr;
     if (!map) return nullptr;
     auto it = map->find(id);
     return it == map->end() ? nullptr : &it->second;
 }
 
-PersonMap::node_type PersonStore::fillNode(const Json& entry, int defaultType) {
-    auto checked = checkEntry(entry, defaultType);
-    if (!checked) return {};
-    // The record is written into a node of an earlier build when there is one, so its texts
-    // reuse their memory.
-    PersonMap::node_type node = takeNode();
-    writePerson(*checked, node.mapped(), wikimediaHost, twitterHost);
-    node.key().assign(node.mapped().id);
-    return node;
-}
-
-Person* PersonStore::insertNode(PersonMap::node_type node) {
-    PersonMap& map = node.mapped().type == TYPE_CELEB ? celebs : friends;
-    auto result = map.insert(std::move(node));
-    if (!result.inserted) {
-        // A later record with the same id replaces the earlier one.
-        std::swap(result.position->second, result.node.mapped());
-        recycleNode(std::move(result.node));
-    }
-    return &result.position->second;
-}
-
-PersonMap::node_type PersonStore::takeNode() {
-    if (m_spareNext < m_spareNodes.size()) {
-        PersonMap::node_type node = std::move(m_spareNodes[m_spareNext++]);
-        if (m_spareNext == m_spareNodes.size()) {
-            m_spareNodes.clear();
-            m_spareNext = 0;
-        }
-        return node;
-    }
-    return m_nodeMaker.extract(m_nodeMaker.emplace(std::string(), Person()).first);
-}
-
 Person* PersonStore::newPerson(const Json& entry, int defaultType) {
-    PersonMap::node_type node = fillNode(entry, defaultType);
-    return node.empty() ? nullptr : insertNode(std::move(node));
+    PersonDraft d;
+    if (!draftOf(entry, defaultType, d)) return nullptr;
+    return (d.type == TYPE_CELEB ? celebs : friends).put(d, creditOf(d, wikimediaHost, twitterHost));
 }
 
-Person* PersonStore::newPerson(Json&& entry, int defaultType) { return newPerson(entry, defaultType); }
-
-void PersonStore::recycleNode(PersonMap::node_type node) {
-    if (m_spareNext > 0 && m_spareNext == m_spareNodes.size()) {
-        m_spareNodes.clear();
-        m_spareNext = 0;
-    }
-    m_spareNodes.push_back(std::move(node));
-}
-
-void PersonStore::recycle(PersonMap& map) {
-    if (m_spareNext == m_spareNodes.size()) {
-        m_spareNodes.clear();
-        m_spareNext = 0;
-    }
-    m_spareNodes.reserve(m_spareNodes.size() + map.size());
-    const size_t first = m_spareNodes.size();
-    while (!map.empty()) recycleNode(map.extract(map.begin()));
-    // The map gives its records in bucket order, which is not the order they lie in memory;
-    // taken in that order, each rebuild would shuffle the records further and every walk over
-    // them would be a cache miss per record. Put back in address order, the next build writes
-    // (and the lie lists read) the records and their texts in about the order of memory. The
-    // order of the new map does not depend on where its records are.
-    std::sort(m_spareNodes.begin() + static_cast<std::ptrdiff_t>(first), m_spareNodes.end(),
-              [](const PersonMap::node_type& a, const PersonMap::node_type& b) {
-                  return std::less<const Person*>{}(&a.mapped(), &b.mapped());
-              });
+void PersonStore::freeLater(std::shared_ptr<void> old) {
+    m_engine.background().post([old = std::move(old)] {});
 }
 
 void PersonStore::buildCelebs(const Json& entries) {
-    // A new, empty map; the old records' memory is kept for the new ones.
-    recycle(celebs);
-    if (!entries.is_array()) {
-        m_lie.generateLiesLists();
-        return;
-    }
-    // Sized for the entries from empty, so the order of the map is that of a new map filled
-    // with them.
-    celebs.reserve(entries.size());
-
-    // The nodes go into the map kBatch at a time, in the entries' order: first the buckets
-    // they go to are looked at, each step for all of them before the next (a bucket's first
-    // record, then the one behind it), so the records already there, which the insertions
-    // compare with and link to, are on their way from memory together rather than one after
-    // the other.
-    constexpr size_t kBatch = 32;
-    std::array<PersonMap::node_type, kBatch> batch;
-    size_t count = 0;
-    auto flush = [&] {
-        size_t buckets[kBatch];
-        PersonMap::local_iterator firsts[kBatch];
-        PersonMap* maps[kBatch];
-        for (size_t i = 0; i < count; ++i) {
-            maps[i] = batch[i].mapped().type == TYPE_CELEB ? &celebs : &friends;
-            buckets[i] = maps[i]->bucket(batch[i].key());
+    // The map is emptied and filled again (it keeps its buckets, on which its order depends);
+    // the old texts stay until the old lists, which refer to them, are replaced too.
+    auto old = std::make_shared<TextArena>(celebs.releaseAll());
+    bool friendsChanged = false;
+    if (entries.is_array()) {
+        celebs.reserve(entries.size());
+        PersonDraft d;
+        for (const auto& e : entries) {
+            if (!draftOf(e, TYPE_CELEB, d)) continue;
+            friendsChanged |= d.type != TYPE_CELEB;
+            (d.type == TYPE_CELEB ? celebs : friends).put(d, creditOf(d, wikimediaHost, twitterHost));
         }
-        for (size_t i = 0; i < count; ++i) firsts[i] = maps[i]->begin(buckets[i]);
-        for (size_t i = 0; i < count; ++i)
-            if (firsts[i] != maps[i]->end(buckets[i])) prefetchLinks(*firsts[i]);
-        for (size_t i = 0; i < count; ++i) {
-            if (firsts[i] == maps[i]->end(buckets[i])) continue;
-            auto second = std::next(firsts[i]);
-            if (second != maps[i]->end(buckets[i])) prefetchLinks(*second);
-        }
-        for (size_t i = 0; i < count; ++i) insertNode(std::move(batch[i]));
-        count = 0;
-    };
-    for (const auto& e : entries) {
-        PersonMap::node_type node = fillNode(e, TYPE_CELEB);
-        if (node.empty()) continue;
-        batch[count++] = std::move(node);
-        if (count == kBatch) flush();
     }
-    flush();
-    m_lie.generateLiesLists();
+    auto replaced = std::make_shared<std::vector<std::unique_ptr<PeopleListener::Derived>>>();
+    replaced->push_back(m_listener.peopleChanged(TYPE_CELEB, nullptr));
+    if (friendsChanged) replaced->push_back(m_listener.peopleChanged(TYPE_FRIEND, nullptr));
+    // The old lists refer to the old records: both go together.
+    freeLater(std::make_shared<std::pair<decltype(old), decltype(replaced)>>(std::move(old), std::move(replaced)));
 }
 
-void PersonStore::buildCelebs(Json&& entries) { buildCelebs(static_cast<const Json&>(entries)); }
-
 void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
-    recycle(friends);
-    if (friendEntries.is_array()) {
-        for (const auto& e : friendEntries) {
-            // The command server's friends are friends whatever type an entry names: one that
-            // named another would land among the celebrities, without its facts.
-            auto type = e.is_object() ? e.find("type") : e.end();
-            if (type != e.end() && !(type->is_number() && type->get<double>() == TYPE_FRIEND)) {
-                Json asFriend = e;
-                asFriend["type"] = TYPE_FRIEND;
-                newPerson(asFriend, TYPE_FRIEND);
-            } else {
-                newPerson(e, TYPE_FRIEND);
-            }
-        }
-    }
-    addFacts(friends, facts);
-    m_lie.generateLiesLists();
+    auto old = std::make_shared<TextArena>(friends.releaseAll());
+    for (const PersonDraft& d : friendDrafts(friendEntries, facts))
+        friends.put(d, creditOf(d, wikimediaHost, twitterHost));
+    auto replaced = m_listener.peopleChanged(TYPE_FRIEND, nullptr);
+    freeLater(std::make_shared<std::pair<decltype(old), decltype(replaced)>>(std::move(old), std::move(replaced)));
 }
 
 bool PersonStore::hasCelebQuestion() const {
-    for (const auto& [id, p] : celebs) {
-        if (p.lies.empty()) continue;
-        for (size_t i = 1; i < p.truths.size(); ++i)
-            if (p.truths[i] != p.truths[0]) return true;
-    }
+    for (const auto& [id, p] : celebs)
+        if (p.lieCount() > 0 && p.hasTwoDifferentTruths()) return true;
     return false;
 }
 
@@ -571,7 +593,7 @@ bool PersonStore::entriesCanMakeQuestion(const Json& entries) {
 
 bool PersonStore::buildCelebsFromCache(std::optional<Json> cached) {
     if (!cached) return false;
-    buildCelebs(std::move(*cached));
+    buildCelebs(*cached);
     // A cache of nothing but junk ("[{}]", people without two truths and a lie) counts as
     // absent, or it would keep an offline player from the packaged celebrities for good.
     return hasCelebQuestion();
@@ -586,7 +608,7 @@ PersonStore::BuildContext PersonStore::buildContext(int type) const {
     BuildContext c;
     c.wikimediaHost = wikimediaHost;
     c.twitterHost = twitterHost;
-    c.identified = m_lie.identifiedSnapshot();
+    c.derive = m_listener.deriveForBuild(type);
     c.buckets = (type == TYPE_CELEB ? celebs : friends).bucket_count();
     return c;
 }
@@ -595,99 +617,76 @@ PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int 
                                                const Json& facts) {
     Build b;
     b.type = type;
-    PersonMap nodeMaker;
     b.map.rehash(context.buckets);
-    if (entries.is_array()) {
-        // As buildCelebs sizes its map (buildFriends does not, its map only keeps its buckets).
-        if (type == TYPE_CELEB) b.map.reserve(entries.size());
+    if (type == TYPE_FRIEND) {
+        for (const PersonDraft& d : friendDrafts(entries, facts))
+            b.map.put(d, creditOf(d, context.wikimediaHost, context.twitterHost));
+    } else if (entries.is_array()) {
+        // As buildCelebs sizes its map.
+        b.map.reserve(entries.size());
+        PersonDraft d;
         for (const auto& e : entries) {
-            auto checked = checkEntry(e, type);
-            if (!checked) continue;
-            PersonMap::node_type node = nodeMaker.extract(nodeMaker.emplace(std::string(), Person()).first);
-            writePerson(*checked, node.mapped(), context.wikimediaHost, context.twitterHost);
-            node.key().assign(node.mapped().id);
-            if (node.mapped().type != type) {
-                b.others.push_back(std::move(node));
+            if (!draftOf(e, type, d)) continue;
+            if (d.type != type) {
+                b.others.push_back(d);
                 continue;
             }
-            auto result = b.map.insert(std::move(node));
-            // A later record with the same id replaces the earlier one, in the earlier one's place.
-            if (!result.inserted) std::swap(result.position->second, result.node.mapped());
+            b.map.put(d, creditOf(d, context.wikimediaHost, context.twitterHost));
         }
     }
-    if (type == TYPE_FRIEND) addFacts(b.map, facts);
-    static const std::vector<std::string> kNone;
-    const std::vector<std::string>& identified = context.identified ? *context.identified : kNone;
-    size_t lies = 0;
-    for (const auto& [id, p] : b.map) lies += p.lies.size();
-    b.lies.reserve(lies);
-    LieCatalogue::listFor(b.map, type, identified, b.lies);
-    b.identifiedAtStart = identified.size();
+    if (context.derive) b.derived = context.derive(b.map, type);
     return b;
 }
 
 std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context,
-                                                                    const std::string& body) {
+                                                                    std::string_view body) {
     Build b;
     b.type = TYPE_CELEB;
-    size_t lies = 0;
-    {
-        // The parsed document is about as large as the reply again: it goes before the lie list
-        // is made, so the two are never in memory together.
-        dom::parser parser;
-        // The same depth limit as every other parse of outside text.
-        if (parser.allocate(body.size(), engine::kMaxJsonDepth)) return std::nullopt;
-        dom::element doc;
-        if (parser.parse(body).get(doc)) return std::nullopt;
-        dom::object top;
-        if (doc.get_object().get(top)) return std::nullopt;
-        std::optional<dom::array> celebsArray;
-        for (dom::key_value_pair field : top) {
-            if (field.key != "celebs") continue;
-            dom::array a;
-            celebsArray = field.value.get_array().get(a) ? std::nullopt : std::optional<dom::array>(a);
+    // The records are written as the entries are read; the map, whose order depends on its
+    // size, is made once the number of entries is known (a record is 16 bytes).
+    PersonMap scratch;  // its arena holds the records' texts, and goes to the map
+    std::vector<Person> records;
+    PeopleReader::Handler handler;
+    handler.listBegins = [&] {
+        scratch = PersonMap();
+        records.clear();
+        b.others.clear();
+    };
+    handler.person = [&](const PersonDraft& d) {
+        if (d.type != TYPE_CELEB) {
+            b.others.push_back(d);
+            return;
         }
-        if (!celebsArray) return std::nullopt;
-        PersonMap nodeMaker;
-        b.map.rehash(context.buckets);
-        b.map.reserve(celebsArray->size());
-        for (dom::element e : *celebsArray) {
-            PersonMap::node_type node = nodeMaker.extract(nodeMaker.emplace(std::string(), Person()).first);
-            if (!writeDomPerson(e, TYPE_CELEB, node.mapped(), context.wikimediaHost, context.twitterHost)) continue;
-            node.key().assign(node.mapped().id);
-            if (node.mapped().type != TYPE_CELEB) {
-                b.others.push_back(std::move(node));
-                continue;
-            }
-            lies += node.mapped().lies.size();
-            auto result = b.map.insert(std::move(node));
-            if (!result.inserted) std::swap(result.position->second, result.node.mapped());
-        }
-    }
-    static const std::vector<std::string> kNone;
-    const std::vector<std::string>& identified = context.identified ? *context.identified : kNone;
-    // At most every lie listed: room for that many at once, rather than the list doubling its
-    // memory (and holding the old and the new) as it grows.
-    b.lies.reserve(lies);
-    LieCatalogue::listFor(b.map, TYPE_CELEB, identified, b.lies);
-    b.identifiedAtStart = identified.size();
+        records.push_back(scratch.write(d, creditOf(d, context.wikimediaHost, context.twitterHost)));
+    };
+    size_t count = 0;
+    if (!PeopleReader::read(body, TYPE_CELEB, handler, count)) return std::nullopt;
+    b.map = std::move(scratch);
+    b.map.rehash(context.buckets);
+    b.map.reserve(count);
+    for (const Person& p : records) b.map.add(p);
+    records = {};
+    if (context.derive) b.derived = context.derive(b.map, TYPE_CELEB);
     return b;
 }
 
 void PersonStore::swapIn(Build&& build) {
     PersonMap& target = build.type == TYPE_CELEB ? celebs : friends;
     target.swap(build.map);
+    auto replaced = std::make_shared<std::vector<std::unique_ptr<PeopleListener::Derived>>>();
     if (build.others.empty()) {
-        m_lie.adoptList(build.type, build.lies, build.identifiedAtStart);
+        replaced->push_back(m_listener.peopleChanged(build.type, std::move(build.derived)));
     } else {
         // Records of the other type change that map too: both lists are made again.
-        for (auto& node : build.others) insertNode(std::move(node));
+        PersonMap& other = build.type == TYPE_CELEB ? friends : celebs;
+        for (const PersonDraft& d : build.others) other.put(d, creditOf(d, wikimediaHost, twitterHost));
         build.others.clear();
-        m_lie.generateLiesLists();
+        replaced->push_back(m_listener.peopleChanged(TYPE_CELEB, nullptr));
+        replaced->push_back(m_listener.peopleChanged(TYPE_FRIEND, nullptr));
     }
-    // The replaced map and list (now in build) are freed off the game thread.
+    // The replaced map and lists (now in build and replaced) are freed off the game thread.
     auto old = std::make_shared<Build>(std::move(build));
-    m_engine.background().post([old = std::move(old)] {});
+    freeLater(std::make_shared<std::pair<decltype(old), decltype(replaced)>>(std::move(old), std::move(replaced)));
 }
 
 // What a content reply made: the list to swap in (the reply's, or the fallback's), and the

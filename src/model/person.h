@@ -1,25 +1,30 @@
 #pragma once
 // `person`: the people questions are about, in two maps keyed by id: celebrities (content
 // server, with the "celebs.txt" cache and the packaged "master.jsp" as fallbacks) and the
-// player's friends (command server, never cached). Every build of either map makes the lie
-// catalogue rebuild its lists.
+// player's friends (command server, never cached). Every change of either map is told to the
+// PeopleListener (the lie catalogue, which builds its lists from the people; this module
+// knows nothing of lies).
 //
 // Both loaders share one timed request and one pending continuation, as only one load is
 // under way at a time (the screens disable their buttons until the continuation runs); a
 // second load replaces the first, whose continuation then never runs. Every content reply
 // is untrusted: entries of the wrong shape are skipped, damaged caches count as absent.
+//
+// Content can hold a hundred thousand people, so a record is small: its texts are one block
+// of bytes in its map's arena (no string or list objects per text), and the map's keys are
+// views of the ids in those blocks.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/lifetime.h"
 #include "model/content_cache.h"
-#include "model/lie.h"
 #include "server/requests.h"
 
 namespace engine {
@@ -39,21 +44,129 @@ class PlayerIdentity;
 inline constexpr int TYPE_CELEB = 1;
 inline constexpr int TYPE_FRIEND = 2;
 
-struct Person {
+// What a record is written from: an entry whose members have been checked, its texts as
+// strings (loaders keep one and write every entry into it, so its strings keep their memory).
+struct PersonDraft {
     int type = TYPE_CELEB;
-    std::string name;
+    std::string name;  // trimmed
     std::optional<std::string> fid;
     std::optional<std::string> picurl;
     std::vector<std::string> truths;
     std::vector<std::string> lies;
-    std::string id;
-    std::optional<std::string> attribution;
-    void addTruth(const std::string& text) { truths.push_back(text); }
-    void addLie(const std::string& text) { lies.push_back(text); }
+    const std::string& id() const { return fid ? *fid : name; }
+};
+
+// One person: the type, which picture credit applies, and a pointer to the block of its texts
+// (name, fid, picurl, truths, lies, each with its length), which the map's arena owns. A record
+// is valid as long as the map that made it.
+class Person {
+public:
+    enum class Credit : uint8_t { none, wikimedia, twitter, facebook };
+    int type = TYPE_CELEB;
+    Credit credit = Credit::none;
+
+    std::string_view name() const;
+    std::optional<std::string_view> fid() const;
+    std::optional<std::string_view> picurl() const;
+    // fid when there is one, else the name: the map's key.
+    std::string_view id() const;
+    // The credit's text: "Wikimedia Commons (CC BY-SA 3.0)", ...; nothing for none.
+    std::optional<std::string_view> attribution() const;
+    size_t truthCount() const;
+    std::string_view truth(size_t i) const;
+    size_t lieCount() const;
+    std::string_view lie(size_t i) const;
+    // Copies, for callers that keep them.
+    std::vector<std::string> truths() const;
+    std::vector<std::string> lies() const;
+    // The lies' texts into `out` (cleared first); views into the block.
+    void lieTexts(std::vector<std::string_view>& out) const;
+    // Whether two of the truths differ, so a question can be made.
+    bool hasTwoDifferentTruths() const;
+
+    const unsigned char* block() const { return m_block; }
+    // The record whose texts are this block (what lists that refer to records keep).
+    static Person ofBlock(const unsigned char* block, int type) {
+        Person p;
+        p.type = type;
+        p.m_block = block;
+        return p;
+    }
+
+private:
+    friend class PersonMap;
+    const unsigned char* m_block = nullptr;
 };
 Json toJson(const Person& p);
 
-using PersonMap = std::unordered_map<std::string, Person>;
+// The order of a map follows from its buckets and its insertions; the ids hash as the
+// standard library hashes strings, so the maps keep the order (and the lie lists the order of
+// their lies) that maps keyed by std::string had.
+struct PersonIdHash {
+    size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+};
+
+// The blocks of a map's records: large chunks written one after the other, never moved, freed
+// with the map.
+class TextArena {
+public:
+    unsigned char* allocate(size_t bytes);
+
+private:
+    static constexpr size_t kChunk = 256 * 1024;
+    std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
+    unsigned char* m_next = nullptr;
+    size_t m_left = 0;
+};
+
+// People by id, with the arena of their texts. Records are added through put only; the keys
+// point into the records' blocks, so a map cannot be copied (moved and swapped, it keeps them).
+class PersonMap : public std::unordered_map<std::string_view, Person, PersonIdHash> {
+public:
+    using Table = std::unordered_map<std::string_view, Person, PersonIdHash>;
+    PersonMap() = default;
+    PersonMap(PersonMap&&) noexcept = default;
+    PersonMap& operator=(PersonMap&&) noexcept = default;
+    PersonMap(const PersonMap&) = delete;
+    PersonMap& operator=(const PersonMap&) = delete;
+    // Writes a record from a draft and adds it (add(write(...))).
+    Person* put(const PersonDraft& draft, Person::Credit credit);
+    // A record whose texts are in this map's arena, not added yet.
+    Person write(const PersonDraft& draft, Person::Credit credit);
+    // Adds a record written by this map; a later record with the same id replaces the earlier
+    // one, in the earlier one's place.
+    Person* add(const Person& person);
+    void swap(PersonMap& other) noexcept;
+    void clear() noexcept;
+    // Removes every record but keeps the buckets (so a refill has the order of a refill), and
+    // gives the arena of the records' texts, for whatever still refers to them.
+    TextArena releaseAll();
+
+private:
+    TextArena m_arena;
+};
+
+// Told of every change of the maps: owned here, implemented by the lie catalogue, which makes
+// its lists from the people. A build off the game thread also makes what the listener derives
+// from its map there (derive, fetched on the game thread when the build begins), and hands it
+// over with the map, so the map and its lie list become current in one step.
+class PeopleListener {
+public:
+    struct Derived {
+        virtual ~Derived() = default;
+    };
+    // Runs on any thread, with the build's new map of `type`.
+    using Derive = std::function<std::unique_ptr<Derived>(const PersonMap& people, int type)>;
+    // Game thread, when a build begins.
+    virtual Derive deriveForBuild(int type) const = 0;
+    // Game thread: the map of `type` changed. `derived` is what derive made from exactly this
+    // map, or null (the listener makes it again from the map). Gives back what it replaced,
+    // for the caller to free.
+    virtual std::unique_ptr<Derived> peopleChanged(int type, std::unique_ptr<Derived> derived) = 0;
+
+protected:
+    ~PeopleListener() = default;
+};
 
 class PersonStore {
 public:
@@ -65,29 +178,24 @@ public:
     static constexpr int64_t kFriendsTimeoutMs = 10000;
 
     PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,
-                const PlayerIdentity& identity, LieCatalogue& lie);
+                const PlayerIdentity& identity, PeopleListener& listener);
 
     PersonMap celebs;
     PersonMap friends;
 
     // The map of TYPE_CELEB or TYPE_FRIEND; nullptr for any other type.
     PersonMap* getList(int type);
-    const Person* find(int type, const std::string& id) const;
+    const Person* find(int type, std::string_view id) const;
     // The system's `new`: builds a Person from an entry and stores it in the map of its type;
-    // nullptr when the entry is skipped.
+    // nullptr when the entry is skipped. The listener is not told (the builds tell it once).
     Person* newPerson(const Json& entry, int defaultType);
-    Person* newPerson(Json&& entry, int defaultType);
 
     void loadCelebs(const std::string& baseName, std::function<void()> callback);
     void loadFriends(std::function<void()> callback);
 
-    // Builds the celebrity map from an array of entries and regenerates the lie lists. The
-    // texts are copied into the records of the last build, whose memory they reuse, also
-    // from an array the caller gives up: records that took the array's texts would end up
-    // wherever each array was allocated, scattered over the heap after a few builds.
+    // Builds the celebrity map from an array of entries and tells the listener.
     void buildCelebs(const Json& entries);
-    void buildCelebs(Json&& entries);
-    // Builds the friends map from the reply's arrays and regenerates the lie lists.
+    // Builds the friends map from the reply's arrays and tells the listener.
     void buildFriends(const Json& friendEntries, const Json& facts);
     // The cache when it holds a non-empty array, else the packaged file.
     void celebsFallback(const std::string& baseName = "master");
@@ -103,13 +211,12 @@ public:
     std::string wikimediaHost = "wikimedia.org";
     std::string twitterHost = "twimg.com";
 
-    // A build made off the game thread: the new map of one type with its lie list, swapped
-    // in by swapIn in one step. Content replies are decoded and built this way, so a large
-    // reply never holds up a frame.
+    // A build made off the game thread: the new map of one type with what the listener derives
+    // from it, swapped in by swapIn in one step. Content replies are decoded and built this
+    // way, so a large reply never holds up a frame.
     struct BuildContext {
         std::string wikimediaHost, twitterHost;
-        // The identified ids when the build began (the lie list leaves them out).
-        std::shared_ptr<const std::vector<std::string>> identified;
+        PeopleListener::Derive derive;
         // The bucket count of the map the build replaces: a rebuild in place keeps it, and the
         // order of a map follows from its buckets and its insertions, so the new map keeps it too.
         size_t buckets = 0;
@@ -118,20 +225,19 @@ public:
         int type = TYPE_CELEB;
         PersonMap map;
         // Entries that named the other type go to the other map at the swap.
-        std::vector<PersonMap::node_type> others;
-        std::vector<Lie> lies;
-        size_t identifiedAtStart = 0;
+        std::vector<PersonDraft> others;
+        std::unique_ptr<PeopleListener::Derived> derived;
     };
     // Game thread: what a build of the map of this type needs to run anywhere.
     BuildContext buildContext(int type) const;
     // Any thread: builds the map of `type` from its entries (and, for friends, their facts),
-    // exactly as buildCelebs / buildFriends would, and its lie list.
+    // exactly as buildCelebs / buildFriends would, and what the listener derives from it.
     static Build buildOffThread(const BuildContext& context, int type, const Json& entries, const Json& facts);
-    // Any thread: the build of a content reply's text (its `celebs`), read with simdjson; nothing
-    // when the text is no JSON object with a `celebs` array.
-    static std::optional<Build> buildCelebsFromReply(const BuildContext& context, const std::string& body);
-    // Game thread: makes a build current (the map and its lie list at once); the replaced
-    // records are freed by a background job.
+    // Any thread: the build of a content reply's text (its `celebs`), read in one pass without
+    // a parsed document; nothing when the text is no JSON object with a `celebs` array.
+    static std::optional<Build> buildCelebsFromReply(const BuildContext& context, std::string_view body);
+    // Game thread: makes a build current (the map and what was derived from it at once); the
+    // replaced records are freed by a background job.
     void swapIn(Build&& build);
 
 private:
@@ -140,32 +246,17 @@ private:
     // the build failed: the load still ends). Dropped when a newer load has begun.
     void celebsFallbackThen(const std::string& baseName, std::function<void()> then);
     void applyCelebReply(Reply& reply);
-    // Checks an entry and writes it into a node (see takeNode); an empty node when the entry
-    // is skipped.
-    PersonMap::node_type fillNode(const Json& entry, int defaultType);
-    // Stores a filled node in the map of its type; a later record with the same id replaces
-    // the earlier one.
-    Person* insertNode(PersonMap::node_type node);
-    // A node for a record: a spare one, else a new one.
-    PersonMap::node_type takeNode();
-    // Moves every record of a map into the spare nodes.
-    void recycle(PersonMap& map);
-    void recycleNode(PersonMap::node_type node);
+    // Frees maps and derived lists on the background queue.
+    void freeLater(std::shared_ptr<void> old);
     engine::Engine& m_engine;
     kit::Saver& m_saver;
     kit::Toast& m_toast;
     ServerRequests& m_requests;
     const PlayerIdentity& m_identity;
-    LieCatalogue& m_lie;
+    PeopleListener& m_listener;
     TimedRequest m_request;
     PendingContinuation m_pending;
     ContentCache m_cache;
-    // Records of earlier builds, kept so a rebuild reuses their memory.
-    // Spare records are reused in the order they were put aside (m_spareNext is the next one),
-    // which keeps a rebuild walking memory in about the order the last build wrote it.
-    std::vector<PersonMap::node_type> m_spareNodes;
-    size_t m_spareNext = 0;
-    PersonMap m_nodeMaker;  // always empty: makes new nodes
     // Counts celebrity loads, so a fallback built for an older one is not swapped in.
     uint64_t m_loadGeneration = 0;
     engine::Lifetime m_lifetime;

@@ -87,14 +87,12 @@ std::optional<Question> QuestionStore::generateRandom(int type) {
             made.lie = *lie;
             made.personId = lie->personId;
             made.type = p->type;
-            bool twoDifferent = false;
-            for (size_t i = 1; i < p->truths.size() && !twoDifferent; ++i) twoDifferent = p->truths[i] != p->truths[0];
-            if (twoDifferent) {
+            if (p->hasTwoDifferentTruths()) {
                 auto& rnd = m_engine.random();
-                const int64_t n = static_cast<int64_t>(p->truths.size());
+                const int64_t n = static_cast<int64_t>(p->truthCount());
                 while (made.truths.size() < 2) {
-                    const std::string& t = p->truths[static_cast<size_t>(rnd.upTo(n) - 1)];
-                    if (made.truths.empty() || made.truths[0] != t) made.truths.push_back(t);
+                    const std::string_view t = p->truth(static_cast<size_t>(rnd.upTo(n) - 1));
+                    if (made.truths.empty() || made.truths[0] != t) made.truths.emplace_back(t);
                 }
                 made.answer = static_cast<int>(rnd.upTo(3));
                 made.numTimesGuessedWrong = 0;

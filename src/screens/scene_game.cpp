@@ -283,7 +283,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
 
     // The name below the photo.
     double nameSize = 0;
-    nameText = newNameText(person->name, nameSize);
+    nameText = newNameText(std::string(person->name()), nameSize);
     const auto nb = nameText->contentBounds();
     const double nameHeight = nb.height();
     const double photoTop = s.screenTop + kTopBarHeight;
@@ -378,8 +378,9 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     photoSize = std::max(kSmallestPhotoSize, std::min(s.screenWidth - 40, room));
     photoX = cx;
     photoY = photoTop + photoSize / 2;
-    const std::string picSource = person->fid ? *person->fid : person->picurl.value_or(person->id);
-    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, kit::Colors::white, photoSize, photoSize, person->name);
+    const std::string picSource(person->fid() ? *person->fid() : person->picurl().value_or(person->id()));
+    photo = g.fb_pics.getFacebookPicAsDisplayObject(picSource, kit::Colors::white, photoSize, photoSize,
+                                                    std::string(person->name()));
     questionGroup->insert(photo);
     photo->x = photoX;
     photo->y = photoY;
@@ -387,8 +388,8 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     nameText->y = photoTop + photoSize + kNameGap + nameHeight / 2 + g.fonts.offset(choicesFont) * nameSize;
     const double nameBottom = photoTop + photoSize + kNameGap + nameHeight;
 
-    if (person->attribution) {
-        attributionText = display.newText(questionGroup.get(), *person->attribution, 0, 0,
+    if (person->attribution()) {
+        attributionText = display.newText(questionGroup.get(), std::string(*person->attribution()), 0, 0,
                                           g.fonts.font(g.globals.defaultFont), 10, 0, engine::TextAlign::center);
         attributionText->setFillColor(kit::Colors::lightgray);
         // Along the photo's edge and no longer than it: on a short photo (long statements
@@ -397,9 +398,9 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
         const double fitSize = 10 * (photoSize - 4) / attributionText->width();
         if (fitSize < kMinAttributionSize) {
             attributionText->removeSelf();
-            attributionText =
-                display.newText(questionGroup.get(), *person->attribution, 0, 0, g.fonts.font(g.globals.defaultFont),
-                                kMinAttributionSize, photoSize - 4, engine::TextAlign::center);
+            attributionText = display.newText(questionGroup.get(), std::string(*person->attribution()), 0, 0,
+                                              g.fonts.font(g.globals.defaultFont), kMinAttributionSize, photoSize - 4,
+                                              engine::TextAlign::center);
             attributionText->setFillColor(kit::Colors::lightgray);
         } else if (fitSize < 10) {
             attributionText->setFont(attributionText->font(), fitSize);

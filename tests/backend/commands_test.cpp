@@ -38,10 +38,10 @@ TEST(Commands, FriendsFactsListTheSandboxFriendsWhoPlayAsTheGameBuildsItsFriends
     // Four of the six sandbox friends play; the two who do not are not offered.
     EXPECT_EQ(friends.size(), 4u);
     for (auto& [id, p] : friends) {
-        EXPECT_FALSE(p.truths.empty()) << p.name;
-        EXPECT_FALSE(p.lies.empty()) << p.name;
+        EXPECT_NE(p.truthCount(), 0u) << p.name();
+        EXPECT_NE(p.lieCount(), 0u) << p.name();
         EXPECT_EQ(p.type, 2);
-        EXPECT_EQ(p.fid.value_or(""), id);
+        EXPECT_EQ(p.fid().value_or(""), id);
     }
 }
 

@@ -17,6 +17,7 @@
 using nlohmann::json;
 using quibbly::Lie;
 using quibbly::LieCatalogue;
+using quibbly::LieList;
 using quibbly::TYPE_CELEB;
 using quibbly::TYPE_FRIEND;
 using quibbly::testing::TestWorld;
@@ -83,7 +84,7 @@ struct Catalogue : ::testing::Test {
     quibbly::Game* game = nullptr;
     void SetUp() override { game = &world.boot(false); }
     void celebs(const json& entries) { game->person.buildCelebs(entries); }
-    std::vector<Lie>& list() { return game->lie.celebLiesNotYetIdentified; }
+    LieList& list() { return game->lie.celebLiesNotYetIdentified; }
     void expectIndexesMatchPositions() {
         for (size_t i = 0; i < list().size(); ++i) EXPECT_EQ(list()[i].index, static_cast<int>(i) + 1);
     }
@@ -130,18 +131,18 @@ TEST_F(Catalogue, EachLieHasTheIdOfItsOwnTextWhateverTheNumberAndLengthOfTheLies
     }
     celebs(entries);
     std::map<std::string, std::vector<std::string>> byPerson;
-    for (const auto& l : list()) {
+    for (const auto& l : list().all()) {
         const auto& p = game->person.celebs.at(l.personId);
-        EXPECT_EQ(l.id, LieCatalogue::generateId(p.name, l.lieText));
-        EXPECT_EQ(l.id, kit::StringExtensions::getQuarnHash(p.name + l.lieText));
+        EXPECT_EQ(l.id, LieCatalogue::generateId(p.name(), l.lieText));
+        EXPECT_EQ(l.id, kit::StringExtensions::getQuarnHash(std::string(p.name()) + l.lieText));
         byPerson[l.personId].push_back(l.lieText);
     }
     ASSERT_EQ(byPerson.size(), 10u);
-    for (const auto& [id, texts] : byPerson) EXPECT_EQ(texts, game->person.celebs.at(id).lies) << id;
+    for (const auto& [id, texts] : byPerson) EXPECT_EQ(texts, game->person.celebs.at(id).lies()) << id;
 
     // Every third lie identified (and the lies of other people with the same name and text,
     // as they share its id): the others keep their order.
-    std::vector<Lie> all = list();
+    std::vector<Lie> all = list().all();
     std::set<std::string> identified;
     for (size_t i = 0; i < all.size(); i += 3) {
         game->lie.markAsIdentified(all[i]);
@@ -208,15 +209,15 @@ TEST_F(Catalogue, AStaleLieIsFoundByIdAndAnUnlistedOneChangesNothing) {
     for (const auto& l : list()) EXPECT_NE(l.id, stale.id);
     expectIndexesMatchPositions();
 
-    std::vector<Lie> before = list();
+    std::vector<Lie> before = list().all();
     Lie gone{"never listed", "A", TYPE_CELEB, "1.25", 1};
     game->lie.markAsIdentified(gone);
-    EXPECT_EQ(list(), before);
+    EXPECT_EQ(list().all(), before);
     Lie pastTheEnd = before[0];
     pastTheEnd.id = "9.5";
     pastTheEnd.index = 99;
     game->lie.removeFromList(pastTheEnd);
-    EXPECT_EQ(list(), before);
+    EXPECT_EQ(list().all(), before);
 }
 
 TEST_F(Catalogue, MarkingSavesCountsAndSurvivesARestart) {

@@ -71,7 +71,7 @@ TEST_F(People, EntriesBecomeRecordsOrAreSkipped) {
         EXPECT_EQ(p != nullptr, c.kept);
         EXPECT_EQ(person.celebs.size(), c.kept ? 1u : 0u);
         if (p) {
-            EXPECT_EQ(p->id, c.id);
+            EXPECT_EQ(p->id(), c.id);
             EXPECT_EQ(person.celebs.count(c.id), 1u);
         }
     }
@@ -95,7 +95,7 @@ TEST_F(People, AttributionFollowsThePictureHost) {
         SCOPED_TRACE(c.entry.dump());
         Person* p = person.newPerson(c.entry, TYPE_CELEB);
         ASSERT_TRUE(p);
-        EXPECT_EQ(p->attribution, c.attribution);
+        EXPECT_EQ(p->attribution(), c.attribution);
     }
 }
 
@@ -104,8 +104,8 @@ TEST_F(People, ALaterRecordWithTheSameIdReplacesTheEarlier) {
         json::array({json{{"name", "Same"}, {"truths", {"old"}}}, json{{"name", " Same "}, {"truths", {"new"}}},
                      json{{"name", "Other"}, {"fid", "7"}}, json{{"name", "Third"}, {"fid", "7"}}}));
     ASSERT_EQ(game->person.celebs.size(), 2u);
-    EXPECT_EQ(game->person.celebs.at("Same").truths, std::vector<std::string>{"new"});
-    EXPECT_EQ(game->person.celebs.at("7").name, "Third");
+    EXPECT_EQ(game->person.celebs.at("Same").truths(), std::vector<std::string>{"new"});
+    EXPECT_EQ(game->person.celebs.at("7").name(), "Third");
 }
 
 TEST_F(People, ALargeBuildMakesTheMapAndListsOfTheEntriesAddedOneByOne) {
@@ -167,17 +167,17 @@ TEST_F(People, ARebuildKeepsNothingOfTheRecordsBefore) {
     ASSERT_EQ(person.celebs.size(), 2u);
     const Person& eve = person.celebs.at("Eve");
     EXPECT_EQ(eve.type, TYPE_CELEB);
-    EXPECT_FALSE(eve.fid);
-    EXPECT_FALSE(eve.picurl);
-    EXPECT_FALSE(eve.attribution);
-    EXPECT_TRUE(eve.truths.empty());
-    EXPECT_TRUE(eve.lies.empty());
-    EXPECT_EQ(person.celebs.at("Fay").truths, std::vector<std::string>{"t"});
+    EXPECT_FALSE(eve.fid());
+    EXPECT_FALSE(eve.picurl());
+    EXPECT_FALSE(eve.attribution());
+    EXPECT_TRUE(eve.truths().empty());
+    EXPECT_TRUE(eve.lies().empty());
+    EXPECT_EQ(person.celebs.at("Fay").truths(), std::vector<std::string>{"t"});
     ASSERT_EQ(person.friends.size(), 1u);
     const Person& gus = person.friends.at("g1");
     EXPECT_EQ(gus.type, TYPE_FRIEND);
-    EXPECT_TRUE(gus.truths.empty());
-    EXPECT_EQ(gus.attribution, "Facebook public profile picture");
+    EXPECT_TRUE(gus.truths().empty());
+    EXPECT_EQ(gus.attribution(), "Facebook public profile picture");
     EXPECT_TRUE(game->lie.celebLiesNotYetIdentified.empty());
 }
 
@@ -196,9 +196,9 @@ TEST_F(People, FriendsTakeTheirFactsByUid) {
     game->person.buildFriends(friends, facts);
     const Person& bob = game->person.friends.at("b1");
     EXPECT_EQ(bob.type, TYPE_FRIEND);
-    EXPECT_EQ(bob.truths, std::vector<std::string>{"T-a"});
-    EXPECT_EQ(bob.lies, (std::vector<std::string>{"one", "text", "missing"}));
-    EXPECT_TRUE(game->person.friends.at("c1").truths.empty());
+    EXPECT_EQ(bob.truths(), std::vector<std::string>{"T-a"});
+    EXPECT_EQ(bob.lies(), (std::vector<std::string>{"one", "text", "missing"}));
+    EXPECT_TRUE(game->person.friends.at("c1").truths().empty());
 }
 
 TEST_F(People, EveryFriendEntryIsAFriendAndOnlyFriendsWithTwoTruthsAreAsked) {
@@ -222,9 +222,9 @@ TEST_F(People, EveryFriendEntryIsAFriendAndOnlyFriendsWithTwoTruthsAreAsked) {
     for (const char* id : {"a1", "b1", "e1"}) {
         const Person& p = game->person.friends.at(id);
         EXPECT_EQ(p.type, TYPE_FRIEND) << id;
-        EXPECT_EQ(p.truths.size(), 2u) << id;
+        EXPECT_EQ(p.truthCount(), 2u) << id;
     }
-    EXPECT_EQ(game->person.friends.at("e1").name, "");
+    EXPECT_EQ(game->person.friends.at("e1").name(), "");
     // Cy's lie cannot make a question: it is not offered, and every question drawn is whole.
     EXPECT_EQ(game->lie.friendLiesNotYetIdentified.size(), 3u);
     for (int i = 0; i < 10; ++i) {
@@ -337,7 +337,7 @@ TEST_F(People, EntriesOfTheWrongShapeInAReplyAreSkipped) {
     loadCelebs();
     world.advance(50);
     EXPECT_EQ(game->person.celebs.size(), 2u);
-    EXPECT_EQ(game->person.celebs.at("Nul").truths, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(game->person.celebs.at("Nul").truths(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(People, FriendsLoaderOutcomes) {

@@ -105,7 +105,7 @@ void checkLayouts(SceneGame& g, const kit::Screen& s, const PersonMap& people, c
     double smallestPhoto = 1e9, smallestType = 1e9;
     std::ostringstream report;
     for (const auto& q : questions) {
-        const std::string& name = people.at(q.personId).name;
+        const std::string name(people.at(q.personId).name());
         ASSERT_EQ(g.layOut(q), SceneGame::StepResult::displayed) << name;
         smallestPhoto = std::min(smallestPhoto, g.photoSize);
         smallestType = std::min(smallestType, g.statementFontSize);
@@ -142,11 +142,11 @@ TEST_P(LayoutCheck, EveryQuestionOfThePackagedContentFitsTheScreen) {
 
     std::vector<Question> questions;
     for (const auto& [id, person] : celebs) {
-        const auto& truths = person.truths;
-        for (const auto& lie : person.lies)
+        const auto truths = person.truths();
+        for (const auto& lie : person.lies())
             for (size_t i = 0; i < truths.size(); ++i)
                 for (size_t j = i + 1; j < truths.size(); ++j)
-                    questions.push_back(questionOf(id, TYPE_CELEB, lie, {truths[i], truths[j]},
+                    questions.push_back(questionOf(std::string(id), TYPE_CELEB, lie, {truths[i], truths[j]},
                                                    static_cast<int>(questions.size() % 3) + 1));
     }
     checkLayouts(g, s, celebs, questions, std::string("celebrities on ") + GetParam().device);
@@ -203,18 +203,18 @@ TEST_P(LayoutCheck, FriendsQuestionsWithLongNamesFitTheScreen) {
     std::vector<Question> questions;
     for (size_t n = 0; n < names.size(); ++n) {
         for (size_t k = 0; k < statementSets.size(); ++k) {
-            Person p;
+            PersonDraft p;
             p.type = TYPE_FRIEND;
             p.name = names[n];
             p.fid = std::to_string(100000 + n * 1000 + k);
-            p.id = *p.fid;
             const auto& st = statementSets[k];
             p.lies = {st[0]};
             p.truths = {st[1], st[2]};
-            questions.push_back(questionOf(p.id, TYPE_FRIEND, st[0], {st[1], st[2]}, static_cast<int>(k % 3) + 1));
-            friends[p.id] = p;
+            questions.push_back(questionOf(p.id(), TYPE_FRIEND, st[0], {st[1], st[2]}, static_cast<int>(k % 3) + 1));
+            friends.put(p, Person::Credit::none);
         }
     }
+    w.game().lie.generateLiesLists();  // the lists refer to the records
     g.mode = TYPE_FRIEND;
     checkLayouts(g, s, friends, questions, std::string("friends' questions on ") + GetParam().device);
 }
