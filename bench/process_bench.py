@@ -223,8 +223,9 @@ class ContentServer:
 
 def content_load(binary, docs, body, people):
     """Title, Celebrities, then one frame at a time until the play screen shows its question.
-    Gives the longest frame after the tap (each frame's round trip through the driver), the
-    time from the reply's last byte to the play screen, the session's peak RSS, the game's CPU
+    Gives the longest frame after the tap (the game's time for each frame, as the driver
+    reports it), the time from the reply's last byte to the end of the frame showing the play
+    screen, the session's peak RSS, the game's CPU
     time (every thread) from the tap to the play screen, and the peak RSS before the tap."""
     server = ContentServer(body, os.path.dirname(docs))
     try:
@@ -243,10 +244,12 @@ def content_load(binary, docs, body, people):
             # One frame of 16 ms every 16 ms of real time, as a window would run them, so the
             # loader's time-out (virtual time) keeps pace with the transfer and the build.
             t0 = time.perf_counter()
-            d.send({"cmd": "advance", "ms": 16})
-            frames.append((time.perf_counter() - t0) * 1000)
+            wall0 = time.time()
+            # The game's own time for the frame (the round trip also holds the driver's wait for
+            # the saves to reach the disk, the 36 MB cache among them, which a window never waits for).
+            frames.append(d.send({"cmd": "advance", "ms": 16})["real_ms"])
             if d.send({"cmd": "scene"})["scene"] == "scene_game":
-                reached = time.time()
+                reached = wall0 + frames[-1] / 1000.0  # the end of the frame that showed it
                 cpu_ms = (cpu_ticks(d.p.pid) - cpu_start) * 1000.0 / os.sysconf("SC_CLK_TCK")
                 break
             left = t0 + 0.016 - time.perf_counter()

@@ -204,8 +204,13 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         double ms = 0;
         json err;
         if (!spanField(req, "ms", ms, err)) return err;
+        // The real time the frames took, for benchmarks: the script's round trip also holds the
+        // wait for the saves the frames made to reach the disk, which a window does not wait for.
+        const auto start = std::chrono::steady_clock::now();
         m_engine.advance(static_cast<int64_t>(std::llround(ms)));
-        return json{{"now", m_engine.nowMs()}};
+        const double realMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return json{{"now", m_engine.nowMs()}, {"real_ms", realMs}};
     });
 
     addCommand("wait_network", [this](const json& req) {

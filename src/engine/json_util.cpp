@@ -70,10 +70,9 @@ std::string toJson(const Json& j) {
     }
 }
 
-std::string md5Hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), data.size(), digest, &len, EVP_md5(), nullptr) != 1) return "";
+namespace {
+
+std::string hexOf(const unsigned char* digest, unsigned int len) {
     static const char* hex = "0123456789abcdef";
     std::string out;
     out.reserve(len * 2);
@@ -82,6 +81,26 @@ std::string md5Hex(const std::string& data) {
         out.push_back(hex[digest[i] & 0x0f]);
     }
     return out;
+}
+
+}  // namespace
+
+std::string md5Hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &len, EVP_md5(), nullptr) != 1) return "";
+    return hexOf(digest, len);
+}
+
+std::string md5Hex(std::initializer_list<std::string_view> parts) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
+    for (std::string_view p : parts) ok = ok && EVP_DigestUpdate(ctx, p.data(), p.size()) == 1;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &len) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok ? hexOf(digest, len) : std::string();
 }
 
 std::string formatNumber(double v) {

@@ -2,6 +2,7 @@
 // JSON and MD5 helpers. Untrusted text is parsed without exceptions escaping.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ std::string toJson(const Json& j);
 
 // Lower-case hexadecimal MD5 of the bytes.
 std::string md5Hex(const std::string& data);
+// The digest of the parts one after the other, as md5Hex of their concatenation (without
+// making it: a part can be a save file of many megabytes).
+std::string md5Hex(std::initializer_list<std::string_view> parts);
 
 // Numbers as the system writes them: whole numbers without a decimal point, others with up
 // to 14 significant digits ("%.14g").

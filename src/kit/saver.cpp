@@ -168,12 +168,8 @@ Saver::Saver(engine::Engine& engine, std::shared_ptr<SaveFileSystem> fileSystem)
     : m_engine(engine), m_fs(std::move(fileSystem)) {}
 
 std::string Saver::digestOf(const std::string& jsonText) {
-    std::string framed;
-    framed.reserve(jsonText.size() + 6);
-    framed += kDigestPrefix;
-    framed += jsonText;
-    framed += kDigestSuffix;
-    return engine::md5Hex(framed);
+    // Framed without a copy of the text (a content cache is tens of megabytes).
+    return engine::md5Hex({kDigestPrefix, jsonText, kDigestSuffix});
 }
 
 namespace {
