@@ -247,7 +247,8 @@ def content_load(binary, docs, body, people):
             wall0 = time.time()
             # The game's own time for the frame (the round trip also holds the driver's wait for
             # the saves to reach the disk, the 36 MB cache among them, which a window never waits for).
-            frames.append(d.send({"cmd": "advance", "ms": 16})["real_ms"])
+            reply = d.send({"cmd": "advance", "ms": 16, "timing": True})
+            frames.append(reply.get("real_ms", (time.perf_counter() - t0) * 1000))
             if d.send({"cmd": "scene"})["scene"] == "scene_game":
                 reached = wall0 + frames[-1] / 1000.0  # the end of the frame that showed it
                 cpu_ms = (cpu_ticks(d.p.pid) - cpu_start) * 1000.0 / os.sysconf("SC_CLK_TCK")

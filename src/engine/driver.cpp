@@ -204,13 +204,16 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         double ms = 0;
         json err;
         if (!spanField(req, "ms", ms, err)) return err;
-        // The real time the frames took, for benchmarks: the script's round trip also holds the
-        // wait for the saves the frames made to reach the disk, which a window does not wait for.
+        // With "timing": true, also the real time the frames took, for benchmarks: the script's
+        // round trip holds the wait for the saves the frames made to reach the disk as well,
+        // which a window does not wait for. Off by default, so replies stay the same at every run.
         const auto start = std::chrono::steady_clock::now();
         m_engine.advance(static_cast<int64_t>(std::llround(ms)));
-        const double realMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        return json{{"now", m_engine.nowMs()}, {"real_ms", realMs}};
+        json reply{{"now", m_engine.nowMs()}};
+        if (auto t = req.find("timing"); t != req.end() && t->is_boolean() && t->get<bool>())
+            reply["real_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return reply;
     });
 
     addCommand("wait_network", [this](const json& req) {

@@ -61,25 +61,29 @@ struct ListMember {
 class Reader {
 public:
     Reader(std::string_view text, int defaultType, const PeopleReader::Handler& handler)
-        : m_p(text.data()), m_end(text.data() + text.size()), m_defaultType(defaultType), m_handler(handler) {}
+        : m_begin(text.data()),
+          m_p(text.data()),
+          m_end(text.data() + text.size()),
+          m_defaultType(defaultType),
+          m_handler(handler) {}
 
-    bool read(size_t& count) {
+    std::optional<PeopleReader::Result> read() {
         skipSpace();
-        if (!topObject()) return false;
+        if (!topObject()) return std::nullopt;
         skipSpace();
-        if (m_p != m_end || !m_haveList) return false;
-        count = m_count;
-        return true;
+        if (m_p != m_end || !m_haveList) return std::nullopt;
+        return m_list;
     }
 
 private:
+    const char* m_begin;
     const char* m_p;
     const char* m_end;
     size_t m_depth = 0;
     int m_defaultType;
     const PeopleReader::Handler& m_handler;
     bool m_haveList = false;  // the last `celebs` member is an array
-    size_t m_count = 0;
+    PeopleReader::Result m_list;
     std::string m_key;
     // One entry's members, kept from entry to entry so their strings keep their memory.
     Kind m_typeKind = Kind::absent;
@@ -325,13 +329,16 @@ private:
                 return value();
             }
             m_haveList = true;
-            m_count = 0;
+            m_list = PeopleReader::Result();
+            m_list.offset = static_cast<size_t>(m_p - m_begin);
             if (m_handler.listBegins) m_handler.listBegins();
-            return array([this] {
-                ++m_count;
+            const bool ok = array([this] {
+                ++m_list.count;
                 if (m_p == m_end || *m_p != '{') return value();
                 return entry();
             });
+            m_list.length = static_cast<size_t>(m_p - m_begin) - m_list.offset;
+            return ok;
         });
     }
 
@@ -438,9 +445,8 @@ private:
 
 }  // namespace
 
-bool PeopleReader::read(std::string_view text, int defaultType, const Handler& handler, size_t& count) {
-    Reader reader(text, defaultType, handler);
-    return reader.read(count);
+std::optional<PeopleReader::Result> PeopleReader::read(std::string_view text, int defaultType, const Handler& handler) {
+    return Reader(text, defaultType, handler).read();
 }
 
 }  // namespace quibbly

@@ -11,6 +11,7 @@
 // are no texts are dropped); a member named twice counts with its last value.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "model/person.h"
@@ -26,9 +27,13 @@ public:
         // An entry with the shape of a person (the draft is reused for the next one).
         std::function<void(const PersonDraft&)> person;
     };
-    // True when the text is a JSON object whose (last) `celebs` member is an array; `count`
-    // is then the number of that array's items (people or not).
-    static bool read(std::string_view text, int defaultType, const Handler& handler, size_t& count);
+    struct Result {
+        size_t count = 0;   // the array's items (people or not)
+        size_t offset = 0;  // where the array's text lies in the reply
+        size_t length = 0;
+    };
+    // The array when the text is a JSON object whose (last) `celebs` member is an array.
+    static std::optional<Result> read(std::string_view text, int defaultType, const Handler& handler);
 };
 
 }  // namespace quibbly

@@ -638,8 +638,8 @@ PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int 
     return b;
 }
 
-std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context,
-                                                                    std::string_view body) {
+std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context, std::string_view body,
+                                                                    std::pair<size_t, size_t>* span) {
     Build b;
     b.type = TYPE_CELEB;
     // The records are written as the entries are read; the map, whose order depends on its
@@ -659,11 +659,12 @@ std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildC
         }
         records.push_back(scratch.write(d, creditOf(d, context.wikimediaHost, context.twitterHost)));
     };
-    size_t count = 0;
-    if (!PeopleReader::read(body, TYPE_CELEB, handler, count)) return std::nullopt;
+    auto list = PeopleReader::read(body, TYPE_CELEB, handler);
+    if (!list) return std::nullopt;
+    if (span) *span = {list->offset, list->length};
     b.map = std::move(scratch);
     b.map.rehash(context.buckets);
-    b.map.reserve(count);
+    b.map.reserve(list->count);
     for (const Person& p : records) b.map.add(p);
     records = {};
     if (context.derive) b.derived = context.derive(b.map, TYPE_CELEB);
@@ -767,15 +768,14 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
                 r->kind = Reply::Kind::networkError;
                 useFallback();
             } else {
-                auto span = topLevelMemberSpan(resp.body, "celebs");
-                std::optional<Build> built;
-                if (span) built = buildCelebsFromReply(*context, resp.body);
+                std::pair<size_t, size_t> span;
+                std::optional<Build> built = buildCelebsFromReply(*context, resp.body, &span);
                 if (built) {
                     r->kind = Reply::Kind::good;
                     r->build = std::move(*built);
                     // The cache gets the list's bytes as they came.
-                    resp.body.erase(span->first + span->second);
-                    resp.body.erase(0, span->first);
+                    resp.body.erase(span.first + span.second);
+                    resp.body.erase(0, span.first);
                     r->cacheText = std::move(resp.body);
                 } else {
                     r->kind = Reply::Kind::bad;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/lifetime.h"
@@ -234,8 +235,10 @@ public:
     // exactly as buildCelebs / buildFriends would, and what the listener derives from it.
     static Build buildOffThread(const BuildContext& context, int type, const Json& entries, const Json& facts);
     // Any thread: the build of a content reply's text (its `celebs`), read in one pass without
-    // a parsed document; nothing when the text is no JSON object with a `celebs` array.
-    static std::optional<Build> buildCelebsFromReply(const BuildContext& context, std::string_view body);
+    // a parsed document; nothing when the text is no JSON object with a `celebs` array. The
+    // array's place in the text goes to `span` (offset, length).
+    static std::optional<Build> buildCelebsFromReply(const BuildContext& context, std::string_view body,
+                                                     std::pair<size_t, size_t>* span = nullptr);
     // Game thread: makes a build current (the map and what was derived from it at once); the
     // replaced records are freed by a background job.
     void swapIn(Build&& build);

@@ -61,6 +61,10 @@ TEST(Md5Test, KnownDigestsInLowerCaseHex) {
     EXPECT_EQ(engine::md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
     // Bytes after a NUL count.
     EXPECT_NE(engine::md5Hex(std::string("a\0b", 3)), engine::md5Hex("a"));
+    // In parts, the digest of the parts one after the other.
+    EXPECT_EQ(engine::md5Hex({"The quick ", "", "brown fox jumps over the lazy dog"}),
+              "9e107d9d372bb6826bd81d3542a419d6");
+    EXPECT_EQ(engine::md5Hex(std::initializer_list<std::string_view>{}), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(FormatNumberTest, WholeNumbersPlainOthersFourteenDigits) {
