@@ -89,23 +89,36 @@ private:
 // Calls visit(person) for every person of a map, in the map's order, asking for the entries and
 // the text blocks ahead of it. The walk follows the map's links, in an order unrelated to where
 // the records lie, so once they outgrow the caches every record would be a wait on memory: the
-// entry two ahead is asked for, then (once it has come) the text block of the one after this.
+// entry kAhead ahead is asked for, and the text block of the one half as far ahead (its entry,
+// asked for earlier, has come by then and says where the block is).
 template <class Map, class Visit>
 void forEachReadingAhead(const Map& people, Visit&& visit) {
-    const auto end = people.end();
-    auto after = [&](auto i) { return i == end ? end : std::next(i); };
-    auto next1 = after(people.begin());
-    auto next2 = after(next1);
-    for (auto it = people.begin(); it != end; it = next1, next1 = next2, next2 = after(next2)) {
-        if (next2 != end) prefetchLine(&*next2);
-        if (next1 != end) {
-            const unsigned char* block = next1->second.block();
+    constexpr size_t kAhead = 8;
+    using It = typename Map::const_iterator;
+    const It end = people.end();
+    It ahead[kAhead];  // ahead[k]: k + 1 entries after the current one
+    It next = people.begin();
+    for (size_t k = 0; k < kAhead; ++k) {
+        if (next != end) ++next;
+        ahead[k] = next;
+    }
+    size_t first = 0;  // ahead is a ring: ahead[first] is the next entry
+    for (It it = people.begin(); it != end;) {
+        const It far = ahead[(first + kAhead - 1) % kAhead];
+        if (far != end) prefetchLine(&*far);
+        const It mid = ahead[(first + kAhead / 2 - 1) % kAhead];
+        if (mid != end) {
+            const unsigned char* block = mid->second.block();
             prefetchLine(block);
             prefetchLine(block + 64);
             prefetchLine(block + 128);
             prefetchLine(block + 192);
+            prefetchLine(block + 256);
         }
         visit(it->second);
+        it = ahead[first];
+        ahead[first] = far == end ? end : std::next(far);
+        first = (first + 1) % kAhead;
     }
 }
 
