@@ -1,6 +1,12 @@
 #include "image_header.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -82,6 +88,44 @@ std::optional<ImageHeader> readImageHeader(const unsigned char* data, size_t siz
         return gif(data, size);
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') return bmp(data, size);
     return std::nullopt;
+}
+
+namespace {
+
+// Reads up to want bytes at the end of buf; false on a read error.
+bool readMore(int fd, std::vector<unsigned char>& buf, size_t want) {
+    size_t have = buf.size();
+    buf.resize(have + want);
+    while (want > 0) {
+        const ssize_t n = ::read(fd, buf.data() + have, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+        want -= static_cast<size_t>(n);
+    }
+    buf.resize(have);
+    return true;
+}
+
+}  // namespace
+
+std::optional<ImageHeader> readImageHeaderOfFile(const std::string& fullPath) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<ImageHeader> header;
+    std::vector<unsigned char> head;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readMore(fd, head, 4096)) {
+        // Most headers are in the first bytes; JPEG's may come after long metadata segments.
+        header = readImageHeader(head.data(), head.size());
+        if (!header && head.size() == 4096 && head[0] == 0xFF && readMore(fd, head, kImageHeaderBytes - 4096)) {
+            header = readImageHeader(head.data(), head.size());
+        }
+    }
+    ::close(fd);
+    return header;
 }
 
 bool withinPictureCap(const ImageHeader& header) {

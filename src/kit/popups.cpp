@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/image_header.h"
 #include "kit/fonts.h"
-#include "kit/image_size.h"
 #include "kit/screen.h"
 #include "kit/string_extensions.h"
 #include "kit/utils.h"
@@ -188,8 +188,8 @@ void MessageDialog::build() {
     // 5. Image, shrunk by 5 % steps until it fits the screen.
     if (!o.image.empty() && o.directory) {
         const std::string path = eng.files().pathForFile(o.image, *o.directory);
-        auto size = imagePixelSize(path);
-        const double w = size ? size->first : 0, h = size ? size->second : 0;
+        auto size = engine::readImageHeaderOfFile(path);
+        const double w = size ? size->width : 0, h = size ? size->height : 0;
         image = display.newImage(content.get(), o.image, w, h, *o.directory);
         image->anchorX = 0.5;
         image->anchorY = 0;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/image_header.h"
 #include "kit/fonts.h"
-#include "kit/image_size.h"
 #include "kit/screen.h"
 #include "kit/sounds.h"
 
@@ -338,8 +338,8 @@ std::shared_ptr<engine::Image> Utils::newImageMakeSquare(const std::string& file
     const std::string path = m_engine.files().pathForFile(file, base);
     if (!m_engine.files().exists(path)) return nullptr;
     // At its own size, then scaled uniformly so that the larger side is `size`.
-    auto pixels = imagePixelSize(path);
-    const double w = pixels ? pixels->first : size, h = pixels ? pixels->second : size;
+    auto pixels = engine::readImageHeaderOfFile(path);
+    const double w = pixels ? pixels->width : size, h = pixels ? pixels->height : size;
     auto img = m_engine.display().newImage(nullptr, file, w, h, base);
     if (!img->loaded()) return nullptr;
     const double s = size / std::max(w, h);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/image_header.h"
 #include "engine/json_util.h"
 #include "kit/colors.h"
-#include "kit/image_size.h"
 #include "kit/string_extensions.h"
 
 namespace quibbly {
@@ -134,11 +134,11 @@ std::shared_ptr<engine::Image> FbPics::loadScaled(const std::string& fileName, d
     if (!m_engine.backend().imageProbe().canDecode(path)) return nullptr;
     // Uniformly scaled so that the larger side equals the width.
     double w = width, h = width;
-    if (auto size = kit::imagePixelSize(path); size && size->first > 0 && size->second > 0) {
-        if (size->first >= size->second) {
-            h = width * size->second / size->first;
+    if (auto size = engine::readImageHeaderOfFile(path)) {
+        if (size->width >= size->height) {
+            h = width * size->height / size->width;
         } else {
-            w = width * size->first / size->second;
+            w = width * size->width / size->height;
         }
     }
     auto image = m_engine.display().newImage(nullptr, fileName, w, h, engine::BaseDir::documents);

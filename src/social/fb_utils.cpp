@@ -5,9 +5,9 @@
 #include "app/globals.h"
 #include "engine/display.h"
 #include "engine/engine.h"
+#include "engine/image_header.h"
 #include "engine/json_util.h"
 #include "kit/colors.h"
-#include "kit/image_size.h"
 #include "kit/log.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
@@ -301,9 +301,9 @@ std::shared_ptr<engine::Image> FbUtils::getProfilePicAsDisplayObject(engine::Gro
     const std::string path = m_engine.files().pathForFile(kOwnPictureFile, engine::BaseDir::documents);
     if (m_engine.files().exists(path) && m_engine.backend().imageProbe().canDecode(path)) {
         double w = 300, h = 300;
-        if (auto size = kit::imagePixelSize(path); size && size->first > 0 && size->second > 0) {
-            w = size->first;
-            h = size->second;
+        if (auto size = engine::readImageHeaderOfFile(path)) {
+            w = size->width;
+            h = size->height;
         }
         auto image = m_engine.display().newImage(parent, kOwnPictureFile, w, h, engine::BaseDir::documents);
         if (image->loaded()) return image;

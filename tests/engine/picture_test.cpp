@@ -1,6 +1,8 @@
 // Pictures: headers read without decoding, the size cap, one decode per picture whatever
 // sizes it is drawn at, and downloaded pictures decoded off the game thread.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -103,6 +105,37 @@ TEST(ImageHeaders, SizesComeFromTheFirstBytes) {
     EXPECT_FALSE(withinPictureCap({ImageFormat::png, 4097, 10}));
     EXPECT_FALSE(withinPictureCap({ImageFormat::png, 2049, 2048}));
     EXPECT_FALSE(withinPictureCap({ImageFormat::png, 16000, 16000}));
+}
+
+TEST(ImageHeaders, AFileIsReadWhenItIsARegularFile) {
+    const std::string dir = testing::TempDir() + "quibbly-image-headers-" + std::to_string(::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/dir.png");
+    auto put = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream out(dir + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return dir + "/" + name;
+    };
+    const std::string png = put("a.png", pngHead(545, 548));
+    // The frame header after 60 000 bytes of metadata: past the first read.
+    const std::string jpeg = put("b.jpg", jpegHead(64, 32, 60000));
+    ASSERT_EQ(::mkfifo((dir + "/fifo.png").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::optional<std::pair<int, int>> size;
+    };
+    const Case cases[] = {
+        {png, std::make_pair(545, 548)},   {jpeg, std::make_pair(64, 32)},
+        {dir + "/fifo.png", std::nullopt},  // refused at once, never waited on
+        {dir + "/dir.png", std::nullopt},  {dir + "/missing.png", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto h = readImageHeaderOfFile(c.path);
+        ASSERT_EQ(h.has_value(), c.size.has_value());
+        if (h) EXPECT_EQ(std::make_pair(h->width, h->height), *c.size);
+    }
+    fs::remove_all(dir);
 }
 
 struct Pictures : ::testing::Test {

@@ -1,6 +1,7 @@
 #include "kit/utils.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -201,6 +202,9 @@ TEST(Utils, NewImageMakeSquare) {
     EXPECT_NEAR(img->width() * img->xScale, 50, 1e-9);
     EXPECT_NEAR(img->height() * img->yScale, 50.0 * 68 / 86, 1e-6);
     EXPECT_EQ(w.utils.newImageMakeSquare("missing.png", 50), nullptr);
+    // A FIFO planted at the picture's name is no picture, and nothing waits for a writer.
+    ASSERT_EQ(::mkfifo((w.te.documentsDir() + "/fifo.png").c_str(), 0600), 0);
+    EXPECT_EQ(w.utils.newImageMakeSquare("fifo.png", 50), nullptr);
 }
 
 TEST(Utils, Geometry) {

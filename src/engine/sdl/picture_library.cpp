@@ -32,7 +32,7 @@ static bool isRegularFile(const std::string& fullPath, struct stat& st) {
 
 // Decodes a file whose header is within the cap; nullptr otherwise. Any thread.
 static SDL_Surface* decodeFile(const std::string& fullPath) {
-    auto header = PictureLibrary::headerOf(fullPath);
+    auto header = readImageHeaderOfFile(fullPath);
     if (!header || !withinPictureCap(*header)) return nullptr;
     SDL_Surface* s = IMG_Load(fullPath.c_str());
     // A file changed since its header was read is held to the cap too.
@@ -57,22 +57,6 @@ void PictureLibrary::setPackagedDir(const std::string& dir) {
 
 bool PictureLibrary::packaged(const std::string& fullPath) const {
     return !m_packagedDir.empty() && fullPath.compare(0, m_packagedDir.size(), m_packagedDir) == 0;
-}
-
-std::optional<ImageHeader> PictureLibrary::headerOf(const std::string& fullPath) {
-    FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (!f) return std::nullopt;
-    // Most headers are in the first bytes; JPEG's may come after long metadata segments.
-    std::vector<unsigned char> head(4096);
-    size_t n = std::fread(head.data(), 1, head.size(), f);
-    auto header = readImageHeader(head.data(), n);
-    if (!header && n == head.size() && head[0] == 0xFF) {
-        head.resize(kImageHeaderBytes);
-        n += std::fread(head.data() + n, 1, head.size() - n, f);
-        header = readImageHeader(head.data(), n);
-    }
-    std::fclose(f);
-    return header;
 }
 
 SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending) {
@@ -123,7 +107,7 @@ bool PictureLibrary::canDecode(const std::string& fullPath) {
     const int64_t mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto it = m_decodable.find(fullPath);
     if (it != m_decodable.end() && it->second.mtimeNs == mtimeNs && it->second.size == st.st_size) return it->second.ok;
-    auto header = headerOf(fullPath);
+    auto header = readImageHeaderOfFile(fullPath);
     const bool ok = header && withinPictureCap(*header);
     m_decodable[fullPath] = Probe{mtimeNs, static_cast<int64_t>(st.st_size), ok, m_nextGeneration++};
     return ok;

@@ -60,9 +60,6 @@ public:
     // Changes whenever canDecode finds the file changed; 0 for a file never probed.
     uint64_t generationOf(const std::string& fullPath) const;
 
-    // The header of a file, read from its first bytes; nothing when it is no picture.
-    static std::optional<ImageHeader> headerOf(const std::string& fullPath);
-
 private:
     struct Probe {
         int64_t mtimeNs = 0;
