@@ -5,11 +5,10 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "device.h"
+#include "files.h"
 #include "json_util.h"
 
 namespace engine {
@@ -105,32 +104,44 @@ std::string errorPlace(const std::string& what) {
     return what.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// A configuration is a few kilobytes; anything past this is no configuration.
+constexpr size_t kMaxConfigBytes = 1024 * 1024;
+
+// The file through the same bounded read and depth-limited parse as every other text from
+// outside the program; the parser runs a second time only to place a syntax error.
 bool readJsonObject(const std::string& path, nlohmann::json& out, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxConfigBytes) {
+        error = "configuration file " + path + " is larger than 1 MiB";
+        return false;
+    }
+    auto text = Files::readFileAt(path, kMaxConfigBytes);
+    if (!text) {
         error = "cannot read configuration file " + path;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read configuration file " + path;
+    if (!nestingWithin(*text)) {
+        error = "configuration file " + path + " nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string place = errorPlace(e.what());
+    auto j = parseJson(*text);
+    if (!j) {
+        std::string place;
+        try {
+            (void)nlohmann::json::parse(*text);
+        } catch (const nlohmann::json::parse_error& e) {
+            place = errorPlace(e.what());
+        } catch (...) {
+        }
         error = "configuration file " + path + " is not valid JSON" + (place.empty() ? "" : " (" + place + ")");
         return false;
     }
-    if (!j.is_object()) {
+    if (!j->is_object()) {
         error = "configuration file " + path + " is not a JSON object";
         return false;
     }
-    out = std::move(j);
+    out = std::move(*j);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,15 +76,47 @@ bool Files::exists(const std::string& fullPath) const {
     return fs::exists(fullPath, ec);
 }
 
-std::optional<std::string> Files::readFileAt(const std::string& fullPath) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fullPath, ec)) return std::nullopt;
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+namespace {
+
+// Reads a regular file: all of it when wholeOnly (nothing when it holds more than maxBytes),
+// else its first maxBytes at most. O_NONBLOCK: opening a FIFO planted at the name would
+// otherwise wait for a writer; a FIFO or device is refused after the open, by fstat.
+std::optional<std::string> readRegular(const std::string& fullPath, size_t maxBytes, bool wholeOnly) {
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(wholeOnly && static_cast<uint64_t>(st.st_size) > maxBytes)) {
+        // One byte past the bound tells a whole file from a longer one (it may have grown).
+        const size_t limit = wholeOnly ? maxBytes + 1 : maxBytes;
+        std::string text(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit), '\0');
+        size_t have = 0;
+        bool ok = true;
+        while (have < limit) {
+            if (have == text.size()) text.resize(std::min(limit, std::max<size_t>(text.size() * 2, 4096)));
+            const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            have += static_cast<size_t>(n);
+        }
+        if (ok && !(wholeOnly && have > maxBytes)) {
+            text.resize(have);
+            out = std::move(text);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> Files::readFileAt(const std::string& fullPath, size_t maxBytes) {
+    return readRegular(fullPath, std::min(maxBytes, kMaxReadBytes * 64), true);
+}
+
+std::optional<std::string> Files::readFileHead(const std::string& fullPath, size_t maxBytes) {
+    return readRegular(fullPath, maxBytes, false);
 }
 
 namespace {

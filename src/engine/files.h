@@ -18,10 +18,18 @@ public:
     // Full path of a name in a base directory.
     std::string pathForFile(const std::string& name, BaseDir base = BaseDir::resources) const;
     bool exists(const std::string& fullPath) const;
-    // Whole-file read; nothing for a missing file, a directory, or a read error.
-    std::optional<std::string> readFile(const std::string& fullPath) const { return readFileAt(fullPath); }
+    // The most a whole-file read takes by default: as much as the largest reply or save file.
+    static constexpr size_t kMaxReadBytes = 96u * 1024u * 1024u;
+    // Whole-file read of a regular file of at most maxBytes; nothing for a missing file, a
+    // directory, a FIFO or device (never waited on), a larger file, or a read error.
+    std::optional<std::string> readFile(const std::string& fullPath, size_t maxBytes = kMaxReadBytes) const {
+        return readFileAt(fullPath, maxBytes);
+    }
     // The same on any thread (it uses nothing of a Files).
-    static std::optional<std::string> readFileAt(const std::string& fullPath);
+    static std::optional<std::string> readFileAt(const std::string& fullPath, size_t maxBytes = kMaxReadBytes);
+    // The first maxBytes of a regular file at most (all of a shorter one), for logs read from
+    // their start; nothing for a missing file or anything but a regular file. Any thread.
+    static std::optional<std::string> readFileHead(const std::string& fullPath, size_t maxBytes);
     // Whole-file write (truncating); false on failure.
     bool writeFile(const std::string& fullPath, const std::string& data) const;
     // A whole file that is the player's alone (0600), for records kept outside the save

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "files.h"
 #include "json_util.h"
 
 namespace engine {
@@ -49,11 +47,10 @@ bool placementFits(const ScreenRect& saved, const std::vector<ScreenRect>& usabl
 }
 
 std::optional<WindowPlacement> readPlacement(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto j = parseJson(ss.str());
+    // A placement is a line of JSON; a FIFO or a huge file at the name is none.
+    auto text = Files::readFileAt(path, 4096);
+    if (!text) return std::nullopt;
+    auto j = parseJson(*text);
     if (!j || !j->is_object()) return std::nullopt;
     for (const char* k : {"x", "y", "width", "height"})
         if (!j->contains(k) || !(*j)[k].is_number_integer()) return std::nullopt;
@@ -67,16 +64,8 @@ std::optional<WindowPlacement> readPlacement(const std::string& path) {
 
 bool writePlacement(const std::string& path, const WindowPlacement& p) {
     Json j{{"x", p.rect.x}, {"y", p.rect.y}, {"width", p.rect.w}, {"height", p.rect.h}, {"fullscreen", p.fullscreen}};
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << toJson(j) << '\n';
-        out.close();
-        if (out.fail()) return false;
-    }
-    ::chmod(temp.c_str(), 0600);
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    // Written new beside the name and renamed over it, never through a link at either name.
+    return Files::writePrivateFile(path, toJson(j) + '\n');
 }
 
 }  // namespace engine

@@ -259,8 +259,15 @@ TEST_F(LoadConfigTest, AFileOverThePackagedDefaultsIsCheckedKeyByKeyInOneLine) {
         {"{\"useSSL\": tru}", "is not valid JSON (line 1, column 15)"},
         {"", "is not valid JSON (line 1, column 1)"},
         {"[1]", "is not a JSON object"},
+        // Read and parsed as any outside text is: depth-limited, size-limited.
+        {nullptr, "nests deeper than 128 levels"},
+        {nullptr, "is larger than 1 MiB"},
     };
-    for (const auto& c : cases) {
+    const std::string deep = "{\"nested\":{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+    const std::string large = "{\"FB_API_KEY\":\"" + std::string(1024 * 1024, 'k') + "\"}";
+    int unnamed = 0;
+    for (auto c : cases) {
+        if (!c.file) c.file = unnamed++ == 0 ? deep.c_str() : large.c_str();
         write(dir / "mine.json", c.file);
         LaunchOptions o;
         o.configFile = (dir / "mine.json").string();
@@ -268,11 +275,11 @@ TEST_F(LoadConfigTest, AFileOverThePackagedDefaultsIsCheckedKeyByKeyInOneLine) {
         std::string error;
         bool ok = engine::loadConfig((dir / "assets").string(), o, cfg, error);
         if (!*c.says) {
-            EXPECT_TRUE(ok) << c.file << ": " << error;
+            EXPECT_TRUE(ok) << std::string(c.file).substr(0, 80) << ": " << error;
             continue;
         }
-        EXPECT_FALSE(ok) << c.file;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.file << ": " << error;
+        EXPECT_FALSE(ok) << std::string(c.file).substr(0, 80);
+        EXPECT_NE(error.find(c.says), std::string::npos) << std::string(c.file).substr(0, 80) << ": " << error;
         EXPECT_NE(error.find("mine.json"), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }

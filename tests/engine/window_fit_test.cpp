@@ -2,10 +2,13 @@
 #include "engine/window_fit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -69,6 +72,33 @@ TEST(WindowFitTest, ARememberedPlaceComesBackOnlyWhileItLiesOnAScreen) {
     }
     std::filesystem::remove(path);
     EXPECT_FALSE(engine::readPlacement(path));
+    // A FIFO at the name is no placement, and nothing waits for a writer.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(engine::readPlacement(path));
+    std::filesystem::remove(path);
+}
+
+// The placement's file once went through a temporary name that followed a link planted there.
+TEST(WindowFitTest, ALinkAtThePlacementsNamesIsNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quibbly_window_links_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path outside = dir / "outside.txt";
+    std::ofstream(outside) << "outside";
+    const fs::path path = dir / "window.json";
+    for (const char* planted : {"window.json", "window.json.tmp", "window.json~new"}) {
+        SCOPED_TRACE(planted);
+        fs::remove(path);
+        fs::create_symlink(outside, dir / planted);
+        EXPECT_TRUE(engine::writePlacement(path.string(), {{10, 20, 300, 450}, false}));
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+        EXPECT_FALSE(fs::is_symlink(path));
+        ASSERT_TRUE(engine::readPlacement(path.string()));
+        fs::remove(dir / planted);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
