@@ -1,13 +1,13 @@
 #include "platform/game_network.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/json_util.h"
 
 namespace quibbly {
@@ -41,17 +41,17 @@ SandboxGameNetwork::~SandboxGameNetwork() {
 }
 
 void SandboxGameNetwork::readLog() {
-    const std::string path = m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents);
-    // Only a regular file: opening a FIFO planted at the name would wait for a writer for ever.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string line;
-    size_t read = 0;
-    while (read < kMaxLogBytes && std::getline(in, line)) {
-        read += line.size() + 1;
-        auto j = engine::parseJson(line);
+    // Its first kMaxLogBytes at most, of a regular file only: a FIFO planted at the name would
+    // wait for a writer for ever, and a huge file without a line break is one endless line.
+    auto text = engine::Files::readFileHead(
+        m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents), kMaxLogBytes);
+    if (!text) return;
+    size_t start = 0;
+    while (start < text->size()) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        auto j = engine::parseJson(text->substr(start, end - start));
+        start = end + 1;
         if (!j || !j->is_object()) continue;
         const std::string call = engine::getString(*j, "call");
         if (call == "setHighScore" && (*j)["score"].is_number_integer()) {
@@ -64,9 +64,25 @@ void SandboxGameNetwork::readLog() {
 }
 
 void SandboxGameNetwork::append(const nlohmann::json& line) {
-    // Never rotated: the sandbox reads its scores and achievements back from it.
-    engine::Files::appendPrivateFile(m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents),
-                                     engine::toJson(line) + '\n', SIZE_MAX);
+    // Never rotated away: the sandbox reads its scores and achievements back from it. When an
+    // entry would take it past the bound it is rewritten as what it keeps (the best and the
+    // highest, already holding this entry's), then this entry; the rewrite replaces the file
+    // whole (a new file renamed over it), so a crash leaves the old log or the new one.
+    const std::string path = m_engine.files().pathForFile("game_network.log", engine::BaseDir::documents);
+    const std::string text = engine::toJson(line) + '\n';
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) + text.size() > kLogCompactBytes) {
+        std::string kept;
+        for (const auto& [board, score] : m_best) {
+            kept += engine::toJson({{"call", "setHighScore"}, {"leaderboard", board}, {"score", score}}) + '\n';
+        }
+        for (const auto& [id, percent] : m_progress) {
+            kept += engine::toJson({{"call", "unlockAchievement"}, {"achievement", id}, {"percent", percent}}) + '\n';
+        }
+        if (engine::Files::writePrivateFile(path, kept + text)) return;
+    }
+    engine::Files::appendPrivateFile(path, text, SIZE_MAX);
 }
 
 void SandboxGameNetwork::init(const std::string& provider, std::function<void(bool)> done) {

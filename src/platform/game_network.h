@@ -5,10 +5,10 @@
 // Backends: a desktop sandbox that plays the network on the simulated iOS and Android devices
 // (the player is signed in; scores and achievements are kept and appended as JSON lines to
 // "game_network.log" in the documents directory, and read back from it at the next start, as
-// the real service keeps them), and on the desktop device only once the player asks for it (a
-// user-initiated sign-in); its achievements and leaderboard views are engine-drawn sheets
-// in the system layer, closed with "Done" or the back key. And a test double through which a
-// test picks every answer.
+// the real service keeps them; past kLogCompactBytes the log is rewritten as what it keeps:
+// each leaderboard's best score and each achievement's highest progress), and on the desktop device only once the
+// player asks for it (a user-initiated sign-in); its achievements and leaderboard views are engine-drawn sheets in the
+// system layer, closed with "Done" or the back key. And a test double through which a test picks every answer.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,7 +61,14 @@ public:
     void unlockAchievement(const std::string& achievementId, double percentComplete, bool showBanner) override;
     void show(const std::string& what) override;
 
+    // The log is rewritten compacted when an entry would take it past this size.
+    static constexpr size_t kLogCompactBytes = 256 * 1024;
+
     const std::vector<GameNetworkScore>& scores() const { return m_scores; }
+    // What the network keeps (also from earlier runs): the best score per leaderboard and the
+    // highest progress per achievement.
+    const std::vector<std::pair<std::string, int64_t>>& bestScores() const { return m_best; }
+    const std::vector<std::pair<std::string, double>>& achievementProgress() const { return m_progress; }
     const std::vector<GameNetworkAchievement>& achievements() const { return m_achievements; }
     nlohmann::json toJson() const;
     // The view up ("achievements" or "leaderboards"), "" when none.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "support/test_engine.h"
 
@@ -40,6 +43,51 @@ TEST(SandboxGameNetworkTest, AFifoAtTheLogsNameIsNoLogAndHoldsNothingUp) {
     net.init("gamecenter", nullptr);
     net.unlockAchievement("CORRECT_10", 40, true);
     EXPECT_EQ(net.achievements().size(), 1u) << "kept for the run";
+}
+
+// The log once grew by every call for ever; past its bound it is rewritten as what the network
+// keeps, and the next start reads the same scores and achievements back.
+TEST(SandboxGameNetworkTest, TheLogStaysBoundedAndKeepsWhatItReadsBack) {
+    engine::TestEngine t;
+    const std::string log = t.engine().files().pathForFile("game_network.log", engine::BaseDir::documents);
+    auto size = [&] {
+        struct stat st {};
+        return ::stat(log.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : size_t(0);
+    };
+    {
+        SandboxGameNetwork net(t.engine(), true);
+        net.init("gamecenter", nullptr);
+        net.setHighScore("celebs", 12);
+        net.setHighScore("friends", 3);
+        net.unlockAchievement("CORRECT_10", 60, true);
+        // Many runs' worth of calls (sign-ins, lower scores): about 700 KB as they come.
+        for (int i = 0; i < 4000; ++i) {
+            net.login(false, nullptr);
+            net.setHighScore("celebs", i % 10);
+            net.unlockAchievement("CORRECT_10", 10, false);
+        }
+        EXPECT_LE(size(), SandboxGameNetwork::kLogCompactBytes);
+        net.setHighScore("celebs", 15);
+    }
+    SandboxGameNetwork again(t.engine(), true);
+    const std::vector<std::pair<std::string, int64_t>> best = {{"celebs", 15}, {"friends", 3}};
+    EXPECT_EQ(again.bestScores(), best);
+    const std::vector<std::pair<std::string, double>> progress = {{"CORRECT_10", 60}};
+    EXPECT_EQ(again.achievementProgress(), progress);
+}
+
+// A huge log without a line break once held the start-up while it was read as one endless line.
+TEST(SandboxGameNetworkTest, AHugeLogIsReadOnlyAsFarAsItsBound) {
+    engine::TestEngine t;
+    const std::string log = t.engine().files().pathForFile("game_network.log", engine::BaseDir::documents);
+    {
+        std::ofstream out(log, std::ios::binary);
+        out << R"({"call":"setHighScore","leaderboard":"celebs","score":7})" << '\n';
+    }
+    ASSERT_EQ(::truncate(log.c_str(), 3LL * 1024 * 1024 * 1024), 0);  // sparse: 3 GB of zero bytes
+    SandboxGameNetwork net(t.engine(), true);
+    const std::vector<std::pair<std::string, int64_t>> best = {{"celebs", 7}};
+    EXPECT_EQ(net.bestScores(), best);
 }
 
 TEST(SandboxGameNetworkTest, TheViewsShowWhatTheGameReportedAndCloseWithDoneOrTheBackKey) {
