@@ -1,7 +1,10 @@
 // The driver's replies, through the TestEngine's driver.
 #include "engine/driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +33,21 @@ protected:
 };
 
 TEST_F(DriverTest, CommandsThatCannotBeDoneAnswerWithAnError) {
-    const char* bad[] = {
+    // Screenshots to FIFOs once waited for ever: for a reader to come, or for the one there
+    // (the game's own standard input, by /proc/self/fd/0) to make room.
+    const std::string noReader = te.documentsDir() + "/no_reader.png", fullPipe = te.documentsDir() + "/full.png";
+    ASSERT_EQ(::mkfifo(noReader.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fullPipe.c_str(), 0600), 0);
+    const int reader = ::open(fullPipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    // A screen whose picture takes more than the pipe holds.
+    e().display().newImage(&e().stage().scenes(), "images/logo_545x548.png", 545, 548);
+    const std::string fifoLines[] = {json{{"cmd", "screenshot"}, {"path", noReader}}.dump(),
+                                     json{{"cmd", "screenshot"}, {"path", fullPipe}}.dump()};
+    const std::string bad[] = {
+        fifoLines[0],
+        fifoLines[1],
         "this is not json",
         "[1,2,3]",
         R"({"ms":5})",
@@ -57,11 +74,12 @@ TEST_F(DriverTest, CommandsThatCannotBeDoneAnswerWithAnError) {
         R"({"cmd":"screenshot","path":"/dev/full"})",
         R"({"cmd":"screenshot","path":"/nonexistent-dir/x.png"})",
     };
-    for (const char* line : bad) {
+    for (const std::string& line : bad) {
         json r = send(line);
         EXPECT_EQ(r["ok"], false) << line;
         EXPECT_TRUE(r["error"].is_string() && !r["error"].get<std::string>().empty()) << line;
     }
+    ::close(reader);
     // ... and the driver goes on: no refused command moved the clock.
     EXPECT_EQ(e().nowMs(), 0);
     EXPECT_EQ(send(R"({"cmd":"advance","ms":10})")["ok"], true);

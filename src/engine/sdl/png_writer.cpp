@@ -88,7 +88,9 @@ bool writePngFile(SDL_Surface* surface, const std::string& path, std::string& er
     }
     const SDL_Surface* rows = converted ? converted : surface;
     const bool locked = SDL_MUSTLOCK(rows) && SDL_LockSurface(const_cast<SDL_Surface*>(rows)) == 0;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    // O_NONBLOCK: a FIFO at the path (with no reader, or one that does not read) is an error
+    // at once rather than a wait without end; a regular file is written as ever.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     bool ok = fd >= 0;
     if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
     if (ok) {
