@@ -13,8 +13,9 @@ libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core libsimdjson
 libmicrohttpd-dev libsqlite3-dev zlib1g-dev libpng-dev"
 # sox, its MP3 format and lame make the game's sounds (tools/make_sounds.sh). clang 14 and its
 # sanitizer runtimes make the clang build (scripts/build.sh clang) and the fuzz harnesses
-# (scripts/fuzz.sh); clang-format-14 checks the C++ files' layout (scripts/check_format.sh).
-TESTS="python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb love sox libsox-fmt-mp3 lame clang-14 libclang-rt-14-dev clang-format-14"
+# (scripts/fuzz.sh); clang-format-14 checks the C++ files' layout (scripts/check_format.sh);
+# strace kills the game at each save system call (tools/hostile_probes.py).
+TESTS="python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb love sox libsox-fmt-mp3 lame clang-14 libclang-rt-14-dev clang-format-14 strace"
 case "$what" in
   game) PACKAGES="$GAME" ;;
   tests) PACKAGES="$GAME $TESTS" ;;
