@@ -852,7 +852,10 @@ def probe_saves(world, trials, rng):
         for n in names:
             if GAME_NAME.match(n) and not n.endswith(".download"):
                 plans += [(device, n, "picture", v) for v in picture_variants(world.pics)]
+    rng.shuffle(plans)  # a shorter run still meets every kind of file and fault
     items = [(plans[i % len(plans)], rng.randrange(1 << 30)) for i in range(trials)]
+    fig.notes.append("%d kinds of trial (file x fault x device), each run %.1f times with its own random bytes" % (
+        len(plans), trials / max(1, len(plans))))
 
     def trial(i, item):
         (device, n, kind, (label, make)), seed = item
