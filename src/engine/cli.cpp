@@ -129,7 +129,8 @@ bool readJsonObject(const std::string& path, nlohmann::json& out, std::string& e
     if (!j) {
         std::string place;
         try {
-            (void)nlohmann::json::parse(*text);
+            const nlohmann::json again = nlohmann::json::parse(*text);  // throws: the error's place
+            (void)again;
         } catch (const nlohmann::json::parse_error& e) {
             place = errorPlace(e.what());
         } catch (...) {

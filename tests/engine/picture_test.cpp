@@ -133,7 +133,9 @@ TEST(ImageHeaders, AFileIsReadWhenItIsARegularFile) {
         SCOPED_TRACE(c.path);
         auto h = readImageHeaderOfFile(c.path);
         ASSERT_EQ(h.has_value(), c.size.has_value());
-        if (h) EXPECT_EQ(std::make_pair(h->width, h->height), *c.size);
+        if (h) {
+            EXPECT_EQ(std::make_pair(h->width, h->height), *c.size);
+        }
     }
     fs::remove_all(dir);
 }
