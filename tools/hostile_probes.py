@@ -11,7 +11,9 @@ Celebrities, an answer, a suspend) and quits. It counts:
   lost    a record that was whole before the trial (its digest matched) and was not the
           one made hostile is damaged or gone after it, or a record written at every start
           is not whole again after the session rewrote it; for the kills, a record that the
-          next start cannot load as a whole one (the old one or the new one)
+          next start cannot load as a whole one (the old one or the new one: a pair whose
+          digest matches, or new data beside the new digest still under its temporary name,
+          which the game's load completes), before that start or after it played a session
   stray   a file written outside the documents directory (anywhere in the trial's own
           sandbox: its home, its temporary directory, beside the documents), a file planted
           outside that changed, or a file inside under a name the game does not choose
@@ -949,19 +951,13 @@ def kill_trial(world, combo, inject=None, delay=None):
             g.kill()
         g.err.close()
         # As the next start finds them (the game's Load finishes a save stopped between its
-        # renames), then as that start leaves them.
+        # renames), then after that start played a session (which loads them and saves again).
         lost_raw = [n for n in before if not loadable(doc, n)]
         g2 = world.game(box, world.refused, ["--device", device])
-        st = g2.cmd({"cmd": "state"})
-        trouble = None if isinstance(st, dict) else st
-        if trouble is None:
-            g2.cmd({"cmd": "quit"})
-            rc = g2.end()
-            if rc != 0 or g2.sanitizer_report():
-                trouble = "crash"
-        else:
+        trouble = play(g2)
+        if trouble:
             g2.kill()
-        lost_after = [n for n in before if not whole(doc, n)]
+        lost_after = [n for n in before if not loadable(doc, n)]
         lost = sorted(set(lost_raw) | set(lost_after))
         note = "%s %s %s lost %s" % (device, server, inject or "t=%.3f" % delay, lost)
         return trouble, len(lost), box.stray(), note, g2.sanitizer_report(), landed
