@@ -1,5 +1,7 @@
-// Parsing a content reply: nlohmann's DOM (what the loaders use) against simdjson's DOM and
-// its on-demand reader, on the packaged "master.jsp" and on a generated reply of 100 000
+// Parsing a content reply: nlohmann's DOM (what the caches and the packaged file go through)
+// against simdjson's DOM and its on-demand reader, and the game's one-pass reader of content
+// replies (model/people_reader.h, which makes the drafts of every person and checks the whole
+// text without a document), on the packaged "master.jsp" and on a generated reply of 100 000
 // people in the usual shape (a name, two truths, five lies). Each parse reads every text of
 // every person, as a build does. Prints MB/s (median of the rounds) and the decision's inputs;
 // there is no budget here: it is the measurement behind the choice of parser.
@@ -13,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "model/people_reader.h"
 
 namespace {
 
@@ -109,6 +113,18 @@ size_t viaSimdjsonOnDemand(simdjson::ondemand::parser& parser, const simdjson::p
     return bytes;
 }
 
+// The same through the game's reader: the drafts it makes (nothing when the text is refused).
+size_t viaPeopleReader(const std::string& text) {
+    size_t bytes = 0;
+    quibbly::PeopleReader::Handler h;
+    h.person = [&](const quibbly::PersonDraft& d) {
+        bytes += d.name.size() + (d.fid ? d.fid->size() : 0) + (d.picurl ? d.picurl->size() : 0);
+        for (const auto& t : d.truths) bytes += t.size();
+        for (const auto& l : d.lies) bytes += l.size();
+    };
+    return quibbly::PeopleReader::read(text, quibbly::TYPE_CELEB, h) ? bytes : 0;
+}
+
 }  // namespace
 
 int main() {
@@ -123,17 +139,21 @@ int main() {
         simdjson::padded_string padded(p.text);
         simdjson::dom::parser dom;
         simdjson::ondemand::parser ondemand;
-        size_t a = 0, b = 0, c = 0;
+        size_t a = 0, b = 0, c = 0, r = 0;
         const double n = medianMs(
             p.rounds, [&] { return viaNlohmann(p.text); }, a);
         const double d = medianMs(
             p.rounds, [&] { return viaSimdjsonDom(dom, padded); }, b);
         const double o = medianMs(
             p.rounds, [&] { return viaSimdjsonOnDemand(ondemand, padded); }, c);
-        std::printf("%s (%.2f MB, text bytes read %zu / %zu / %zu):\n", p.name, mb, a, b, c);
+        const double q = medianMs(
+            p.rounds, [&] { return viaPeopleReader(p.text); }, r);
+        std::printf("%s (%.2f MB, text bytes read %zu / %zu / %zu / %zu):\n", p.name, mb, a, b, c, r);
         std::printf("  nlohmann DOM        %8.2f ms  %7.0f MB/s\n", n, mb / n * 1000);
         std::printf("  simdjson DOM        %8.2f ms  %7.0f MB/s  (%.1f x)\n", d, mb / d * 1000, n / d);
         std::printf("  simdjson on-demand  %8.2f ms  %7.0f MB/s  (%.1f x)\n", o, mb / o * 1000, n / o);
+        std::printf("  people reader       %8.2f ms  %7.0f MB/s  (%.1f x; checks the whole text, no document)\n", q,
+                    mb / q * 1000, n / q);
     }
     return 0;
 }
