@@ -71,6 +71,16 @@ const char* kResultsV3[] = {
     "CREATE INDEX results_board ON results(playee, num_correct DESC, num_incorrect, player_id)",
 };
 
+const char* kFactsV4[] = {
+    "CREATE TABLE facts_v4 (account_id INTEGER NOT NULL REFERENCES accounts(id), template_id TEXT NOT NULL,"
+    " position INTEGER NOT NULL, fact TEXT NOT NULL, truth INTEGER NOT NULL,"
+    " PRIMARY KEY (account_id, template_id, position)) WITHOUT ROWID",
+    "INSERT INTO facts_v4 (account_id, template_id, position, fact, truth)"
+    " SELECT account_id, template_id, position, fact, truth FROM facts",
+    "DROP TABLE facts",
+    "ALTER TABLE facts_v4 RENAME TO facts",
+};
+
 const char* kAccountColumns = "id, name, first_name, last_name, locale, gender, playing, sandbox";
 
 Account readAccount(Stmt& s, int first = 0) {
@@ -320,6 +330,11 @@ void SqliteStore::migrate(Db& db) {
         // row id: a player's results are read from the table itself, in a page or two, and a
         // report updates two b-trees instead of three.
         for (const char* sql : kResultsV3) db.exec(sql);
+    }
+    if (version < 4) {
+        // Saved facts likewise, in the order of (account, template, position): a player's
+        // facts are read in a page or two, in the order they are listed.
+        for (const char* sql : kFactsV4) db.exec(sql);
     }
     db.setUserVersion(kSchemaVersion);
     tx.commit();

@@ -55,7 +55,7 @@ public:
     bool seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) override;
     std::string integrityCheck() override;
 
-    static constexpr int64_t kSchemaVersion = 3;
+    static constexpr int64_t kSchemaVersion = 4;
 
 private:
     // A pooled connection, returned to the pool when the lease ends.

@@ -243,12 +243,16 @@ TEST(Commands, AnOlderDatabasesInvitationStoredAsAnAskNoLongerHoldsBackTheDaysAs
     Player ada(world, "Ada Lovelace");
     Player bob(world, "Bob Stone");
     const std::string path = backend::Server::databasePath(world.dataDir() + "/data");
-    // The results (the sandbox friends' celebrity results) come through the rebuild of their table.
+    // The results and saved facts (the sandbox friends') come through the rebuild of their tables.
     auto results = [&] {
         backend::Db db(path);
-        backend::Stmt s = db.prepare("SELECT player_id, playee, num_correct, num_incorrect FROM results ORDER BY 1, 2");
         std::vector<std::string> rows;
-        while (s.step()) rows.push_back(s.text(0) + "|" + s.text(1) + "|" + s.text(2) + "|" + s.text(3));
+        for (const char* sql : {"SELECT player_id, playee, num_correct, num_incorrect FROM results ORDER BY 1, 2",
+                                "SELECT account_id, template_id, position, fact || '|' || truth FROM facts"
+                                " ORDER BY 1, 2, 3"}) {
+            backend::Stmt s = db.prepare(sql);
+            while (s.step()) rows.push_back(s.text(0) + "|" + s.text(1) + "|" + s.text(2) + "|" + s.text(3));
+        }
         return rows;
     };
     const std::vector<std::string> resultsBefore = results();
