@@ -75,8 +75,7 @@ const char* kFactsV4[] = {
     "CREATE TABLE facts_v4 (account_id INTEGER NOT NULL REFERENCES accounts(id), template_id TEXT NOT NULL,"
     " position INTEGER NOT NULL, fact TEXT NOT NULL, truth INTEGER NOT NULL,"
     " PRIMARY KEY (account_id, template_id, position)) WITHOUT ROWID",
-    "INSERT INTO facts_v4 (account_id, template_id, position, fact, truth)"
-    " SELECT account_id, template_id, position, fact, truth FROM facts",
+    "INSERT INTO facts_v4 SELECT account_id, template_id, position, fact, truth FROM facts",
     "DROP TABLE facts",
     "ALTER TABLE facts_v4 RENAME TO facts",
 };
