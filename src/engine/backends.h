@@ -30,6 +30,9 @@ std::unique_ptr<Http> makeCurlHttp();
 // Begins loading libcurl on a thread of its own (the first makeCurlHttp does too): called at
 // the start of the program, the load runs beside the window's and the game's set-up.
 void startLoadingCurl();
+// Waits for a load begun by either, if any: the program must not end while it runs (OpenSSL's
+// clean-up at exit would meet its set-up on the loading thread).
+void finishLoadingCurl();
 // --offline: every request and download fails at the next poll; nothing leaves the process.
 std::unique_ptr<Http> makeOfflineHttp();
 // SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens.

@@ -58,8 +58,12 @@ int main(int argc, char** argv) {
     }
     // The driver needs the virtual clock, so it always runs headless.
     if (opts.driver) opts.headless = true;
-    // The HTTP library loads beside the rest of the start.
+    // The HTTP library loads beside the rest of the start, and has loaded before main returns,
+    // whichever way it does.
     if (!opts.offline) engine::startLoadingCurl();
+    struct CurlLoadEnd {
+        ~CurlLoadEnd() { engine::finishLoadingCurl(); }
+    } curlLoadEnd;
 
     std::string resources = engine::Files::findResourcesDir(argc > 0 ? argv[0] : "", opts.resourcesDir);
     if (resources.empty()) {

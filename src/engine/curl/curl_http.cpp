@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -98,9 +99,14 @@ CurlApi loadCurl() {
     return api;
 }
 
+std::atomic<bool> g_loadStarted{false};
+
 // Loaded once per process, by the first call; the library is never unloaded.
 std::shared_future<CurlApi>& curlLoad() {
-    static std::shared_future<CurlApi> load = std::async(std::launch::async, loadCurl).share();
+    static std::shared_future<CurlApi> load = [] {
+        g_loadStarted.store(true);
+        return std::async(std::launch::async, loadCurl).share();
+    }();
     return load;
 }
 
@@ -235,6 +241,8 @@ public:
     CurlHttp() { curlReady(); }
 
     ~CurlHttp() override {
+        // The load ends before its client does, so it never overlaps the program's end.
+        curlReady(-1);
         for (auto& [easy, t] : m_transfers) discard(*t);
         m_transfers.clear();
         if (m_multi) curl().multi_cleanup(m_multi);
@@ -534,5 +542,9 @@ private:
 std::unique_ptr<Http> makeCurlHttp() { return std::make_unique<CurlHttp>(); }
 
 void startLoadingCurl() { curlReady(); }
+
+void finishLoadingCurl() {
+    if (g_loadStarted.load()) curlReady(-1);
+}
 
 }  // namespace engine
