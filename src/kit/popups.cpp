@@ -17,6 +17,24 @@ const engine::Color kEmbossHighlight{0, 0, 0, 128.0 / 255.0};
 const engine::Color kTransparent{0, 0, 0, 0};
 }  // namespace
 
+std::shared_ptr<engine::Group> newPopupGroup(engine::Engine& engine, engine::Group* parent, const std::string& name) {
+    auto group = engine.display().newGroup(parent ? parent : &engine.stage().overlay());
+    group->name = name;
+    return group;
+}
+
+std::shared_ptr<engine::Rect> newScreenDim(engine::Engine& engine, const Screen& screen, engine::Group& group,
+                                           double alpha) {
+    auto dim =
+        engine.display().newRect(&group, screen.screenLeft + screen.screenWidth / 2,
+                                 screen.screenTop + screen.screenHeight / 2, screen.screenWidth, screen.screenHeight);
+    dim->setFillColor(Colors::black);
+    dim->alpha = alpha;
+    dim->takesAllTouches = true;
+    dim->addTouchListener([](engine::TouchEvent&) { return true; });
+    return dim;
+}
+
 // ---- Popups ---------------------------------------------------------------------------------
 
 Popups::Popups(engine::Engine& engine, Buttons& buttons, Utils& utils, StringExtensions& strings, Fonts& fonts,

@@ -41,6 +41,13 @@ public:
     virtual std::shared_ptr<engine::DisplayObject> create(const std::string& url, double width, double height) = 0;
 };
 
+// The parts of a popup built by hand (the game's own popups): its group, named name, in
+// parent (the overlay layer when absent); and a black dim over the whole screen at alpha, in
+// group, that takes every touch.
+std::shared_ptr<engine::Group> newPopupGroup(engine::Engine& engine, engine::Group* parent, const std::string& name);
+std::shared_ptr<engine::Rect> newScreenDim(engine::Engine& engine, const Screen& screen, engine::Group& group,
+                                           double alpha);
+
 class Popup : public std::enable_shared_from_this<Popup> {
 public:
     virtual ~Popup() = default;
@@ -57,6 +64,18 @@ public:
     virtual std::shared_ptr<engine::DisplayObject> outsideDim() const { return nullptr; }
 };
 using PopupPtr = std::shared_ptr<Popup>;
+
+// A popup built by hand in one group, its view: the dim, the panel and the title, which its
+// builder makes (newPopupGroup, newScreenDim); each kind adds its own parts.
+class PanelPopup : public Popup {
+public:
+    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
+
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Rect> dim;
+    std::shared_ptr<engine::RoundedRect> panel;
+    std::shared_ptr<engine::Text> title;
+};
 
 // Texts use "" for "none".
 struct MessageDialogOptions {

@@ -74,15 +74,8 @@ std::shared_ptr<FriendsMenuPopup> PopupFriendsMenu::show(engine::Group* parent) 
     const double cx = s.centerX, cy = s.centerY;
     const int ttl = m_globals.ttlFont;
 
-    popup->group = display.newGroup(parent ? parent : &m_engine.stage().overlay());
-    popup->group->name = kType;
-
-    popup->dim = display.newRect(popup->group.get(), s.screenLeft + s.screenWidth / 2, s.screenTop + s.screenHeight / 2,
-                                 s.screenWidth, s.screenHeight);
-    popup->dim->setFillColor(kit::Colors::black);
-    popup->dim->alpha = kDimAlpha;
-    popup->dim->takesAllTouches = true;
-    popup->dim->addTouchListener([](engine::TouchEvent&) { return true; });
+    popup->group = kit::newPopupGroup(m_engine, parent, kType);
+    popup->dim = kit::newScreenDim(m_engine, s, *popup->group, kDimAlpha);
 
     // The title's height decides the panel's, so it is measured first.
     popup->title = display.newText(nullptr, "Play with Friends !", cx, 0, m_fonts.font(ttl), kTitleSize, 0,

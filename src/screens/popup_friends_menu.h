@@ -41,21 +41,16 @@ class FbAskfriendsPopup;
 class TemplateStore;
 class PopupFriendsMenu;
 
-class FriendsMenuPopup : public kit::Popup, public RefreshablePopup {
+class FriendsMenuPopup : public kit::PanelPopup, public RefreshablePopup {
 public:
     explicit FriendsMenuPopup(PopupFriendsMenu& module) : m_module(module) {}
     std::optional<std::string> type() const override { return std::string("popup_friends_menu"); }
     void close() override;
-    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
     // Restyles the three steps from the step conditions.
     void refreshUI() override;
     bool isOpen() const { return m_open; }
     void onPopped(std::optional<bool>) override { m_open = false; }
 
-    std::shared_ptr<engine::Group> group;
-    std::shared_ptr<engine::Rect> dim;
-    std::shared_ptr<engine::RoundedRect> panel;
-    std::shared_ptr<engine::Text> title;
     std::array<std::shared_ptr<engine::Image>, 3> pictures;
     std::array<kit::ButtonPtr, 3> buttons;  // "Answer Questions", "Invite Friends", "Play Friends"
     kit::ButtonPtr closeButton;

@@ -25,15 +25,8 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
     auto& display = engine.display();
     const double cx = screen.centerX, cy = screen.centerY;
 
-    popup->group = display.newGroup(parent ? parent : &engine.stage().overlay());
-    popup->group->name = look.type;
-
-    popup->dim = display.newRect(popup->group.get(), screen.screenLeft + screen.screenWidth / 2,
-                                 screen.screenTop + screen.screenHeight / 2, screen.screenWidth, screen.screenHeight);
-    popup->dim->setFillColor(kit::Colors::black);
-    popup->dim->alpha = kDimAlpha;
-    popup->dim->takesAllTouches = true;
-    popup->dim->addTouchListener([](engine::TouchEvent&) { return true; });
+    popup->group = kit::newPopupGroup(engine, parent, look.type);
+    popup->dim = kit::newScreenDim(engine, screen, *popup->group, kDimAlpha);
 
     popup->panel = display.newRoundedRect(popup->group.get(), cx, cy, look.panelWidth, look.panelHeight, 10);
     popup->panel->setFillColor(skin.dialogFillColor);

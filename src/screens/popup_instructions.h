@@ -33,7 +33,7 @@ struct InstructionsPopupLook {
     std::string buttonText;
 };
 
-class InstructionsPopup : public kit::Popup {
+class InstructionsPopup : public kit::PanelPopup {
 public:
     static constexpr double kDimAlpha = 0.67;
     static constexpr double kBorderWidth = 3;
@@ -45,12 +45,7 @@ public:
     InstructionsPopup(kit::Popups& popups, std::string type) : m_popups(popups), m_type(std::move(type)) {}
     std::optional<std::string> type() const override { return m_type; }
     void close() override;
-    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
 
-    std::shared_ptr<engine::Group> group;
-    std::shared_ptr<engine::Rect> dim;
-    std::shared_ptr<engine::RoundedRect> panel;
-    std::shared_ptr<engine::Text> title;
     std::shared_ptr<engine::Image> picture;
     kit::ButtonPtr button;
 

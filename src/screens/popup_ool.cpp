@@ -71,16 +71,8 @@ std::shared_ptr<OolPopup> PopupOol::show(engine::Group* parent, std::function<vo
     const bool outOfLives = m_hearts.getLives() == 0;
     std::weak_ptr<OolPopup> weak = popup;
 
-    popup->group = display.newGroup(parent ? parent : &m_engine.stage().overlay());
-    popup->group->name = kType;
-
-    popup->dim =
-        display.newRect(popup->group.get(), m_screen.screenLeft + m_screen.screenWidth / 2,
-                        m_screen.screenTop + m_screen.screenHeight / 2, m_screen.screenWidth, m_screen.screenHeight);
-    popup->dim->setFillColor(kit::Colors::black);
-    popup->dim->alpha = kDimAlpha;
-    popup->dim->takesAllTouches = true;
-    popup->dim->addTouchListener([](engine::TouchEvent&) { return true; });
+    popup->group = kit::newPopupGroup(m_engine, parent, kType);
+    popup->dim = kit::newScreenDim(m_engine, m_screen, *popup->group, kDimAlpha);
 
     popup->panel = display.newRoundedRect(popup->group.get(), cx, cy, kPanelWidth, kPanelHeight, 10);
     popup->panel->setFillColor(kit::Colors::white);

@@ -41,19 +41,14 @@ class HeartDisplay;
 class Settings;
 class StoreUtils;
 
-class OolPopup : public kit::Popup {
+class OolPopup : public kit::PanelPopup {
 public:
     explicit OolPopup(kit::Popups& popups) : m_popups(popups) {}
     std::optional<std::string> type() const override { return std::string("popup_ool"); }
     void close() override;
     void onPopped(std::optional<bool> usedHardwareBackButton) override;
-    std::shared_ptr<engine::DisplayObject> view() const override { return group; }
     bool isOpen() const { return m_open; }
 
-    std::shared_ptr<engine::Group> group;
-    std::shared_ptr<engine::Rect> dim;
-    std::shared_ptr<engine::RoundedRect> panel;
-    std::shared_ptr<engine::Text> title;
     HeartWidgetPtr heartWidget;
     kit::ButtonPtr askFriendsButton;
     kit::ButtonPtr moreLivesButton;

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "engine/engine.h"
 #include "kit/colors.h"
+#include "kit/popups.h"
 #include "kit/screen.h"
 
 namespace quibbly {
@@ -40,12 +41,7 @@ PopupFrame drawPopupFrame(engine::Engine& engine, kit::Buttons& buttons, const G
                           std::function<void()> onClose) {
     auto& display = engine.display();
     PopupFrame f;
-    f.dim = display.newRect(&group, screen.screenLeft + screen.screenWidth / 2,
-                            screen.screenTop + screen.screenHeight / 2, screen.screenWidth, screen.screenHeight);
-    f.dim->setFillColor(kit::Colors::black);
-    f.dim->alpha = 0.67;
-    f.dim->takesAllTouches = true;
-    f.dim->addTouchListener([](engine::TouchEvent&) { return true; });
+    f.dim = kit::newScreenDim(engine, screen, group, 0.67);
     f.box = display.newRoundedRect(&group, screen.centerX, screen.centerY, w, h, 5);
     f.box->setFillColor(globals.dialogFillColor);
     f.box->strokeWidth = globals.dialogStrokeWidth;
