@@ -26,6 +26,7 @@
 
 #include "bench_support.h"
 #include "engine/engine.h"
+#include "engine/sdl/render_stats.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "screens/scene_game.h"
@@ -53,6 +54,9 @@ std::vector<double> g_answerWorkMs;
 std::vector<double> g_answerCpuMs;
 std::vector<double> g_pauseFrameMs;
 std::vector<double> g_onDiskMs;
+std::vector<double> g_answerDrawCpuMs;
+std::vector<double> g_answerPixels;
+uint64_t g_pausePixels = 0;
 
 using Clock = bench::Steady;
 using bench::median;
@@ -112,6 +116,9 @@ struct World {
     engine::Engine& engine() { return te->engine(); }
     SceneGame& play() { return *dynamic_cast<SceneGame*>(game->composer.scene(SceneGame::kName)); }
     void draw() { bench::draw(engine()); }
+    uint64_t pixelsDrawn() {
+        return dynamic_cast<engine::RenderStatsSource&>(engine().backend()).renderStats().pixelsDrawn;
+    }
     // One frame of logic and its drawing; returns the time it took.
     double frame() {
         auto t0 = Clock::now();
@@ -184,7 +191,8 @@ void BM_SubmitToNextQuestion(benchmark::State& state) {
         const auto b = g.submitButton->contentBounds();
         const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
 
-        Work work;
+        Work work, drawing;
+        const uint64_t pixelsBefore = w.pixelsDrawn();
         work.add([&] {
             w.engine().injectTouch(engine::TouchEvent::Phase::began, x, y);
             w.engine().injectTouch(engine::TouchEvent::Phase::ended, x, y);
@@ -193,16 +201,20 @@ void BM_SubmitToNextQuestion(benchmark::State& state) {
         // pressed look, so only their logic counts, then the drawing of the judging frame.
         for (int f = 0; f < 10 && w.game->question.savedData.currentQuestion; ++f) work.add(step);
         const bool answered = !w.game->question.savedData.currentQuestion;
-        work.add([&] { w.draw(); });
+        drawing.add([&] { w.draw(); });
         // The pause (not counted), then the frame that shows the next question.
         for (int f = 0; f < 200 && !w.game->question.savedData.currentQuestion; ++f) {
-            Work frame;
+            Work frame, frameDrawing;
             frame.add(step);
-            frame.add([&] { w.draw(); });
+            const uint64_t pausePixels = w.pixelsDrawn();
+            frameDrawing.add([&] { w.draw(); });
             if (w.game->question.savedData.currentQuestion) {
                 work.wallMs += frame.wallMs;
                 work.cpuMs += frame.cpuMs;
+                drawing.wallMs += frameDrawing.wallMs;
+                drawing.cpuMs += frameDrawing.cpuMs;
             } else {
+                g_pausePixels += w.pixelsDrawn() - pausePixels;
                 g_pauseFrameMs.push_back(frame.wallMs);
             }
         }
@@ -212,6 +224,11 @@ void BM_SubmitToNextQuestion(benchmark::State& state) {
             w.engine().finishBackgroundWork();
             g_onDiskMs.push_back(msSince(t0));
         }
+        g_answerPixels.push_back(static_cast<double>(w.pixelsDrawn() - pixelsBefore - g_pausePixels));
+        g_pausePixels = 0;
+        g_answerDrawCpuMs.push_back(drawing.cpuMs);
+        work.wallMs += drawing.wallMs;
+        work.cpuMs += drawing.cpuMs;
         g_answerWorkMs.push_back(work.wallMs);
         g_answerCpuMs.push_back(work.cpuMs);
         state.SetIterationTime(work.wallMs / 1000.0);
@@ -270,6 +287,10 @@ int main(int argc, char** argv) {
                     instant ? "within budget" : "OVER BUDGET");
         std::printf("  of it on the game thread's CPU: median %.3f ms, p95 %.3f ms\n", median(g_answerCpuMs),
                     p95(g_answerCpuMs));
+        std::printf(
+            "  of which drawing: median %.3f ms CPU, %.0f pixels of %d redrawn (the judging frame and the next "
+            "question's)\n",
+            median(g_answerDrawCpuMs), median(g_answerPixels), 640 * 960);
         std::printf(
             "  the saves are written off the game thread; all on disk a further median %.3f ms, p95 %.3f ms\n"
             "  after the next question's first frame (not counted: the player does not wait for it)\n",

@@ -285,15 +285,18 @@ def session_frames(binary, docs, questions=40):
     and Submit!, the rating prompt put off when it comes. Every frame is one advance of 16 ms
     timed on its own (the driver's round trip included), one every 16 ms of real time, with the
     background jobs (saves, content builds) taking the real time they take beside the frames,
-    as in a window. Gives the frame times in ms."""
+    as in a window. Gives the frame times in ms, and each frame's CPU time on the game thread
+    (which a loaded machine does not inflate)."""
     d = Driver(binary, docs, env=dict(os.environ, QUIBBLY_DRAW_EVERY_FRAME="1", QUIBBLY_BACKGROUND_REAL_TIME="1"))
     frames = []
+    cpu = []
 
     def run(ms):
         for _ in range(max(1, int(ms // 16))):
             t0 = time.perf_counter()
-            d.send({"cmd": "advance", "ms": 16})
+            r = d.send({"cmd": "advance", "ms": 16, "cpu": True})
             frames.append((time.perf_counter() - t0) * 1000)
+            cpu.append(r.get("cpu_ms", 0.0))
             left = t0 + 0.016 - time.perf_counter()
             if left > 0:
                 time.sleep(left)
@@ -353,7 +356,7 @@ def session_frames(binary, docs, questions=40):
     d.quit_and_peak_rss_mb()
     if identified < questions:
         raise RuntimeError("%d of %d answers taken" % (identified, questions))
-    return frames
+    return frames, cpu
 
 
 def start_xvfb():
@@ -610,12 +613,18 @@ def main():
             print("dynamic loader: %d shared objects before main, start-up median %.1f M cycles, %d symbol relocations"
                   % (objects, cycles / 1e6, relocations))
 
-        frames = sorted(session_frames(binary, os.path.join(work, "session-documents")))
+        frames, cpu = session_frames(binary, os.path.join(work, "session-documents"))
+        frames, cpu = sorted(frames), sorted(cpu)
         over = sum(1 for f in frames if f > 16)
+        load = os.getloadavg()[0]
         print("scripted 40-question session, every frame drawn: longest frame %.1f ms, median %.2f ms, p99 %.2f ms,"
-              " %d of %d frames over 16 ms   budget: none over 16 ms   %s"
+              " %d of %d frames over 16 ms   budget: none over 16 ms   %s   (load average %.1f)"
               % (frames[-1], statistics.median(frames), frames[len(frames) * 99 // 100], over, len(frames),
-                 verdict(over, 0)))
+                 verdict(over, 0), load))
+        cpu_over = sum(1 for f in cpu if f > 16)
+        print("  the same frames in the game thread's CPU time: longest %.1f ms, median %.2f ms, p99 %.2f ms,"
+              " %d over 16 ms   %s" % (cpu[-1], statistics.median(cpu), cpu[len(cpu) * 99 // 100], cpu_over,
+                                       verdict(cpu_over, 0)))
 
         rss = headless_peak_rss_mb(binary, docs, shot)
         print("peak RSS of a headless session (10 s of frames, a screenshot, texts, images, tree): %.1f MB"

@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -206,13 +208,23 @@ Driver::Driver(Engine& engine) : m_engine(engine) {
         if (!spanField(req, "ms", ms, err)) return err;
         // With "timing": true, also the real time the frames took, for benchmarks: the script's
         // round trip holds the wait for the saves the frames made to reach the disk as well,
-        // which a window does not wait for. Off by default, so replies stay the same at every run.
+        // which a window does not wait for. With "cpu": true, the game thread's CPU time for these
+        // frames (a loaded machine does not inflate it). Off by default, so replies stay the same
+        // at every run.
+        const bool cpu = req.contains("cpu") && req["cpu"].is_boolean() && req["cpu"].get<bool>();
+        timespec t0{};
+        if (cpu) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
         const auto start = std::chrono::steady_clock::now();
         m_engine.advance(static_cast<int64_t>(std::llround(ms)));
         json reply{{"now", m_engine.nowMs()}};
         if (auto t = req.find("timing"); t != req.end() && t->is_boolean() && t->get<bool>())
             reply["real_ms"] =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (cpu) {
+            timespec t1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+            reply["cpu_ms"] = double(t1.tv_sec - t0.tv_sec) * 1000.0 + double(t1.tv_nsec - t0.tv_nsec) / 1e6;
+        }
         return reply;
     });
 

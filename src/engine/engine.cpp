@@ -212,6 +212,13 @@ void Engine::setWindowSize(int pixelW, int pixelH) {
     m_area = ContentArea::forWindow(pixelW, pixelH, m_area.contentWidth, m_area.contentHeight);
 }
 
+void Engine::prefetchPictures(const std::vector<std::string>& files) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const auto& f : files) paths.push_back(m_files.pathForFile(f, BaseDir::resources));
+    m_backend->prefetchPictures(paths, m_area);
+}
+
 bool Engine::screenshot(const std::string& path, std::string& error) {
     m_keyboard->update();
     return m_backend->screenshot(m_stage, m_area, path, error);

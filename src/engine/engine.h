@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "audio.h"
 #include "background.h"
@@ -66,6 +67,12 @@ public:
     virtual bool redrawWanted() { return false; }
     // Waits for the backend's own work off the game thread (picture decodes).
     virtual void finishBackgroundWork() {}
+    // Starts decoding pictures (full paths) off the game thread, ahead of the draw that will
+    // show them at this area's scale.
+    virtual void prefetchPictures(const std::vector<std::string>& fullPaths, const ContentArea& area) {
+        (void)fullPaths;
+        (void)area;
+    }
 };
 
 struct EngineSetup {
@@ -126,6 +133,11 @@ public:
     // where the records must be on disk now: the application being suspended, tests that look
     // at files, the engine's end.
     void finishBackgroundWork();
+
+    // Packaged pictures (file names as for newImage) that a screen about to come will show:
+    // decoded off the game thread now, so that the screen's first frame decodes none. A
+    // picture already held is not decoded again.
+    void prefetchPictures(const std::vector<std::string>& files);
 
     // Shorthand for console().print().
     void print(const std::string& line) { m_console.print(line); }

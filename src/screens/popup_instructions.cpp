@@ -68,7 +68,7 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
     opts.textColor = kit::shade(kit::Colors::pimsel_darkgreen, 0.6);
     opts.group = popup->group.get();
     popup->button = buttons.newGraphical(
-        "images/btn1_background_516x118.png",
+        kButtonPicture,
         [weak] {
             if (auto p = weak.lock()) p->close();
         },

@@ -41,6 +41,7 @@ public:
     static constexpr double kButtonTextSize = 28;
     static constexpr double kButtonWidth = 172;
     static constexpr double kButtonHeight = 118.0 / 3;
+    static constexpr const char* kButtonPicture = "images/btn1_background_516x118.png";
 
     InstructionsPopup(kit::Popups& popups, std::string type) : m_popups(popups), m_type(std::move(type)) {}
     std::optional<std::string> type() const override { return m_type; }

@@ -76,6 +76,31 @@ kit::ToastOptions refusalToast(kit::Sounds& sounds) {
 
 }  // namespace
 
+bool SceneGame::firstPlay(const LieCatalogue& lie) {
+    return lie.savedData.numberFriendLiesIdentified + lie.savedData.numberCelebLiesIdentified == 0;
+}
+
+std::vector<std::string> SceneGame::pictures(const LieCatalogue& lie) {
+    std::vector<std::string> files = {
+        "images/background2_720x1280.jpg",
+        "images/back_107x96.png",
+        "images/btn2_background_641x165.png",
+        "images/fact_bg_612x82.png",
+        "images/checkmark_unselected_110.png",
+        "images/checkmark_selected_110.png",
+        "images/x_unselected_110.png",
+        "images/x_selected_110.png",
+        HeartWidget::kHeartFile,
+        "images/result_correct_384x384.png",
+        "images/result_streakbonus_384x384.png",
+    };
+    if (firstPlay(lie)) {
+        files.push_back(PopupInstructionsPlaying::look().picture);
+        files.push_back(InstructionsPopup::kButtonPicture);
+    }
+    return files;
+}
+
 void SceneGame::create(engine::Group& view, const nlohmann::json&) {
     auto& g = m_game;
     auto& display = g.engine.display();
@@ -119,7 +144,7 @@ void SceneGame::show(const nlohmann::json& params) {
     if (!m_keyListener)
         m_keyListener = g.engine.input().addKeyListener([this](const engine::KeyEvent& ev) { return onKey(ev); });
     if (nextQuestionStep() != StepResult::displayed) return;
-    if (g.lie.savedData.numberFriendLiesIdentified + g.lie.savedData.numberCelebLiesIdentified == 0) {
+    if (firstPlay(g.lie)) {
         g.popup_instructions_playing.show(nullptr);
     }
 }

@@ -28,6 +28,12 @@ namespace quibbly {
 class SceneGame : public engine::Scene {
 public:
     static constexpr const char* kName = "scene_game";
+    // The packaged pictures the screen shows on entry (the first-play instructions too, for a
+    // player who will see them) and on a first answer: whoever opens the screen fetches them
+    // ahead (Engine::prefetchPictures), so its frames decode none.
+    static std::vector<std::string> pictures(const LieCatalogue& lie);
+    // A player who has identified no lie yet: the screen opens the instructions.
+    static bool firstPlay(const LieCatalogue& lie);
     static constexpr double kSubmitHeight = 45;
     static constexpr double kSubmitWidth = 45.0 * 641 / 165;
     static constexpr double kNotReadyAlpha = 0.25;

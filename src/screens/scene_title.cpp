@@ -16,6 +16,7 @@
 #include "platform/analytics.h"
 #include "screens/leaderboard.h"
 #include "screens/popup_friends_menu.h"
+#include "screens/scene_game.h"
 #include "services/ads.h"
 #include "services/gamenetwork_utils.h"
 #include "services/popup_share.h"
@@ -142,6 +143,8 @@ void SceneTitle::onCelebrities() {
     auto& g = m_game;
     g.analytics.logEvent("scene_title: clicked Celebrities button");
     g.buttons.disableButtons();
+    // The play screen's pictures decode off the game thread while the celebrities load.
+    g.engine.prefetchPictures(SceneGame::pictures(g.lie));
     g.person.loadCelebs("master", [this] {
         m_game.buttons.enableButtons();
         m_game.composer.gotoScene("scene_game", nlohmann::json{{"mode", TYPE_CELEB}});

@@ -41,6 +41,7 @@ public:
         GamenetworkUtils& gamenetwork_utils;
         const Globals& globals;
         Leaderboard& leaderboard;
+        const LieCatalogue& lie;
         PersonStore& person;
         PopupFriendsMenu& popup_friends_menu;
         PopupShare& popup_share;

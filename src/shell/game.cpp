@@ -114,6 +114,7 @@ Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions optio
                                                                 .gamenetwork_utils = gamenetwork_utils,
                                                                 .globals = globals,
                                                                 .leaderboard = leaderboard,
+                                                                .lie = lie,
                                                                 .person = person,
                                                                 .popup_friends_menu = popup_friends_menu,
                                                                 .popup_share = popup_share,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -364,10 +365,10 @@ TEST(StageDrawing, OpacityVisibilityAndStackingOrder) {
     EXPECT_EQ(hs.at(img, 100, 150), kRed);
 }
 
-// Under a popup's dimming layer the screen is kept as a copy while nothing under it changes, so
-// dragging the popup's list redraws only the popup; any change beneath (through a setter or a
-// plain field) shows at the next draw, and the copy goes with the dim.
-TEST(StageDrawing, TheScreenUnderADimIsKeptUntilSomethingUnderItChanges) {
+// Only what changed is drawn again: dragging a popup's list over a dimmed screen redraws the
+// list's old and new places, not the screen beneath; any change beneath (through a setter or a
+// plain field) shows at the next draw; an unchanged stage draws no pixel.
+TEST(StageDrawing, OnlyWhatChangedIsDrawnAgain) {
     Harness hs;
     auto bg = solidRect(hs, 160, 240, 320, 480, {1, 0, 0, 1});
     auto mark = solidRect(hs, 50, 50, 20, 20, {0, 1, 0, 1});
@@ -379,7 +380,8 @@ TEST(StageDrawing, TheScreenUnderADimIsKeptUntilSomethingUnderItChanges) {
     dim->takesAllTouches = true;
     auto list = hs.display().newRect(&overlay, 160, 300, 40, 40);
     list->setFillColor({0, 0, 1, 1});
-    auto reused = [&] { return hs.stats().backdropsReused; };
+    const uint64_t screen = 640 * 960;
+    auto drawn = [&] { return hs.stats().pixelsDrawn; };
     auto dimmed = [](int red, int green, int blue) {
         return [=](RgbaPixel p) {
             return std::abs(p.r - red) <= 2 && std::abs(p.g - green) <= 2 && std::abs(p.b - blue) <= 2;
@@ -387,11 +389,13 @@ TEST(StageDrawing, TheScreenUnderADimIsKeptUntilSomethingUnderItChanges) {
     };
 
     hs.shot();
-    hs.shot();  // the same twice: the copy is taken
-    uint64_t before = reused();
+    uint64_t before = drawn();
+    hs.shot();
+    EXPECT_EQ(drawn(), before) << "nothing changed: nothing drawn";
     list->y = 340;
     RgbaImage img = hs.shot();
-    EXPECT_EQ(reused(), before + 1) << "only the popup moved";
+    EXPECT_GT(drawn(), before);
+    EXPECT_LE(drawn() - before, 2u * 88 * 88) << "only the list's two places";
     EXPECT_EQ(hs.at(img, 160, 340), kBlue);
     EXPECT_TRUE(dimmed(128, 0, 0)(hs.at(img, 160, 300))) << "the list's old place shows the dimmed screen";
     EXPECT_TRUE(dimmed(0, 128, 0)(hs.at(img, 50, 50)));
@@ -422,23 +426,171 @@ TEST(StageDrawing, TheScreenUnderADimIsKeptUntilSomethingUnderItChanges) {
     };
     for (const auto& c : changes) {
         c.make();
-        before = reused();
+        before = drawn();
         img = hs.shot();
-        EXPECT_EQ(reused(), before) << c.what << ": drawn afresh";
+        EXPECT_GT(drawn(), before) << c.what << ": drawn again";
         EXPECT_TRUE(c.shows(hs.at(img, c.x, c.y))) << c.what;
-        hs.shot();  // the copy is taken again
+        before = drawn();
         img = hs.shot();
-        EXPECT_EQ(reused(), before + 1) << c.what << ": kept again once steady";
-        EXPECT_TRUE(c.shows(hs.at(img, c.x, c.y))) << c.what << " (from the copy)";
+        EXPECT_EQ(drawn(), before) << c.what << ": nothing more once steady";
+        EXPECT_TRUE(c.shows(hs.at(img, c.x, c.y))) << c.what << " (kept)";
     }
+    // A change of a small object draws a small part of the screen.
+    before = drawn();
+    mark->alpha = 1;
+    hs.shot();
+    EXPECT_LT(drawn() - before, screen / 20);
 
     dim->removeSelf();
     list->removeSelf();
     bg->alpha = 1;
-    before = reused();
     img = hs.shot();
-    EXPECT_EQ(reused(), before);
-    EXPECT_EQ(hs.at(img, 160, 200), kRed) << "no dim, no copy";
+    EXPECT_EQ(hs.at(img, 160, 200), kRed) << "the dim gone";
+}
+
+// Across a run of changes of every kind (a text, a fade, a popup and its list, a scene sliding
+// out, pictures scaled, tinted, rotated and growing, the stacking order, removals), each frame
+// drawn from the last one by redrawing only what changed is byte for byte the frame a
+// renderer that has never drawn before makes of the same stage. At 1.5 pixels per unit, so
+// edges fall between pixels.
+TEST(StageDrawing, APartialDrawIsByteIdenticalToAWholeOne) {
+    Harness hs(480, 720);
+    auto reference = [&](const std::string& what) {
+        std::string error;
+        auto fresh = makeHeadlessBackend(480, 720, [](const std::string&) {});
+        fresh->setPackagedDir(QUIBBLY_ASSETS_DIR);
+        const fs::path path = hs.dir() / "whole.png";
+        EXPECT_TRUE(fresh->screenshot(hs.engine->stage(), hs.engine->contentArea(), path.string(), error)) << error;
+        auto img = readPicture(path.string(), error);
+        EXPECT_TRUE(img.has_value()) << what << ": " << error;
+        return img ? *img : RgbaImage{};
+    };
+    int partial = 0;
+    auto check = [&](const std::string& what) {
+        const uint64_t wholeBefore = hs.stats().wholeDraws;
+        const RgbaImage drawn = hs.shot();
+        if (hs.stats().wholeDraws == wholeBefore) ++partial;
+        const RgbaImage whole = reference(what);
+        ASSERT_EQ(drawn.width, whole.width);
+        ASSERT_EQ(drawn.height, whole.height);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < drawn.bytes.size(); i += 4)
+            if (std::memcmp(&drawn.bytes[i], &whole.bytes[i], 4) != 0 && differ++ == 0) first = i / 4;
+        EXPECT_EQ(differ, 0u) << what << ": pixels differ, the first at (" << first % 480 << ", " << first / 480 << ")";
+    };
+    DisplayFactory& d = hs.display();
+    auto scene = d.newGroup(&hs.layer());
+    auto background = d.newImage(scene.get(), "images/background_720x1280.jpg", 320, 480);
+    background->x = 160;
+    background->y = 240;
+    auto title = d.newEmbossedText(scene.get(), "Quibbly quiz", 160, 40, "", 24);
+    title->setEmbossColor({1, 1, 1, 1}, {0, 0, 0, 1});
+    auto statement =
+        d.newText(scene.get(), "A statement that wraps over more than one line of the box", 150, 120, "", 15, 200);
+    statement->setFillColor({0.1, 0.2, 0.7, 1});
+    auto box = d.newRoundedRect(scene.get(), 160, 200, 180, 40, 9);
+    box->setFillColor({1, 1, 0.8, 0.9});
+    box->strokeWidth = 3;
+    box->setStrokeColor({0.3, 0.3, 0.3, 1});
+    auto check1 = d.newImage(scene.get(), "images/checkmark_unselected_110.png", 27.5, 27.5);
+    check1->x = 40.3;
+    check1->y = 260.7;
+    auto heart = d.newImage(scene.get(), "images/heart_86x68.png", 43, 34);
+    heart->x = 280;
+    heart->y = 30;
+    heart->setFillColor({1, 0.6, 0.6, 1});
+    auto list = d.newGroup(scene.get());
+    list->x = 40;
+    list->y = 300;
+    list->setClip(240, 100);
+    std::vector<std::shared_ptr<Text>> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.push_back(d.newText(list.get(), "Row number " + std::to_string(i), 60, 15 + 25 * i, "", 14));
+    check("the first draw");
+
+    statement->setText("A new statement, longer than the last one was, on three lines or more");
+    check("a text changed");
+    title->setText("Quibbly");
+    check("a text got shorter");
+    for (double a : {0.8, 0.45, 0.1, 0.0, 0.6}) {
+        heart->alpha = a;
+        check("the heart fading to " + std::to_string(a));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        for (auto& r : rows) r->y -= 7.3;
+        check("the list scrolled " + std::to_string(i));
+    }
+
+    // A popup over a dim, its list dragged, then gone.
+    Group& overlay = hs.engine->stage().overlay();
+    auto dim = d.newRect(&overlay, 160, 240, 320, 480);
+    dim->setFillColor({0, 0, 0, 0.5});
+    dim->takesAllTouches = true;
+    auto popup = d.newGroup(&overlay);
+    auto panel = d.newRoundedRect(popup.get(), 160, 240, 260, 200, 14);
+    panel->setFillColor({0.95, 0.95, 1, 1});
+    auto message = d.newText(popup.get(), "Out of lives!", 160, 200, "", 20);
+    message->setFillColor({0.8, 0.1, 0.1, 1});
+    auto button = d.newImage(popup.get(), "images/btn1_background_516x118.png", 129, 29.5);
+    button->x = 160;
+    button->y = 290;
+    check("a popup came");
+    for (double y : {285.0, 279.5, 271.25}) {
+        button->y = y;
+        check("the popup's button dragged");
+    }
+    popup->alpha = 0.5;
+    check("the popup fading");
+    popup->removeSelf();
+    dim->removeSelf();
+    check("the popup went");
+
+    // An answer: the mark grows in rotated, the check is selected, the box goes to the front.
+    auto result = d.newImage(scene.get(), "images/result_correct_384x384.png", 96, 96);
+    result->x = 160;
+    result->y = 240;
+    for (double sc : {0.2, 0.55, 0.9, 1.0}) {
+        result->xScale = result->yScale = sc;
+        result->rotation = 30 * (1 - sc);
+        check("the result mark growing");
+    }
+    check1->setFillColor({0.5, 1, 0.5, 1});
+    check("the check tinted");
+    box->toFront();
+    check("the box brought to the front");
+    result->removeSelf();
+    check("the mark removed");
+
+    // The screen builds its controls again: the same picture in the same place, and the same
+    // box again but now under everything.
+    check1->removeSelf();
+    check1 = d.newImage(scene.get(), "images/checkmark_unselected_110.png", 27.5, 27.5);
+    check1->x = 40.3;
+    check1->y = 260.7;
+    check1->setFillColor({0.5, 1, 0.5, 1});
+    check("a control built again");
+    auto again = d.newRoundedRect(nullptr, 160, 200, 180, 40, 9);
+    again->setFillColor({1, 1, 0.8, 0.9});
+    again->strokeWidth = 3;
+    again->setStrokeColor({0.3, 0.3, 0.3, 1});
+    box->removeSelf();
+    scene->insert(1, again);
+    check("a box built again lower in the stacking order");
+
+    // A scene transition: the scene slides out, the next comes in.
+    auto next = d.newGroup(&hs.layer());
+    next->x = 320;
+    auto nextBg = d.newRect(next.get(), 160, 240, 320, 480);
+    nextBg->setFillColor({0.2, 0.5, 0.3, 1});
+    auto nextText = d.newText(next.get(), "Next question", 160, 100, "", 22);
+    for (double x : {-53.3, -160.0, -266.6, -320.0}) {
+        scene->x = x;
+        next->x = 320 + x;
+        check("the scenes sliding");
+    }
+    scene->removeSelf();
+    check("the old scene removed");
+    EXPECT_GT(partial, 15) << "most of these frames were partial draws";
 }
 
 TEST(StageDrawing, StrokesAndRoundedCorners) {

@@ -3,6 +3,7 @@
 // instructions, the back key, and the entries that go wrong.
 #include <gtest/gtest.h>
 
+#include "engine/sdl/render_stats.h"
 #include "screens_world.h"
 
 namespace quibbly::testing {
@@ -462,6 +463,43 @@ TEST(PlayScreenEntry, FriendsModeDropsACelebrityQuestionAndOffersInvitations) {
     w.advance(100);
     EXPECT_EQ(w.events("Asked if wanted to invite more friends: Clicked Later"), 1u);
     EXPECT_EQ(w.topPopup(), std::nullopt);
+}
+
+// The play screen's pictures are fetched ahead while the celebrities load: no frame of the
+// screen decodes one on the game thread, each is decoded once, and a second visit decodes
+// none again while they are held.
+TEST(PlayScreenPictures, AreDecodedAheadOfTheScreenAndOnce) {
+    ScreensWorld w;
+    w.bootToTitle();
+    auto stats = [&] { return dynamic_cast<engine::RenderStatsSource&>(w.engine().backend()).renderStats(); };
+    auto run = [&](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += 100) {
+            w.advance(100);
+            std::string error;
+            ASSERT_TRUE(w.engine().drawNow(error)) << error;
+        }
+    };
+    run(100);  // the title and its pictures
+    const auto before = stats();
+    const size_t pictures = SceneGame::pictures(w.game().lie).size();
+    ASSERT_TRUE(w.world.testEngine().tapImage("images/btn_celebrities_516x117.png"));
+    for (int i = 0; i < 80 && w.scene() != "scene_game"; ++i) run(100);
+    ASSERT_EQ(w.scene(), "scene_game");
+    run(2500);
+    w.dismissInstructions();
+    w.answerCorrectly();
+    run(1500);
+    const auto played = stats();
+    EXPECT_EQ(played.picturesDecodedInDraws, before.picturesDecodedInDraws) << "decoded on the game thread";
+    EXPECT_EQ(played.picturesDecoded - before.picturesDecoded, pictures) << "each of the screen's pictures once";
+
+    ASSERT_TRUE(w.world.testEngine().tapImage("images/back_107x96.png"));
+    run(1000);
+    ASSERT_EQ(w.scene(), "scene_title");
+    ASSERT_TRUE(w.world.testEngine().tapImage("images/btn_celebrities_516x117.png"));
+    for (int i = 0; i < 80 && w.scene() != "scene_game"; ++i) run(100);
+    run(1500);
+    EXPECT_EQ(stats().picturesDecoded, played.picturesDecoded) << "held: not decoded again";
 }
 
 }  // namespace

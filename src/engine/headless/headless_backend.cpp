@@ -59,6 +59,10 @@ public:
     void setPackagedDir(const std::string& dir) override { m_pictures.setPackagedDir(dir); }
     bool redrawWanted() override { return m_pictures.decodeFinished(); }
     void finishBackgroundWork() override { m_pictures.finishDecodes(); }
+    void prefetchPictures(const std::vector<std::string>& fullPaths, const ContentArea& area) override {
+        if (!m_stageRenderer) return;
+        for (const auto& p : fullPaths) m_stageRenderer->prefetch(p, area);
+    }
 
     RenderStats renderStats() const override {
         RenderStats s = m_stageRenderer ? m_stageRenderer->stats() : RenderStats{};

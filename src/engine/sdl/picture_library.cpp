@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -30,8 +31,11 @@ static bool isRegularFile(const std::string& fullPath, struct stat& st) {
     return !fullPath.empty() && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Decodes a file whose header is within the cap; nullptr otherwise. Any thread.
-static SDL_Surface* decodeFile(const std::string& fullPath) {
+// Decodes a file whose header is within the cap into ARGB8888; nullptr otherwise. hasAlpha:
+// whether some pixel is less than opaque (a picture with an alpha channel but no transparent
+// pixel is then copied, which gives the same pixels as blending it). Any thread.
+static SDL_Surface* decodeFile(const std::string& fullPath, bool& hasAlpha) {
+    hasAlpha = true;
     auto header = readImageHeaderOfFile(fullPath);
     if (!header || !withinPictureCap(*header)) return nullptr;
     SDL_Surface* s = IMG_Load(fullPath.c_str());
@@ -40,7 +44,25 @@ static SDL_Surface* decodeFile(const std::string& fullPath) {
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return s;
+    if (!s) return nullptr;
+    const bool formatHasAlpha =
+        SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr || SDL_HasColorKey(s);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) return nullptr;
+    hasAlpha = false;
+    if (formatHasAlpha) {
+        for (int y = 0; y < argb->h && !hasAlpha; ++y) {
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x)
+                if ((row[x] >> 24) != 0xFF) {
+                    hasAlpha = true;
+                    break;
+                }
+        }
+    }
+    return argb;
 }
 
 PictureLibrary::PictureLibrary() {
@@ -59,14 +81,47 @@ bool PictureLibrary::packaged(const std::string& fullPath) const {
     return !m_packagedDir.empty() && fullPath.compare(0, m_packagedDir.size(), m_packagedDir) == 0;
 }
 
-SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending) {
+std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std::string& fullPath) {
+    auto job = std::make_shared<Decoding>();
+    job->generation = generationOf(fullPath);
+    m_decoding[fullPath] = job;
+    ++m_decodes;
+    m_worker.post([job, fullPath, finished = &m_finished] {
+        job->surface = decodeFile(fullPath, job->hasAlpha);
+        job->done.store(true);
+        finished->store(true);
+    });
+    return job;
+}
+
+void PictureLibrary::prefetch(const std::string& fullPath, uint64_t stamp) {
+    // Probed first (the header only), as the display factory will: the decode then belongs to
+    // the file's current generation.
+    if (!canDecode(fullPath)) return;
+    auto it = m_decoding.find(fullPath);
+    if (it != m_decoding.end() && it->second->generation == generationOf(fullPath)) {
+        it->second->stamp = std::max(it->second->stamp, stamp);
+        return;
+    }
+    auto job = startDecode(fullPath);
+    job->fetchedAhead = true;
+    job->stamp = stamp;
+}
+
+void PictureLibrary::dropUnclaimed(uint64_t stampBelow) {
+    for (auto it = m_decoding.begin(); it != m_decoding.end();) {
+        if (it->second->fetchedAhead && it->second->done.load() && it->second->stamp < stampBelow)
+            it = m_decoding.erase(it);
+        else
+            ++it;
+    }
+}
+
+SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, bool& hasAlpha) {
     pending = false;
+    hasAlpha = true;
     struct stat st {};
     if (!isRegularFile(fullPath, st)) return nullptr;
-    if (packaged(fullPath)) {
-        ++m_decodes;
-        return decodeFile(fullPath);
-    }
     const uint64_t generation = generationOf(fullPath);
     auto it = m_decoding.find(fullPath);
     if (it != m_decoding.end() && it->second->generation != generation) {
@@ -74,24 +129,27 @@ SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending) 
         m_decoding.erase(it);
         it = m_decoding.end();
     }
-    if (it == m_decoding.end()) {
-        auto job = std::make_shared<Decoding>();
-        job->generation = generation;
-        m_decoding.emplace(fullPath, job);
-        ++m_decodes;
-        m_worker.post([job, fullPath, finished = &m_finished] {
-            job->surface = decodeFile(fullPath);
-            job->done.store(true);
-            finished->store(true);
-        });
-        pending = true;
-        return nullptr;
-    }
-    if (!it->second->done.load()) {
-        pending = true;
-        return nullptr;
+    if (packaged(fullPath)) {
+        if (it == m_decoding.end()) {
+            ++m_decodes;
+            ++m_gameThreadDecodes;
+            return decodeFile(fullPath, hasAlpha);
+        }
+        // Fetched ahead: this frame shows it, so a decode still running is waited for.
+        if (!it->second->done.load()) m_worker.drain();
+    } else {
+        if (it == m_decoding.end()) {
+            startDecode(fullPath);
+            pending = true;
+            return nullptr;
+        }
+        if (!it->second->done.load()) {
+            pending = true;
+            return nullptr;
+        }
     }
     SDL_Surface* s = it->second->surface;
+    hasAlpha = it->second->hasAlpha;
     it->second->surface = nullptr;
     m_decoding.erase(it);
     return s;

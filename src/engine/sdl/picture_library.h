@@ -4,12 +4,15 @@
 // choice of the "@2x"/"@4x" variant that the content scale calls for when a picture is drawn.
 //
 // A probe reads the file's header only (engine/image_header.h), never decodes: a picture is
-// decoded once, when it is first drawn, and the renderer keeps it while it is shown. Pictures
-// over the cap of image_header.h are refused by the probe and by the decoder alike. Packaged
-// pictures (under the packaged directory) are decoded when drawn; any other picture (a
-// download: profile photos, offers) is decoded on this library's own worker thread, and drawn
-// from the first frame after its decode has finished, so a large download never holds up a
-// frame.
+// decoded once, when it is first drawn or fetched ahead, and the renderer keeps it while it is
+// shown. Pictures over the cap of image_header.h are refused by the probe and by the decoder
+// alike. Packaged pictures (under the packaged directory) are decoded when drawn, unless they
+// were fetched ahead (prefetch): then they are decoded on this library's own worker thread, and
+// the draw that needs one takes its pixels (waiting for the decode if it is still running, so
+// the frame still shows it). Any other picture (a download: profile photos, offers) is decoded
+// on the worker, and drawn from the first frame after its decode has finished, so a large
+// download never holds up a frame. Decodes give ARGB8888 pixels, the renderer's own format,
+// converted on the decoding thread.
 //
 // Probe results are cached by full path, file size and modification time: a picture that was
 // missing and is then downloaded, or is downloaded again over an older copy, is probed
@@ -45,14 +48,24 @@ public:
     // ("@2x", "@4x") before its extension when that decodes, else "@2x" for "@4x", else the
     // picture itself. A path that already names a variant is kept.
     std::string variantFor(const std::string& fullPath, const std::string& suffix);
-    // The decoded picture (the caller frees the surface), or nullptr: when it does not decode
-    // or is over the cap (pending false), or while its decode runs on the worker (pending
-    // true; ask again in a later frame).
-    SDL_Surface* decode(const std::string& fullPath, bool& pending);
+    // The decoded picture in ARGB8888 (the caller frees the surface) and whether any of its
+    // pixels is less than opaque, or nullptr: when it does not decode or is over the cap
+    // (pending false), or while a download's decode runs on the worker (pending true; ask
+    // again in a later frame).
+    SDL_Surface* decode(const std::string& fullPath, bool& pending, bool& hasAlpha);
+    // Starts decoding a picture on the worker, ahead of the draw that will need it; nothing
+    // when its decode has already started or the file is not there.
+    // stamp: the caller's clock (the renderer's draw number), for dropUnclaimed.
+    void prefetch(const std::string& fullPath, uint64_t stamp);
+    // Lets go of pictures fetched ahead with a stamp below this and never drawn.
+    void dropUnclaimed(uint64_t stampBelow);
     // Whether a decode on the worker finished since the last call: the renderer has a picture
     // to draw that the last frame went without.
     bool decodeFinished() { return m_finished.exchange(false); }
     uint64_t decodeCount() const { return m_decodes.load(); }
+    // Of those, the decodes that ran on the game thread (a packaged picture drawn without
+    // being fetched ahead).
+    uint64_t decodesOnGameThread() const { return m_gameThreadDecodes; }
     // Whether a decode on the worker has not been taken yet.
     bool decoding() const { return !m_decoding.empty(); }
     // Blocks until every decode started so far has finished.
@@ -71,18 +84,23 @@ private:
     struct Decoding {
         std::atomic<bool> done{false};
         SDL_Surface* surface = nullptr;
+        bool hasAlpha = true;
+        bool fetchedAhead = false;
+        uint64_t stamp = 0;
         uint64_t generation = 0;
         ~Decoding() {
             if (surface) SDL_FreeSurface(surface);
         }
     };
     bool packaged(const std::string& fullPath) const;
+    std::shared_ptr<Decoding> startDecode(const std::string& fullPath);
     std::map<std::string, Probe> m_decodable;
     uint64_t m_nextGeneration = 1;
     std::map<std::pair<std::string, std::string>, std::string> m_variants;
     std::string m_packagedDir;
     std::map<std::string, std::shared_ptr<Decoding>> m_decoding;
     std::atomic<uint64_t> m_decodes{0};
+    uint64_t m_gameThreadDecodes = 0;
     std::atomic<bool> m_finished{false};
     // Last: stopped (every decode finished) before the rest goes.
     BackgroundQueue m_worker{true};

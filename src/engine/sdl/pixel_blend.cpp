@@ -124,8 +124,10 @@ void blendRow(uint32_t* dst, const uint32_t* src, int n, const BlendParams& p) {
 
 void blendPixels(const PixelBuffer& target, const ConstPixelBuffer& source, int x, int y, const BlendParams& params) {
     if (params.opacity == 0) return;
-    const int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
-    const int sx1 = std::min(source.width, target.width - x), sy1 = std::min(source.height, target.height - y);
+    const int cx0 = std::max(0, target.clipX0), cy0 = std::max(0, target.clipY0);
+    const int cx1 = std::min(target.width, target.clipX1), cy1 = std::min(target.height, target.clipY1);
+    const int sx0 = std::max(0, cx0 - x), sy0 = std::max(0, cy0 - y);
+    const int sx1 = std::min(source.width, cx1 - x), sy1 = std::min(source.height, cy1 - y);
     if (sx0 >= sx1 || sy0 >= sy1) return;
     for (int sy = sy0; sy < sy1; ++sy) {
         const uint32_t* src = source.pixels + static_cast<std::ptrdiff_t>(sy) * source.pitchPixels + sx0;
@@ -136,10 +138,10 @@ void blendPixels(const PixelBuffer& target, const ConstPixelBuffer& source, int 
 
 namespace {
 
-// Target pixels whose centre lies in [from, to), within [0, size).
-void centresWithin(double from, double to, int size, int& first, int& end) {
-    first = std::max(0, static_cast<int>(std::ceil(from - 0.5)));
-    end = std::min(size, static_cast<int>(std::ceil(to - 0.5)));
+// Target pixels whose centre lies in [from, to), within [low, high).
+void centresWithin(double from, double to, int low, int high, int& first, int& end) {
+    first = std::max(low, static_cast<int>(std::ceil(from - 0.5)));
+    end = std::min(high, static_cast<int>(std::ceil(to - 0.5)));
 }
 
 }  // namespace
@@ -148,8 +150,8 @@ void fillPixels(const PixelBuffer& target, double x0, double y0, double x1, doub
                 uint8_t alpha) {
     if (alpha == 0 || !(x1 > x0) || !(y1 > y0)) return;
     int tx0, tx1, ty0, ty1;
-    centresWithin(x0, x1, target.width, tx0, tx1);
-    centresWithin(y0, y1, target.height, ty0, ty1);
+    centresWithin(x0, x1, std::max(0, target.clipX0), std::min(target.width, target.clipX1), tx0, tx1);
+    centresWithin(y0, y1, std::max(0, target.clipY0), std::min(target.height, target.clipY1), ty0, ty1);
     if (tx0 >= tx1 || ty0 >= ty1) return;
     const uint32_t pixel = (uint32_t{alpha} << 24) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
     // A row of the colour, blended like a copy's row.

@@ -17,6 +17,10 @@ struct PixelBuffer {
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     int pitchPixels = 0;  // pixels from one row to the next
+    // Drawing is confined to [clipX0, clipX1) x [clipY0, clipY1) within the buffer, while
+    // coordinates stay those of the whole buffer: a clipped draw lights exactly the pixels
+    // that an unclipped one lights inside the clip.
+    int clipX0 = 0, clipY0 = 0, clipX1 = 1 << 30, clipY1 = 1 << 30;
 };
 
 struct ConstPixelBuffer {
@@ -33,7 +37,7 @@ struct BlendParams {
 };
 
 // Draws the whole source with its top-left corner at target pixel (x, y), pixel for pixel,
-// clipped to the target.
+// clipped to the target's clip.
 void blendPixels(const PixelBuffer& target, const ConstPixelBuffer& source, int x, int y, const BlendParams& params);
 
 // Fills the target pixels whose centre lies in [x0, x1) x [y0, y1) with one colour of the

@@ -51,7 +51,7 @@ void roundedOutline(double x0, double y0, double x1, double y1, double radius, i
     }
 }
 
-// FNV-1a over the bytes of plain values, for the backdrop's signature.
+// FNV-1a over the bytes of plain values, for the signatures of what is drawn.
 constexpr uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 void mixBytes(uint64_t& h, const void* data, size_t n) {
@@ -94,264 +94,463 @@ StageRenderer::~StageRenderer() {
     for (auto& [k, t] : m_textCache) release(t);
 }
 
+void StageRenderer::prefetch(const std::string& fullPath, const ContentArea& area) {
+    const std::string file = m_pictures.variantFor(fullPath, area.imageSuffix());
+    auto it = m_pictureCache.find(file);
+    if (it != m_pictureCache.end() && it->second.generation == m_pictures.generationOf(file)) {
+        it->second.lastUsed = m_drawNumber;  // held: it is about to be shown
+        return;
+    }
+    m_pictures.prefetch(file, m_drawNumber);
+}
+
 RenderStats StageRenderer::stats() const {
     RenderStats s = m_stats;
     s.picturesDecoded = m_pictures.decodeCount();
+    s.picturesDecodedInDraws = m_pictures.decodesOnGameThread();
     s.cachedTexts = m_textCache.size();
     s.cachedPictures = m_pictureCache.size();
     return s;
 }
 
-void StageRenderer::draw(Stage& stage, const ContentArea& area) {
-    m_captureAt = m_skipUntil = nullptr;
-    if (m_direct) {
-        m_area = area;
-        const Backdrop b = findBackdrop(stage.root());
-        if (b.at && b.signature == m_backdropSignature && restoreBackdrop()) {
-            ++m_stats.backdropsReused;
-            m_skipUntil = b.at;
-            m_lastSignature = b.signature;
-            drawTree(stage.root(), area);
-            m_skipUntil = nullptr;
-            return;
+namespace {
+
+constexpr int kCoverMargin = 2;     // pixels around a draw call's box: filtering and rounding
+constexpr long kMergeSlack = 4096;  // pixels two damaged rectangles may waste when joined
+constexpr size_t kMostRects = 6;    // damaged rectangles drawn apart; more are joined
+// A draw whose damage covers more of the target than this draws it whole (cheaper than
+// finding what lies under each rectangle).
+constexpr long kWholeDrawPercent = 70;
+
+bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+long areaOf(const SDL_Rect& r) { return emptyRect(r) ? 0 : static_cast<long>(r.w) * r.h; }
+
+// Adds a damaged rectangle to a few disjoint ones: joined with any it overlaps or lies close
+// to, and with the one it grows least once there are enough.
+void addDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
+    if (emptyRect(r)) return;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const SDL_Rect u = unite(rects[i], r);
+            if (overlaps(rects[i], r) || areaOf(u) <= areaOf(rects[i]) + areaOf(r) + kMergeSlack) {
+                r = u;
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+                joined = true;
+                break;
+            }
         }
-        if (!b.at) {
-            // Nothing over the screen: the copy's memory goes back.
-            std::vector<uint32_t>().swap(m_backdropPixels);
-            m_backdropSignature = 0;
+        if (!joined && rects.size() >= kMostRects) {
+            size_t best = 0;
+            long growth = -1;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const long g = areaOf(unite(rects[i], r)) - areaOf(rects[i]);
+                if (growth < 0 || g < growth) {
+                    growth = g;
+                    best = i;
+                }
+            }
+            r = unite(rects[best], r);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best));
+            joined = true;
         }
-        if (b.at && b.signature == m_lastSignature) m_captureAt = b.at;
-        m_lastSignature = b.at ? b.signature : 0;
-        m_pendingAtStart = m_stats.picturesPending;
     }
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    drawTree(stage.root(), area);
-    m_captureAt = nullptr;
+    rects.push_back(r);
 }
 
-StageRenderer::Backdrop StageRenderer::findBackdrop(const DisplayObject& root) {
-    uint64_t hash = kFnvOffset;
-    mix(hash, m_direct->w);
-    mix(hash, m_direct->h);
-    mix(hash, m_area.scale);
-    mix(hash, m_area.screenOriginX);
-    mix(hash, m_area.screenOriginY);
-    mix(hash, std::string(m_area.imageSuffix()));
-    Backdrop found;
-    signWalk(root, 1.0, false, hash, found);
-    return found;
+// Scales a picture's pixels into the top-left w x h of dest and multiplies them by a tint:
+// one recipe for the kept copies and for the copies made on the fly, so a picture shows the
+// same pixels whether or not its copy has been made yet.
+bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint) {
+    if (dest->w < w || dest->h < h) return false;
+    if (source->w == w && source->h == h) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<Uint8*>(dest->pixels) + static_cast<ptrdiff_t>(y) * dest->pitch,
+                        static_cast<const Uint8*>(source->pixels) + static_cast<ptrdiff_t>(y) * source->pitch,
+                        static_cast<size_t>(w) * 4);
+    } else {
+        SDL_Rect area{0, 0, w, h};
+        if (SDL_SoftStretchLinear(source, nullptr, dest, &area) != 0) return false;
+    }
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dest->pixels) + y * dest->pitch);
+            for (int x = 0; x < w; ++x) {
+                Uint32 p = row[x];
+                Uint32 a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
+                Uint32 g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+    }
+    return true;
 }
 
-// Visits what walk draws, in the same order and by the same rules, mixing in everything the
-// drawing of each object reads.
-void StageRenderer::signWalk(const DisplayObject& obj, double parentAlpha, bool insideClip, uint64_t& hash,
-                             Backdrop& found) {
+}  // namespace
+
+void StageRenderer::draw(Stage& stage, const ContentArea& area, bool whole) {
+    m_area = area;
+    ++m_drawNumber;
+    ++m_stats.frames;
+    m_drawnRects.clear();
+    m_items.clear();
+    collect(stage.root(), 1.0, false, SDL_Rect{0, 0, 0, 0});
+    int tw = 0, th = 0;
+    if (m_direct) {
+        tw = m_direct->w;
+        th = m_direct->h;
+    } else {
+        SDL_GetRendererOutputSize(m_renderer, &tw, &th);
+    }
+    const SDL_Rect all{0, 0, tw, th};
+    uint64_t areaSignature = kFnvOffset;
+    mix(areaSignature, tw);
+    mix(areaSignature, th);
+    mix(areaSignature, m_area.scale);
+    mix(areaSignature, m_area.screenOriginX);
+    mix(areaSignature, m_area.screenOriginY);
+    mix(areaSignature, std::string(m_area.imageSuffix()));
+    if (areaSignature == 0) areaSignature = 1;  // 0 stands for "nothing drawn yet"
+    whole = whole || !m_direct || areaSignature != m_areaSignature;
+    m_areaSignature = areaSignature;
+
+    std::vector<SDL_Rect> damage;
+    findDamage(damage, !whole);
+    if (!whole) {
+        long total = 0;
+        for (SDL_Rect& r : damage) {
+            if (!SDL_IntersectRect(&r, &all, &r)) r = SDL_Rect{0, 0, 0, 0};
+            total += areaOf(r);
+        }
+        whole = total * 100 > areaOf(all) * kWholeDrawPercent;
+    }
+    if (whole) {
+        ++m_stats.wholeDraws;
+        setClip(false, all);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        for (Item& item : m_items) drawItem(item, nullptr);
+        m_drawnRects.push_back(all);
+        m_stats.pixelsDrawn += static_cast<uint64_t>(areaOf(all));
+    } else {
+        bool drew = false;
+        for (const SDL_Rect& r : damage) {
+            if (emptyRect(r)) continue;
+            drew = true;
+            // Cleared to the black of a whole draw, then everything over it drawn again.
+            setClip(true, r);
+            SDL_RenderFlush(m_renderer);
+            fillPixels(directTarget(), r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 0, 255);
+            for (Item& item : m_items)
+                if (overlaps(item.box, r)) drawItem(item, &r);
+            m_drawnRects.push_back(r);
+            m_stats.pixelsDrawn += static_cast<uint64_t>(areaOf(r));
+        }
+        if (drew) ++m_stats.partialDraws;
+    }
+    setClip(false, all);
+    SDL_RenderFlush(m_renderer);
+    m_lastItems.swap(m_items);
+    m_lastIndex.clear();
+    for (size_t i = 0; i < m_lastItems.size(); ++i) m_lastIndex.emplace(m_lastItems[i].obj, i);
+    if (m_software) dropOriginals();
+    if (m_drawNumber % kSweepEvery == 0) sweepCaches();
+}
+
+// Visits what a draw shows, in paint order, by the rules of the drawing: invisible subtrees
+// and those at opacity 0 are skipped, a clipping group's children are cut to its box and those
+// wholly outside it are skipped.
+void StageRenderer::collect(const DisplayObject& obj, double parentAlpha, bool clipped, const SDL_Rect& clip) {
     if (!obj.isVisible) return;
     const double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
     if (obj.kind() == ObjectKind::group) {
         const auto& group = static_cast<const Group&>(obj);
         if (!group.clips()) {
-            for (const auto& child : group.children()) signWalk(*child, alpha, insideClip, hash, found);
-        } else {
-            const Bounds b = group.clipBounds();
-            mix(hash, 'c');
-            mix(hash, b.xMin);
-            mix(hash, b.yMin);
-            mix(hash, b.xMax);
-            mix(hash, b.yMax);
-            for (const auto& child : group.children())
-                if (!group.clipsOut(*child)) signWalk(*child, alpha, true, hash, found);
-            mix(hash, 'e');
-        }
-    } else {
-        const Affine t = obj.localToContentTransform();
-        mix(hash, static_cast<int>(obj.kind()));
-        mix(hash, alpha);
-        mix(hash, t.a);
-        mix(hash, t.b);
-        mix(hash, t.c);
-        mix(hash, t.d);
-        mix(hash, t.tx);
-        mix(hash, t.ty);
-        mix(hash, obj.width());
-        mix(hash, obj.height());
-        switch (obj.kind()) {
-            case ObjectKind::image: {
-                const auto& img = static_cast<const Image&>(obj);
-                mix(hash, img.loaded());
-                mix(hash, img.fullPath());
-                mix(hash, img.tint);
-                mix(hash, m_pictures.generationOf(m_pictures.variantFor(img.fullPath(), m_area.imageSuffix())));
-                break;
-            }
-            case ObjectKind::embossedText: {
-                const auto& e = static_cast<const EmbossedText&>(obj);
-                mix(hash, e.highlight);
-                mix(hash, e.shadow);
-                [[fallthrough]];
-            }
-            case ObjectKind::text: {
-                const auto& text = static_cast<const Text&>(obj);
-                mix(hash, text.font());
-                mix(hash, text.size());
-                mix(hash, static_cast<int>(text.align()));
-                mix(hash, text.lineHeight());
-                mix(hash, text.color);
-                mix(hash, text.lines().size());
-                for (const auto& line : text.lines()) mix(hash, line);
-                break;
-            }
-            case ObjectKind::roundedRect:
-                mix(hash, static_cast<const RoundedRect&>(obj).cornerRadius);
-                [[fallthrough]];
-            case ObjectKind::rect: {
-                const auto& rect = static_cast<const Rect&>(obj);
-                mix(hash, rect.fill);
-                mix(hash, rect.strokeWidth);
-                mix(hash, rect.stroke);
-                break;
-            }
-            case ObjectKind::group:
-                break;
-        }
-    }
-    if (!insideClip && obj.takesAllTouches) {
-        found.at = &obj;
-        found.signature = hash == 0 ? 1 : hash;  // 0 stands for "no copy"
-    }
-}
-
-void StageRenderer::captureBackdrop() {
-    m_captureAt = nullptr;
-    // A picture still being decoded is missing from this frame: it is not kept.
-    if (m_stats.picturesPending != m_pendingAtStart) return;
-    SDL_RenderFlush(m_renderer);
-    const int w = m_direct->w, h = m_direct->h, pitch = m_direct->pitch / 4;
-    m_backdropPixels.resize(static_cast<size_t>(w) * h);
-    const auto* src = static_cast<const uint32_t*>(m_direct->pixels);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&m_backdropPixels[static_cast<size_t>(y) * w], src + static_cast<ptrdiff_t>(y) * pitch,
-                    static_cast<size_t>(w) * 4);
-    m_backdropW = w;
-    m_backdropH = h;
-    m_backdropSignature = m_lastSignature;
-}
-
-bool StageRenderer::restoreBackdrop() {
-    const int w = m_direct->w, h = m_direct->h, pitch = m_direct->pitch / 4;
-    if (w != m_backdropW || h != m_backdropH || m_backdropPixels.size() != static_cast<size_t>(w) * h) return false;
-    SDL_RenderFlush(m_renderer);
-    auto* dst = static_cast<uint32_t*>(m_direct->pixels);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(dst + static_cast<ptrdiff_t>(y) * pitch, &m_backdropPixels[static_cast<size_t>(y) * w],
-                    static_cast<size_t>(w) * 4);
-    return true;
-}
-
-void StageRenderer::drawTree(const DisplayObject& root, const ContentArea& area) {
-    m_area = area;
-    ++m_drawNumber;
-    ++m_stats.frames;
-    walk(root, 1.0);
-    if (m_software) dropOriginals();
-    if (m_drawNumber % kSweepEvery == 0) sweepCaches();
-}
-
-void StageRenderer::walk(const DisplayObject& obj, double parentAlpha) {
-    if (m_skipUntil) {
-        // Up to the dimming layer the surface already holds the kept copy.
-        if (!obj.isVisible) return;
-        const double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
-        if (alpha <= 0) return;
-        if (&obj == m_skipUntil) {
-            m_skipUntil = nullptr;
+            for (const auto& child : group.children()) collect(*child, alpha, clipped, clip);
             return;
         }
-        if (obj.kind() == ObjectKind::group && !static_cast<const Group&>(obj).clips())
-            for (const auto& child : static_cast<const Group&>(obj).children()) walk(*child, alpha);
-        return;
-    }
-    drawObject(obj, parentAlpha);
-    if (&obj == m_captureAt) captureBackdrop();
-}
-
-void StageRenderer::drawObject(const DisplayObject& obj, double parentAlpha) {
-    if (!obj.isVisible) return;
-    double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
-    if (alpha <= 0) return;
-    if (obj.kind() == ObjectKind::group) {
-        const auto& group = static_cast<const Group&>(obj);
-        // Drawing never changes the tree, so the child list can be walked in place.
-        const auto& children = group.children();
-        if (!group.clips()) {
-            for (const auto& child : children) walk(*child, alpha);
-            return;
-        }
-        // A clipping group: its children are cut to its box, nested clips to the overlap.
+        // Nested clips cut to the overlap.
         const Bounds b = group.clipBounds();
         const double s = m_area.scale;
         const int x0 = static_cast<int>(std::lround((b.xMin - m_area.screenOriginX) * s));
         const int y0 = static_cast<int>(std::lround((b.yMin - m_area.screenOriginY) * s));
         const int x1 = static_cast<int>(std::lround((b.xMax - m_area.screenOriginX) * s));
         const int y1 = static_cast<int>(std::lround((b.yMax - m_area.screenOriginY) * s));
-        SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        const bool hadClip = m_clipping;
-        const SDL_Rect outer = m_clip;
-        if (hadClip && !SDL_IntersectRect(&outer, &clip, &clip)) return;
-        if (clip.w <= 0 || clip.h <= 0) return;
-        SDL_RenderFlush(m_renderer);
-        m_clip = clip;
-        m_clipping = true;
-        SDL_RenderSetClipRect(m_renderer, &m_clip);
-        for (const auto& child : children)
-            if (!group.clipsOut(*child)) walk(*child, alpha);
-        SDL_RenderFlush(m_renderer);
-        m_clip = outer;
-        m_clipping = hadClip;
-        SDL_RenderSetClipRect(m_renderer, hadClip ? &m_clip : nullptr);
+        SDL_Rect inner{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (clipped && !SDL_IntersectRect(&clip, &inner, &inner)) return;
+        if (emptyRect(inner)) return;
+        for (const auto& child : group.children())
+            if (!group.clipsOut(*child)) collect(*child, alpha, true, inner);
         return;
     }
+    Item item;
+    item.obj = &obj;
     const Affine t = obj.localToContentTransform();
     const double s = m_area.scale;
-    const Affine px{
+    item.px = Affine{
         t.a * s, t.b * s, t.c * s, t.d * s, (t.tx - m_area.screenOriginX) * s, (t.ty - m_area.screenOriginY) * s};
-    ++m_stats.objectsDrawn;
+    item.alpha = alpha;
+    item.clipped = clipped;
+    if (clipped) item.clip = clip;
+    item.signature = signatureOf(obj, item.px, alpha, clipped, clip);
+    m_items.push_back(item);
+}
+
+// Everything the drawing of a leaf reads.
+uint64_t StageRenderer::signatureOf(const DisplayObject& obj, const Affine& px, double alpha, bool clipped,
+                                    const SDL_Rect& clip) const {
+    uint64_t hash = kFnvOffset;
+    mix(hash, static_cast<int>(obj.kind()));
+    mix(hash, alpha);
+    mix(hash, px.a);
+    mix(hash, px.b);
+    mix(hash, px.c);
+    mix(hash, px.d);
+    mix(hash, px.tx);
+    mix(hash, px.ty);
+    mix(hash, obj.width());
+    mix(hash, obj.height());
+    mix(hash, clipped);
+    if (clipped) {
+        mix(hash, clip.x);
+        mix(hash, clip.y);
+        mix(hash, clip.w);
+        mix(hash, clip.h);
+    }
     switch (obj.kind()) {
+        case ObjectKind::image: {
+            const auto& img = static_cast<const Image&>(obj);
+            mix(hash, img.loaded());
+            mix(hash, img.fullPath());
+            mix(hash, img.tint);
+            mix(hash, m_pictures.generationOf(m_pictures.variantFor(img.fullPath(), m_area.imageSuffix())));
+            break;
+        }
+        case ObjectKind::embossedText: {
+            const auto& e = static_cast<const EmbossedText&>(obj);
+            mix(hash, e.highlight);
+            mix(hash, e.shadow);
+            [[fallthrough]];
+        }
+        case ObjectKind::text: {
+            const auto& text = static_cast<const Text&>(obj);
+            mix(hash, text.font());
+            mix(hash, text.size());
+            mix(hash, static_cast<int>(text.align()));
+            mix(hash, text.lineHeight());
+            mix(hash, text.color);
+            mix(hash, text.lines().size());
+            for (const auto& line : text.lines()) mix(hash, line);
+            break;
+        }
+        case ObjectKind::roundedRect:
+            mix(hash, static_cast<const RoundedRect&>(obj).cornerRadius);
+            [[fallthrough]];
+        case ObjectKind::rect: {
+            const auto& rect = static_cast<const Rect&>(obj);
+            mix(hash, rect.fill);
+            mix(hash, rect.strokeWidth);
+            mix(hash, rect.stroke);
+            break;
+        }
+        case ObjectKind::group:
+            break;
+    }
+    return hash;
+}
+
+// An object unchanged since the last draw keeps its box; one that came, went or changed
+// damages its old and new boxes; one whose place among the unchanged ones moved (brought to
+// the front, sent back) damages its box, since what overlaps it now paints in another order.
+// A new object that draws exactly what a gone one drew (the same signature: a screen that
+// builds its controls again in the same places) counts as that one, unchanged.
+void StageRenderer::findDamage(std::vector<SDL_Rect>& damage, bool measureChanged) {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<char> seen(m_lastItems.size(), 0);
+    std::vector<size_t> match(m_items.size(), kNone);
+    bool unmatched = false;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        auto it = m_lastIndex.find(m_items[i].obj);
+        if (it == m_lastIndex.end()) {
+            unmatched = true;
+            continue;
+        }
+        match[i] = it->second;
+        seen[it->second] = 1;
+    }
+    if (unmatched) {
+        // The gone ones by signature, each taken once, in paint order.
+        std::unordered_multimap<uint64_t, size_t> gone;
+        for (size_t j = m_lastItems.size(); j-- > 0;)
+            if (!seen[j] && m_lastItems[j].complete) gone.emplace(m_lastItems[j].signature, j);
+        if (!gone.empty()) {
+            for (size_t i = 0; i < m_items.size(); ++i) {
+                if (match[i] != kNone) continue;
+                auto [from, to] = gone.equal_range(m_items[i].signature);
+                size_t best = kNone;
+                auto taken = gone.end();
+                for (auto g = from; g != to; ++g)
+                    if (best == kNone || g->second < best) {
+                        best = g->second;
+                        taken = g;
+                    }
+                if (best == kNone) continue;
+                gone.erase(taken);
+                match[i] = best;
+                seen[best] = 1;
+            }
+        }
+    }
+    bool anyKept = false;
+    size_t lastKept = 0;  // the highest last-draw index of the unchanged objects so far
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        Item& item = m_items[i];
+        const Item* last = match[i] == kNone ? nullptr : &m_lastItems[match[i]];
+        if (last && last->signature == item.signature && last->complete) {
+            item.box = last->box;
+            if (anyKept && match[i] < lastKept) {
+                addDamage(damage, item.box);
+            } else {
+                anyKept = true;
+                lastKept = match[i];
+            }
+            continue;
+        }
+        if (last) addDamage(damage, last->box);
+        if (measureChanged) {
+            measure(item);
+            addDamage(damage, item.box);
+        }
+    }
+    for (size_t j = 0; j < m_lastItems.size(); ++j)
+        if (!seen[j]) addDamage(damage, m_lastItems[j].box);
+}
+
+void StageRenderer::measure(Item& item) {
+    m_measuring = true;
+    m_covered = false;
+    const uint64_t pendingBefore = m_stats.picturesPending;
+    switch (item.obj->kind()) {
         case ObjectKind::image:
-            drawImage(static_cast<const Image&>(obj), px, alpha);
+            drawImage(static_cast<const Image&>(*item.obj), item.px, item.alpha);
             break;
         case ObjectKind::text:
         case ObjectKind::embossedText:
-            drawText(static_cast<const Text&>(obj), px, alpha);
+            drawText(static_cast<const Text&>(*item.obj), item.px, item.alpha);
             break;
         case ObjectKind::rect:
         case ObjectKind::roundedRect:
-            drawRect(static_cast<const Rect&>(obj), px, alpha);
+            drawRect(static_cast<const Rect&>(*item.obj), item.px, item.alpha);
             break;
         case ObjectKind::group:
             break;
     }
+    m_measuring = false;
+    item.complete = m_stats.picturesPending == pendingBefore;
+    item.box = SDL_Rect{0, 0, 0, 0};
+    if (!m_covered) return;
+    const int x0 = static_cast<int>(std::floor(m_coverX0)) - kCoverMargin;
+    const int y0 = static_cast<int>(std::floor(m_coverY0)) - kCoverMargin;
+    const int x1 = static_cast<int>(std::ceil(m_coverX1)) + kCoverMargin;
+    const int y1 = static_cast<int>(std::ceil(m_coverY1)) + kCoverMargin;
+    SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+    const SDL_Rect all{0, 0, m_direct ? m_direct->w : 1 << 20, m_direct ? m_direct->h : 1 << 20};
+    if (!SDL_IntersectRect(&box, &all, &box) || (item.clipped && !SDL_IntersectRect(&box, &item.clip, &box))) return;
+    item.box = box;
 }
 
-PixelBuffer StageRenderer::directTarget(int& offsetX, int& offsetY) const {
-    const int pitch = m_direct->pitch / 4;
-    auto* pixels = static_cast<uint32_t*>(m_direct->pixels);
-    if (!m_clipping) {
-        offsetX = offsetY = 0;
-        return PixelBuffer{pixels, m_direct->w, m_direct->h, pitch};
+void StageRenderer::drawItem(Item& item, const SDL_Rect* within) {
+    SDL_Rect clip = item.clip;
+    bool on = item.clipped;
+    if (within) {
+        if (on && !SDL_IntersectRect(&item.clip, within, &clip)) return;
+        if (!on) clip = *within;
+        on = true;
     }
-    // The clip as a window onto the surface: the blend loops clip to their target's edges.
-    SDL_Rect whole{0, 0, m_direct->w, m_direct->h}, r{};
-    if (!SDL_IntersectRect(&whole, &m_clip, &r)) {
-        offsetX = offsetY = 0;
-        return PixelBuffer{pixels, 0, 0, pitch};
+    setClip(on, clip);
+    const uint64_t pendingBefore = m_stats.picturesPending;
+    ++m_stats.objectsDrawn;
+    if (!within) {
+        // A whole draw finds each box as it goes.
+        measure(item);
+        if (!item.complete) return;
     }
-    offsetX = r.x;
-    offsetY = r.y;
-    return PixelBuffer{pixels + static_cast<ptrdiff_t>(r.y) * pitch + r.x, r.w, r.h, pitch};
+    switch (item.obj->kind()) {
+        case ObjectKind::image:
+            drawImage(static_cast<const Image&>(*item.obj), item.px, item.alpha);
+            break;
+        case ObjectKind::text:
+        case ObjectKind::embossedText:
+            drawText(static_cast<const Text&>(*item.obj), item.px, item.alpha);
+            break;
+        case ObjectKind::rect:
+        case ObjectKind::roundedRect:
+            drawRect(static_cast<const Rect&>(*item.obj), item.px, item.alpha);
+            break;
+        case ObjectKind::group:
+            break;
+    }
+    if (m_stats.picturesPending != pendingBefore) item.complete = false;
+}
+
+void StageRenderer::cover(double x0, double y0, double x1, double y1) {
+    if (!m_covered) {
+        m_coverX0 = x0;
+        m_coverY0 = y0;
+        m_coverX1 = x1;
+        m_coverY1 = y1;
+        m_covered = true;
+        return;
+    }
+    m_coverX0 = std::min(m_coverX0, x0);
+    m_coverY0 = std::min(m_coverY0, y0);
+    m_coverX1 = std::max(m_coverX1, x1);
+    m_coverY1 = std::max(m_coverY1, y1);
+}
+
+void StageRenderer::coverQuad(const Affine& px, double x, double y, double w, double h) {
+    const double xs[4] = {x, x + w, x + w, x};
+    const double ys[4] = {y, y, y + h, y + h};
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double cx = px.a * xs[i] + px.c * ys[i] + px.tx, cy = px.b * xs[i] + px.d * ys[i] + px.ty;
+        if (i == 0 || cx < x0) x0 = cx;
+        if (i == 0 || cy < y0) y0 = cy;
+        if (i == 0 || cx > x1) x1 = cx;
+        if (i == 0 || cy > y1) y1 = cy;
+    }
+    cover(x0, y0, x1, y1);
+}
+
+void StageRenderer::setClip(bool on, const SDL_Rect& clip) {
+    if (on == m_clipping &&
+        (!on || (clip.x == m_clip.x && clip.y == m_clip.y && clip.w == m_clip.w && clip.h == m_clip.h)))
+        return;
+    SDL_RenderFlush(m_renderer);
+    m_clipping = on;
+    m_clip = clip;
+    SDL_RenderSetClipRect(m_renderer, on ? &m_clip : nullptr);
+}
+
+PixelBuffer StageRenderer::directTarget() const {
+    PixelBuffer target{static_cast<uint32_t*>(m_direct->pixels), m_direct->w, m_direct->h, m_direct->pitch / 4};
+    if (m_clipping) {
+        target.clipX0 = m_clip.x;
+        target.clipY0 = m_clip.y;
+        target.clipX1 = m_clip.x + m_clip.w;
+        target.clipY1 = m_clip.y + m_clip.h;
+    }
+    return target;
 }
 
 // ---- pictures ----
@@ -407,6 +606,7 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
         // its scaled copies go.
         release(it->second);
         m_pictureCache.erase(it);
+        m_newestCopies.erase(file);
         const std::string prefix = file + '\x1f';
         for (auto c = m_pictureCache.begin(); c != m_pictureCache.end();) {
             if (c->first.compare(0, prefix.size(), prefix) == 0) {
@@ -417,8 +617,8 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             }
         }
     }
-    bool pending = false;
-    SDL_Surface* decoded = m_pictures.decode(file, pending);
+    bool pending = false, hasAlpha = true;
+    SDL_Surface* decoded = m_pictures.decode(file, pending, hasAlpha);
     if (pending) {
         // Decoding on the picture library's worker: drawn from a later frame.
         ++m_stats.picturesPending;
@@ -428,15 +628,12 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
     entry.lastUsed = m_drawNumber;
     entry.generation = generation;
     if (decoded) {
-        entry.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) || decoded->format->palette != nullptr ||
-                         SDL_HasColorKey(decoded);
-        // One pixel format for every picture: the renderers' native one, and the one the
-        // software blitters and the scaled copies handle fastest.
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(decoded);
+        // In ARGB8888, one pixel format for every picture: the renderers' native one, and the
+        // one the software blitters and the scaled copies handle fastest.
+        entry.hasAlpha = hasAlpha;
         // On the software renderer the pixels stay beside the texture: the scaled copies are
         // made from them, so a picture is decoded once whatever sizes it is drawn at.
-        adopt(entry, argb, m_software);
+        adopt(entry, decoded, m_software);
         if (entry.drawable()) {
             ++m_stats.picturesLoaded;
         } else {
@@ -455,14 +652,15 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     auto it = m_pictureCache.find(key);
     if (it != m_pictureCache.end()) {
         it->second.lastUsed = m_drawNumber;
+        // Drawn again at this size: kept for good.
+        auto t = m_newestCopies.find(file);
+        if (t != m_newestCopies.end()) {
+            std::erase(t->second, key);
+            if (t->second.empty()) m_newestCopies.erase(t);
+        }
         return it->second.drawable() ? &it->second : nullptr;
     }
-    // Made only when the same copy was asked for in the previous draw too: a size that
-    // changes every frame is cheaper to scale on the fly.
-    auto [req, fresh] = m_scaleRequests.try_emplace(key, m_drawNumber);
-    const bool steady = !fresh && req->second + 1 == m_drawNumber;
-    req->second = m_drawNumber;
-    if (!steady) return nullptr;
+    if (m_measuring) return nullptr;
 
     // From the picture's pixels, which the software renderer keeps: never a second decode.
     if (!base.pixels) return nullptr;
@@ -471,33 +669,30 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
         SDL_FreeSurface(m_scratch);
         m_scratch = nullptr;
     }
-    SDL_Surface* source = base.pixels;
-    SDL_Surface* scaled = nullptr;
-    if (source->w == w && source->h == h) {
-        scaled = SDL_DuplicateSurface(source);
-    } else {
-        scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (scaled) SDL_SoftStretchLinear(source, nullptr, scaled, nullptr);
-    }
+    base.copied = true;
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return nullptr;
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
-        SDL_LockSurface(scaled);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(scaled->pixels) + y * scaled->pitch);
-            for (int x = 0; x < w; ++x) {
-                Uint32 p = row[x];
-                Uint32 a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
-                Uint32 g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
-                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
-        }
-        SDL_UnlockSurface(scaled);
+    if (!scalePixels(base.pixels, scaled, w, h, tint)) {
+        SDL_FreeSurface(scaled);
+        return nullptr;
     }
+    // Of the copies not yet drawn twice, a picture keeps its few newest: one whose size
+    // changes every frame (a scale transition) keeps a few copies, not one per frame.
+    constexpr size_t kNewestCopies = 3;
+    auto& newest = m_newestCopies[file];
+    if (newest.size() >= kNewestCopies) {
+        auto old = m_pictureCache.find(newest.front());
+        if (old != m_pictureCache.end()) {
+            release(old->second);
+            m_pictureCache.erase(old);
+        }
+        newest.erase(newest.begin());
+    }
+    newest.push_back(key);
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
     entry.hasAlpha = base.hasAlpha || tint.a != 255;
     adopt(entry, scaled);
-    m_scaleRequests.erase(key);
     const CachedTexture& stored = m_pictureCache.emplace(std::move(key), entry).first->second;
     return stored.drawable() ? &stored : nullptr;
 }
@@ -517,7 +712,7 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
             auto copy = m_pictureCache.find(file + size);
             if (copy != m_pictureCache.end() && copy->second.drawable()) {
                 own->second.lastUsed = copy->second.lastUsed = m_drawNumber;
-                Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
+                const Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
                 drawTexture(copy->second, at, 0, 0, w, h, Color{1, 1, 1, 1}, alpha, false);
                 return;
             }
@@ -535,10 +730,36 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
             const bool plain =
                 w == t->w && h == t->h && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
             if (!plain) {
+                // Pixel for pixel: the copy lands on whole pixels, as the texts do.
+                const Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
                 if (const CachedTexture* s = scaledPicture(file, *t, w, h, tint)) {
-                    // Pixel for pixel: the copy lands on whole pixels, as the texts do.
-                    Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
                     drawTexture(*s, at, 0, 0, w, h, Color{1, 1, 1, 1}, alpha, false);
+                    return;
+                }
+                if (m_direct && t->pixels) {
+                    // Measuring, or no room for a copy: scaled on the fly by the copy's own
+                    // recipe, into the scratch surface.
+                    const Uint8 opacity = toByte(alpha);
+                    if (opacity == 0) return;
+                    coverQuad(at, 0, 0, w, h);
+                    if (m_measuring) return;
+                    if (!m_scratch || m_scratch->w < w || m_scratch->h < h) {
+                        const int roomW = std::max(w, m_scratch ? m_scratch->w : 0);
+                        const int roomH = std::max(h, m_scratch ? m_scratch->h : 0);
+                        if (m_scratch) SDL_FreeSurface(m_scratch);
+                        m_scratch = SDL_CreateRGBSurfaceWithFormat(0, roomW, roomH, 32, SDL_PIXELFORMAT_ARGB8888);
+                        if (!m_scratch) return;
+                    }
+                    if (!scalePixels(t->pixels, m_scratch, w, h, tint)) return;
+                    BlendParams bp;
+                    bp.opacity = opacity;
+                    bp.sourceHasAlpha = t->hasAlpha || tint.a != 255;
+                    const ConstPixelBuffer scaled{static_cast<const uint32_t*>(m_scratch->pixels), w, h,
+                                                  m_scratch->pitch / 4};
+                    SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
+                    blendPixels(directTarget(), scaled, static_cast<int>(std::floor(static_cast<float>(at.tx))),
+                                static_cast<int>(std::floor(static_cast<float>(at.ty))), bp);
+                    freeLargeScratch();
                     return;
                 }
             }
@@ -547,10 +768,22 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
     drawTexture(*t, px, 0, 0, img.width(), img.height(), img.tint, alpha, false);
 }
 
+void StageRenderer::freeLargeScratch() {
+    // Kept for the next frame of an animation unless it is large: the headless backend has a
+    // memory budget, and a large picture rarely changes size every frame.
+    constexpr long kKeptScratchPixels = 256L * 1024L;
+    if (m_scratch && static_cast<long>(m_scratch->w) * m_scratch->h > kKeptScratchPixels) {
+        SDL_FreeSurface(m_scratch);
+        m_scratch = nullptr;
+    }
+}
+
 void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double x, double y, double w, double h,
                                 const Color& color, double alpha, bool snap) {
     SDL_Color c = toSdl(color, alpha);
     if (c.a == 0) return;
+    coverQuad(px, x, y, w, h);
+    if (m_measuring) return;
     if (m_direct && t.pixels && isUpright(px)) {
         float dx = static_cast<float>(px.a * x + px.tx), dy = static_cast<float>(px.d * y + px.ty);
         float dw = static_cast<float>(px.a * w), dh = static_cast<float>(px.d * h);
@@ -564,10 +797,7 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         bp.g = c.g;
         bp.b = c.b;
         bp.sourceHasAlpha = t.hasAlpha;
-        int ox = 0, oy = 0;
-        const PixelBuffer target = directTarget(ox, oy);
-        dx -= static_cast<float>(ox);
-        dy -= static_cast<float>(oy);
+        const PixelBuffer target = directTarget();
         const ConstPixelBuffer source{static_cast<const uint32_t*>(t.pixels->pixels), t.pixels->w, t.pixels->h,
                                       t.pixels->pitch / 4};
         SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
@@ -591,13 +821,7 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         if (SDL_SoftStretchLinear(t.pixels, nullptr, m_scratch, &area) != 0) return;
         const ConstPixelBuffer stretched{static_cast<const uint32_t*>(m_scratch->pixels), sw, sh, m_scratch->pitch / 4};
         blendPixels(target, stretched, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), bp);
-        // Kept for the next frame of the animation unless it is large: the headless backend
-        // has a memory budget, and a large picture rarely changes size every frame.
-        constexpr long kKeptScratchPixels = 256L * 1024L;
-        if (static_cast<long>(m_scratch->w) * m_scratch->h > kKeptScratchPixels) {
-            SDL_FreeSurface(m_scratch);
-            m_scratch = nullptr;
-        }
+        freeLargeScratch();
         return;
     }
     SDL_Texture* tex = textureOf(t);
@@ -737,6 +961,10 @@ void StageRenderer::fillRing(const Affine& px, const std::vector<Point>& outer, 
 void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
     const double w = rect.width(), h = rect.height();
     if (w <= 0 || h <= 0) return;
+    // The box and the outer half of its stroke.
+    const double outside = rect.strokeWidth > 0 ? rect.strokeWidth / 2 : 0;
+    coverQuad(px, -outside, -outside, w + 2 * outside, h + 2 * outside);
+    if (m_measuring) return;
     double radius = 0;
     if (rect.kind() == ObjectKind::roundedRect)
         radius = std::clamp(static_cast<const RoundedRect&>(rect).cornerRadius, 0.0, std::min(w, h) / 2);
@@ -756,10 +984,7 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
         if (c.a > 0) {
             if (m_direct) {
                 SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
-                int ox = 0, oy = 0;
-                const PixelBuffer target = directTarget(ox, oy);
-                fillPixels(target, px.tx - ox, px.ty - oy, px.tx - ox + px.a * w, px.ty - oy + px.d * h, c.r, c.g, c.b,
-                           c.a);
+                fillPixels(directTarget(), px.tx, px.ty, px.tx + px.a * w, px.ty + px.d * h, c.r, c.g, c.b, c.a);
             } else {
                 SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
                             static_cast<float>(px.d * h)};
@@ -775,12 +1000,12 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
         SDL_Color c = toSdl(rect.fill, alpha);
         if (c.a > 0) {
             SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
-            int ox = 0, oy = 0;
-            const PixelBuffer target = directTarget(ox, oy);
-            const double x0 = px.tx - ox, y0 = px.ty - oy, pw = px.a * w, ph = px.d * h;
+            const PixelBuffer target = directTarget();
+            const double x0 = px.tx, y0 = px.ty, pw = px.a * w, ph = px.d * h;
             const double rx = radius * px.a, ry = radius * px.d;
             const int first = static_cast<int>(std::floor(y0)), last = static_cast<int>(std::ceil(y0 + ph));
-            for (int row = std::max(first, 0); row < std::min(last, target.height); ++row) {
+            const int top = std::max(0, target.clipY0), bottom = std::min(target.height, target.clipY1);
+            for (int row = std::max(first, top); row < std::min(last, bottom); ++row) {
                 const double yc = row + 0.5 - y0;  // the row's centre from the box's top
                 if (yc < 0 || yc >= ph) continue;
                 double inset = 0;
@@ -830,15 +1055,21 @@ void StageRenderer::dropOriginals() {
     // Small pictures stay whole: they are the ones that pop and grow, and cost little.
     constexpr long kSmallest = 512L * 512L;
     for (auto& [key, t] : m_pictureCache) {
-        if (t.dropped || !t.pixels || key.find('\x1f') != std::string::npos) continue;
+        if (t.dropped || !t.pixels || !t.copied || key.find('\x1f') != std::string::npos) continue;
         if (static_cast<long>(t.w) * t.h < kSmallest) continue;
-        if (t.lastUsed != m_drawNumber || t.originalNeeded + 2 > m_drawNumber) continue;
+        // Three draws: a picture still changing size (a scale transition) keeps them.
+        if (t.originalNeeded + 3 > m_drawNumber) continue;
         release(t);
         t.dropped = true;
     }
 }
 
 void StageRenderer::sweepCaches() {
+    // What is on screen stays, drawn lately or not: a partial draw leaves most of it alone.
+    for (const Item& item : m_lastItems) {
+        Item copy = item;
+        measure(copy);
+    }
     auto sweep = [&](std::unordered_map<std::string, CachedTexture>& cache, uint64_t keep) {
         for (auto it = cache.begin(); it != cache.end();) {
             if (it->second.lastUsed + keep < m_drawNumber) {
@@ -851,6 +1082,7 @@ void StageRenderer::sweepCaches() {
     };
     sweep(m_textCache, kTextKeepDraws);
     sweep(m_pictureCache, kPictureKeepDraws);
+    if (m_drawNumber > kPictureKeepDraws) m_pictures.dropUnclaimed(m_drawNumber - kPictureKeepDraws);
     // Textures made for a rotated draw go when no longer drawn that way; the pixels stay.
     if (m_direct) {
         for (auto* cache : {&m_textCache, &m_pictureCache}) {
@@ -861,12 +1093,6 @@ void StageRenderer::sweepCaches() {
                 }
             }
         }
-    }
-    for (auto it = m_scaleRequests.begin(); it != m_scaleRequests.end();) {
-        if (it->second + 1 < m_drawNumber)
-            it = m_scaleRequests.erase(it);
-        else
-            ++it;
     }
 }
 

@@ -10,19 +10,19 @@
 // rotated, flipped or sheared ones through SDL_RenderGeometry, so every transform works.
 //
 // A clipping group (a scrolling list) cuts its children to its box: SDL's clip rectangle for
-// SDL's drawing, a window onto the surface for the own loops.
+// SDL's drawing, the target's clip (pixel_blend.h) for the own loops.
 //
 // Caches (per SDL renderer, since textures belong to one): picture textures by the file
 // drawn (the chosen "@2x"/"@4x" variant), text lines by font file, pixel size, colour and
-// line, so texts that have not changed are never rasterised again. Entries not drawn for a
-// while are dropped, so texts that change every frame (counters) do not pile up.
+// line, so texts that have not changed are never rasterised again. Entries neither on screen
+// nor drawn for a while are dropped, so texts that change every frame (counters) do not pile up.
 //
 // On SDL's software renderer scaling and colour modulation are slow paths, several times
 // dearer than a plain copy, so there: lines are rasterised in their own colour (no
-// modulation), and an upright picture drawn at the same pixel size and tint in two
-// consecutive draws gets a copy scaled and tinted once (from the picture's pixels, which the
-// cache keeps on that renderer), then drawn pixel for pixel. A
-// picture whose size changes every frame (a scale transition) is scaled on the fly.
+// modulation), and an upright picture drawn at another pixel size or with a tint gets a copy
+// scaled and tinted once (from the picture's pixels, which the cache keeps on that renderer),
+// then drawn pixel for pixel; a picture whose size changes every frame (a scale transition)
+// keeps only its few newest copies.
 //
 // Given the software renderer's target surface (the headless backend's), upright pictures
 // and texts are copied and blended onto it by this renderer's own loops (pixel_blend.h)
@@ -31,15 +31,16 @@
 // rotated or flipped (dropped again when not used for a while). Rectangles stay with SDL;
 // SDL's queued drawing is flushed before each own copy, so the stacking order holds.
 //
-// Under a popup (direct target only): everything drawn up to and including the last object
-// that takes all touches (a popup's dimming layer), outside any clipping group, is kept as a
-// copy of the surface, together with a signature of what was drawn for it (each drawn
-// object's kind, pixel transform, opacity, fields that change its pixels, picture file
-// generations, the area). A later draw whose signature up to that object is the same starts
-// from the copy and draws only what lies above, so dragging a popup's list does not redraw the
-// screen beneath it. The copy is taken only when two draws in a row had the same signature
-// (scaled copies of pictures are then made and no picture was still being decoded), and is
-// dropped when no dimming layer is drawn.
+// Only what changed (direct target only): each draw first lists what it would draw (every
+// visible leaf in paint order, with its pixel transform, opacity, clip and a signature of every
+// field its pixels depend on) and compares that list with the last draw's, object by object.
+// An object that came, went or changed, or that changed its place in the stacking order
+// against the unchanged ones, damages the pixels it covered before and those it covers now
+// (measured by running its drawing without touching a pixel). Only the damaged rectangles are
+// cleared and drawn again, every object over them clipped to them, so each pixel comes out as
+// a draw of the whole screen would make it; nothing changed: nothing is drawn. A new target
+// size, content scale or a full draw asked for draws everything. Without a direct target (the
+// windowed renderers, whose back buffer is not kept between presents) every draw is whole.
 //
 // Game thread only. The SDL renderer, fonts and pictures must outlive this object.
 #include <SDL.h>
@@ -48,6 +49,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/content_area.h"
 #include "engine/display.h"
@@ -68,10 +70,15 @@ public:
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;
 
-    // Clears the target to black and draws the whole stage.
-    void draw(Stage& stage, const ContentArea& area);
-    // Draws one subtree over what is there (no clearing).
-    void drawTree(const DisplayObject& root, const ContentArea& area);
+    // Makes the target show the stage (letterbox bands black): with a direct target only the
+    // damaged rectangles are drawn (see above) unless whole is set; otherwise all of it.
+    void draw(Stage& stage, const ContentArea& area, bool whole = false);
+    // The target pixels the last draw wrote (nothing when nothing changed).
+    const std::vector<SDL_Rect>& drawnRects() const { return m_drawnRects; }
+
+    // Starts decoding a picture off the game thread, ahead of the draw that will show it at
+    // this area's scale (its "@2x"/"@4x" variant); nothing when it is held already.
+    void prefetch(const std::string& fullPath, const ContentArea& area);
 
     RenderStats stats() const;
 
@@ -92,22 +99,35 @@ private:
         // a scaled copy already made), and whether they were let go (see dropOriginals).
         mutable uint64_t originalNeeded = 0;
         bool dropped = false;
+        mutable bool copied = false;  // a scaled copy was made from its pixels
     };
 
-    void walk(const DisplayObject& obj, double parentAlpha);
-    void drawObject(const DisplayObject& obj, double parentAlpha);
-    // The last dimming layer drawn outside a clipping group, with the signature of everything
-    // drawn up to and including it.
-    struct Backdrop {
-        const DisplayObject* at = nullptr;
-        uint64_t signature = 0;
+    // One leaf as a draw sees it.
+    struct Item {
+        const DisplayObject* obj = nullptr;
+        Affine px;                  // the object's box to target pixels
+        double alpha = 1;           // with every ancestor's
+        bool clipped = false;       // inside a clipping group
+        SDL_Rect clip{0, 0, 0, 0};  // that group's box (target pixels)
+        uint64_t signature = 0;     // of everything its pixels depend on
+        SDL_Rect box{0, 0, 0, 0};   // the pixels it covers (empty: none)
+        bool complete = true;       // drawn with every picture it needs
     };
-    Backdrop findBackdrop(const DisplayObject& root);
-    void signWalk(const DisplayObject& obj, double parentAlpha, bool insideClip, uint64_t& hash, Backdrop& found);
-    void captureBackdrop();
-    bool restoreBackdrop();
-    // The direct target cut to the current clip; offset: the window's top-left pixel.
-    PixelBuffer directTarget(int& offsetX, int& offsetY) const;
+    void collect(const DisplayObject& obj, double parentAlpha, bool clipped, const SDL_Rect& clip);
+    uint64_t signatureOf(const DisplayObject& obj, const Affine& px, double alpha, bool clipped,
+                         const SDL_Rect& clip) const;
+    // Compares this draw's list with the last one: the boxes of the unchanged items, and
+    // (measureChanged) the others' boxes and the damaged rectangles.
+    void findDamage(std::vector<SDL_Rect>& damage, bool measureChanged);
+    // Runs an item's drawing without touching pixels: its box.
+    void measure(Item& item);
+    void drawItem(Item& item, const SDL_Rect* within);
+    // The pixels a draw call covers, into m_cover (a pixel of margin for filtering).
+    void cover(double x0, double y0, double x1, double y1);
+    void coverQuad(const Affine& px, double x, double y, double w, double h);
+    void setClip(bool on, const SDL_Rect& clip);
+    // The direct target, confined to the current clip (coordinates stay the target's).
+    PixelBuffer directTarget() const;
     void drawImage(const Image& img, const Affine& px, double alpha);
     void drawText(const Text& text, const Affine& px, double alpha);
     void drawTextLines(const Text& text, const Affine& px, double dx, double dy, const Color& color, double alpha);
@@ -119,7 +139,8 @@ private:
                   const Color& color, double alpha);
     // nullptr while the picture is being decoded off the game thread.
     const CachedTexture* pictureTexture(const std::string& file);
-    // A copy of a picture scaled to w x h pixels and multiplied by a tint (software renderer).
+    // A copy of a picture scaled to w x h pixels and multiplied by a tint (software renderer);
+    // nullptr while measuring when there is none yet.
     const CachedTexture* scaledPicture(const std::string& file, const CachedTexture& base, int w, int h,
                                        const SDL_Color& tint);
     const CachedTexture* textTexture(const std::string& fontFile, int pixels, const SDL_Color& color,
@@ -129,10 +150,11 @@ private:
     // then made from them when drawn) or makes its texture and frees the surface.
     void adopt(CachedTexture& entry, SDL_Surface* surface, bool keepPixels = false);
     SDL_Texture* textureOf(const CachedTexture& t);
-    // A large picture shown only through its scaled copy (no other size, no rotation) for
-    // two draws lets its full-size pixels go; it is decoded again if ever needed again.
+    // A large picture with a scaled copy whose full-size pixels no draw needed for three draws
+    // (no other size, no rotation) lets them go; it is decoded again if ever needed again.
     void dropOriginals();
     void sweepCaches();
+    void freeLargeScratch();
 
     SDL_Renderer* m_renderer;
     FontLibrary& m_fonts;
@@ -141,7 +163,8 @@ private:
     ContentArea m_area;
     std::unordered_map<std::string, CachedTexture> m_pictureCache;
     std::unordered_map<std::string, CachedTexture> m_textCache;
-    std::unordered_map<std::string, uint64_t> m_scaleRequests;  // scaled-copy key -> draw it was last asked in
+    // Picture file -> the keys of its scaled copies drawn only once so far, oldest first.
+    std::unordered_map<std::string, std::vector<std::string>> m_newestCopies;
     bool m_software = false;
     SDL_Surface* m_direct = nullptr;
     SDL_Surface* m_scratch = nullptr;  // direct target only: room for one stretched picture
@@ -150,14 +173,14 @@ private:
     bool m_clipping = false;
     SDL_Rect m_clip{0, 0, 0, 0};
     RenderStats m_stats;
-    // The kept surface under the dimming layer (see above).
-    std::vector<uint32_t> m_backdropPixels;
-    int m_backdropW = 0, m_backdropH = 0;
-    uint64_t m_backdropSignature = 0;            // of the kept copy (0: none)
-    uint64_t m_lastSignature = 0;                // of the previous draw's backdrop
-    const DisplayObject* m_captureAt = nullptr;  // this draw: copy the surface once it is drawn
-    const DisplayObject* m_skipUntil = nullptr;  // this draw: drawn from the copy up to it
-    uint64_t m_pendingAtStart = 0;
+    // This draw's list and the last one's, with the last one's index by object.
+    std::vector<Item> m_items, m_lastItems;
+    std::unordered_map<const DisplayObject*, size_t> m_lastIndex;
+    uint64_t m_areaSignature = 0;  // target size, scale and variant of the last draw (0: none yet)
+    std::vector<SDL_Rect> m_drawnRects;
+    bool m_measuring = false;
+    bool m_covered = false;
+    double m_coverX0 = 0, m_coverY0 = 0, m_coverX1 = 0, m_coverY1 = 0;
     std::vector<SDL_Vertex> m_vertices;  // scratch, reused between draws
     std::vector<int> m_indices;
 };
