@@ -986,7 +986,7 @@ def probe_kills(world, trials, rng):
         sweep += [((device, server), (call, k)) for call in KILL_CALLS for k in range(1, most.get(call, 0) + 1)]
     rng.shuffle(sweep)  # a shorter run still meets every kind of call
     items = sweep[:trials] + [(COMBOS[i % len(COMBOS)], None) for i in range(max(0, trials - len(sweep)))]
-    delays = [rng.uniform(0.005, 0.6) for _ in items]
+    delays = [rng.uniform(0.002, 0.25) for _ in items]  # a session takes a few tenths of a second
     landed = [0, 0]
 
     def trial(i, item):
