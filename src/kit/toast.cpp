@@ -10,6 +10,18 @@
 
 namespace kit {
 
+ToastOptions timedToast(int64_t ms) {
+    ToastOptions o;
+    o.time = ms;
+    return o;
+}
+
+ToastOptions colouredToast(engine::Color textColor, int64_t ms) {
+    ToastOptions o = timedToast(ms);
+    o.textColor = textColor;
+    return o;
+}
+
 Toast::Toast(engine::Engine& engine, Fonts& fonts, const Skin& skin, const Screen& screen, Sounds& sounds,
              const PlatformFlags& platform)
     : m_engine(engine), m_fonts(fonts), m_skin(skin), m_screen(screen), m_sounds(sounds), m_isGear(platform.isGear) {}

@@ -40,6 +40,10 @@ struct ToastOptions {
     std::optional<double> cornerRadius;  // skin toastCornerRadius, else fontSize / 2
 };
 
+// The common toasts: one that hides itself after ms, and one also in its own text colour.
+ToastOptions timedToast(int64_t ms);
+ToastOptions colouredToast(engine::Color textColor, int64_t ms);
+
 class Toast {
 public:
     static constexpr int64_t kFadeMs = 200;

@@ -307,13 +307,6 @@ std::vector<PersonDraft> friendDrafts(const Json& entries, const Json& facts) {
     return out;
 }
 
-kit::ToastOptions redToast(int64_t ms) {
-    kit::ToastOptions o;
-    o.textColor = kit::Colors::red();
-    o.time = ms;
-    return o;
-}
-
 }  // namespace
 
 // ---- Person ----
@@ -708,7 +701,7 @@ void PersonStore::applyCelebReply(Reply& r) {
         m_cache.storeText(std::move(r.cacheText));
     } else {
         if (r.kind == Reply::Kind::bad) {
-            m_toast.show("File error for from server", redToast(3000));
+            m_toast.show("File error for from server", kit::colouredToast(kit::Colors::red(), 3000));
             errorToast = true;
         }
         swapIn(std::move(r.build));
@@ -809,7 +802,7 @@ void PersonStore::loadFriends(std::function<void()> callback) {
             auto j = ServerRequests::decodeObject(resp.body);
             if (!ServerRequests::isGood(j)) {
                 return [this] {
-                    m_toast.show("File error from server master.jsp", redToast(1500));
+                    m_toast.show("File error from server master.jsp", kit::colouredToast(kit::Colors::red(), 1500));
                     m_pending.run();
                 };
             }

@@ -126,13 +126,6 @@ std::optional<Template> templateFrom(const Json& entry, int defaultType) {
     return t;
 }
 
-kit::ToastOptions redToast(int64_t ms) {
-    kit::ToastOptions o;
-    o.textColor = kit::Colors::red();
-    o.time = ms;
-    return o;
-}
-
 }  // namespace
 
 Template* TemplateStore::newTemplate(const Json& entry, int defaultType) {
@@ -248,7 +241,7 @@ void TemplateStore::loadTemplates(const std::string& baseName, std::function<voi
                     m_toast.hide();
                     m_cache.storeText(std::move(r->cacheText));
                 } else {
-                    m_toast.show("File error from server templates.jsp", redToast(1500));
+                    m_toast.show("File error from server templates.jsp", kit::colouredToast(kit::Colors::red(), 1500));
                     templates.swap(r->list);
                 }
                 m_pending.run();

@@ -60,16 +60,9 @@ constexpr size_t kMaxNameLines = 2;
 constexpr double kNameMargin = 10;  // the name to the screen's edges
 constexpr double kMinBlockGap = 8;
 
-kit::ToastOptions redToast(int64_t ms) {
-    kit::ToastOptions t;
-    t.textColor = kit::Colors::red;
-    t.time = ms;
-    return t;
-}
-
 // The play screen's own refusals also say so in sound.
 kit::ToastOptions refusalToast(kit::Sounds& sounds) {
-    kit::ToastOptions t = redToast(2000);
+    kit::ToastOptions t = kit::colouredToast(kit::Colors::red(), 2000);
     t.sound = sounds.get("error");
     return t;
 }
@@ -133,7 +126,7 @@ void SceneGame::show(const nlohmann::json& params) {
     const int requested = hasMode ? params["mode"].get<int>() : 0;
     if (requested != TYPE_CELEB && requested != TYPE_FRIEND) {
         // Entered without (usable) parameters.
-        g.toast.show("An error occurred.", redToast(2000));
+        g.toast.show("An error occurred.", kit::colouredToast(kit::Colors::red(), 2000));
         g.analytics.logEvent("ERROR event.params==nil");
         g.engine.timers().after(500, [this] { m_game.composer.gotoScene("scene_title"); });
         return;
@@ -252,7 +245,7 @@ void SceneGame::noneLeft() {
 
 void SceneGame::errorToTitle(const std::string& event) {
     auto& g = m_game;
-    g.toast.show("An error occurred.", redToast(2000));
+    g.toast.show("An error occurred.", kit::colouredToast(kit::Colors::red(), 2000));
     g.analytics.logEvent(event);
     g.engine.timers().after(500, [this] { m_game.composer.gotoScene("scene_title"); });
 }

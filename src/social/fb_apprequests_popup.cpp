@@ -20,13 +20,6 @@ namespace quibbly {
 
 namespace {
 
-kit::ToastOptions redToast() {
-    kit::ToastOptions o;
-    o.textColor = kit::Colors::red();
-    o.time = 2000;
-    return o;
-}
-
 bool has(const std::string& text, const char* marker) { return text.find(marker) != std::string::npos; }
 
 // What a request says, from its data markers.
@@ -121,17 +114,17 @@ bool FbApprequestsPopup::getAppRequests(engine::Group* parent, std::optional<App
 
 void FbApprequestsPopup::getAppRequestsListener(bool isError, const std::string& body) {
     if (isError) {
-        m_toast.show("Network error fetching FB messages", redToast());
+        m_toast.show("Network error fetching FB messages", kit::colouredToast(kit::Colors::red(), 2000));
         return;
     }
     auto reply = ServerRequests::decodeObject(body);
     if (!reply) {
-        m_toast.show("t was null", redToast());
+        m_toast.show("t was null", kit::colouredToast(kit::Colors::red(), 2000));
         return;
     }
     if (auto t = reply->find("currenttime"); t != reply->end()) currenttime = *t;
     if (!ServerRequests::isGood(reply)) {
-        m_toast.show("Could not fetch FB messages", redToast());
+        m_toast.show("Could not fetch FB messages", kit::colouredToast(kit::Colors::red(), 2000));
         return;
     }
     nlohmann::json list = nlohmann::json::array();

@@ -27,19 +27,6 @@ namespace {
 // Profile texts longer than this are cut: they travel in every server request.
 constexpr size_t kMaxProfileTextBytes = 256;
 
-kit::ToastOptions timed(int64_t ms) {
-    kit::ToastOptions o;
-    o.time = ms;
-    return o;
-}
-
-kit::ToastOptions coloured(engine::Color color, int64_t ms) {
-    kit::ToastOptions o;
-    o.textColor = color;
-    o.time = ms;
-    return o;
-}
-
 // Cuts text to at most max bytes without splitting a UTF-8 sequence.
 std::string cutUtf8(const std::string& text, size_t max) {
     if (text.size() <= max) return text;
@@ -226,7 +213,7 @@ void FbUtils::LoginThenRunFunction(std::function<void()> fn) {
 
 void FbUtils::RequestsDialog(const Json& options, std::function<void(int)> callback) {
     m_analytics.logEvent("Called fb_utils.RequestsDialog()");
-    m_toast.show("Connecting to Facebook...", timed(3000));
+    m_toast.show("Connecting to Facebook...", kit::timedToast(3000));
     Json o = options.is_object() ? options : Json::object();
     if (!o.contains("message") || o["message"].is_null()) o["message"] = m_sharing.message;
     if (!o.contains("frictionless") || o["frictionless"].is_null()) o["frictionless"] = "1";
@@ -259,7 +246,7 @@ Json FbUtils::feedParams(const Json& options, bool withMessage) const {
 
 void FbUtils::PostToFeedViaDialog(const Json& options) {
     m_analytics.logEvent("Called fb_utils.PostToFeedViaDialog()");
-    m_toast.show("Connecting to Facebook...", timed(3000));
+    m_toast.show("Connecting to Facebook...", kit::timedToast(3000));
     setPendingCommand(SHOW_DIALOG, feedParams(options, false), "feed");
     loginWithPermissions();
 }
@@ -383,9 +370,9 @@ void FbUtils::onSocialEvent(const SocialEvent& ev) {
 void FbUtils::onLogin(const SocialEvent& ev) {
     if (!loggedInThisRun) {
         if (auto first = text("fb_first_name"); first && !first->empty()) {
-            m_toast.show("Logged into FB as " + *first, coloured(kit::Colors::blue(), 3000));
+            m_toast.show("Logged into FB as " + *first, kit::colouredToast(kit::Colors::blue(), 3000));
         } else {
-            m_toast.show("Logged into FB", coloured(kit::Colors::blue(), 3000));
+            m_toast.show("Logged into FB", kit::colouredToast(kit::Colors::blue(), 3000));
         }
         const int64_t friendsWithApp = NumFriendsWithAppInstalled();
         if (friendsWithApp >= 2) {
@@ -393,7 +380,7 @@ void FbUtils::onLogin(const SocialEvent& ev) {
                 1000,
                 [this, friendsWithApp] {
                     m_toast.show("You have " + std::to_string(friendsWithApp) + " friends currently playing.",
-                                 coloured(kit::Colors::blue(), 3000));
+                                 kit::colouredToast(kit::Colors::blue(), 3000));
                 },
                 m_lifetime.owner());
         }
@@ -439,7 +426,7 @@ void FbUtils::runPendingCommand() {
     const Json params = currentParams();
     switch (currentCommand()) {
         case PHOTO_UPLOAD:
-            m_toast.show("Saving picture to Facebook...", timed(3000));
+            m_toast.show("Saving picture to Facebook...", kit::timedToast(3000));
             m_social.request("me/photos", "POST", params);
             break;
         case SHOW_DIALOG:
@@ -512,11 +499,11 @@ void FbUtils::onRequest(const SocialEvent& ev) {
         if (code == PHOTO_UPLOAD) {
             m_toast.hide();
             if (posted) {
-                m_toast.show("Picture saved to Facebook", coloured(kit::Colors::blue(), 3000));
+                m_toast.show("Picture saved to Facebook", kit::colouredToast(kit::Colors::blue(), 3000));
                 m_analytics.logEvent("FB PHOTO_UPLOAD successful");
                 addCount("fbNumPhotoUpload");
             } else {
-                m_toast.show("Picture not saved", coloured(kit::Colors::red(), 3000));
+                m_toast.show("Picture not saved", kit::colouredToast(kit::Colors::red(), 3000));
                 m_analytics.logEvent("FB PHOTO_UPLOAD failed");
             }
         } else if (code == POST_INSTANT) {
@@ -541,11 +528,11 @@ void FbUtils::onDialog(const SocialEvent& ev) {
     const Json params = currentParams();
     if (code == SHOW_DIALOG) {
         if (reply.find("post_id") != std::string::npos) {
-            m_toast.show("Posted successfully to Facebook", coloured(kit::Colors::blue(), 3000));
+            m_toast.show("Posted successfully to Facebook", kit::colouredToast(kit::Colors::blue(), 3000));
             m_analytics.logEvent("FB SHOW_DIALOG successful");
             addCount("fbNumDialogFeed");
         } else if (reply.find("cancelled") != std::string::npos) {
-            m_toast.show("Post not made", coloured(kit::Colors::red(), 2000));
+            m_toast.show("Post not made", kit::colouredToast(kit::Colors::red(), 2000));
         }
     }
     if (code == INVITE_FRIENDS) {
@@ -559,7 +546,7 @@ void FbUtils::onDialog(const SocialEvent& ev) {
                 m_engine.print("fb_utils: the requests dialog's reply counts no recipients: " + reply.substr(0, 80));
                 count = 0;
             }
-            m_toast.show("Sent", coloured(kit::Colors::green(), 3000));
+            m_toast.show("Sent", kit::colouredToast(kit::Colors::green(), 3000));
             if (count > 0 && StringExtensions::startsWith(engine::getString(params, "data", ""), "send."))
                 m_gamenetworkUtils.sendAchievementProgress(m_globals.ACH_ID_FB_SEND_GIFT, 100);
             savedData["numRequestsSent"] = getNumRequestsSentEver() + count;
@@ -589,7 +576,7 @@ void FbUtils::onDialog(const SocialEvent& ev) {
         if (dialogRetryCount <= kMaxDialogRetries) {
             m_social.showDialog(currentDialogMethod(), params);
         } else {
-            m_toast.show("Post error; please try again", coloured(kit::Colors::red(), 3000));
+            m_toast.show("Post error; please try again", kit::colouredToast(kit::Colors::red(), 3000));
         }
     } else {
         setPendingCommand(NO_COMMAND);
