@@ -436,10 +436,7 @@ void StageRenderer::findDamage(std::vector<SDL_Rect>& damage, bool measureChange
         if (!seen[j]) addDamage(damage, m_lastItems[j].box);
 }
 
-void StageRenderer::measure(Item& item) {
-    m_measuring = true;
-    m_covered = false;
-    const uint64_t pendingBefore = m_stats.picturesPending;
+void StageRenderer::drawLeaf(const Item& item) {
     switch (item.obj->kind()) {
         case ObjectKind::image:
             drawImage(static_cast<const Image&>(*item.obj), item.px, item.alpha);
@@ -455,6 +452,13 @@ void StageRenderer::measure(Item& item) {
         case ObjectKind::group:
             break;
     }
+}
+
+void StageRenderer::measure(Item& item) {
+    m_measuring = true;
+    m_covered = false;
+    const uint64_t pendingBefore = m_stats.picturesPending;
+    drawLeaf(item);
     m_measuring = false;
     item.complete = m_stats.picturesPending == pendingBefore;
     item.box = SDL_Rect{0, 0, 0, 0};
@@ -485,21 +489,7 @@ void StageRenderer::drawItem(Item& item, const SDL_Rect* within) {
         measure(item);
         if (!item.complete) return;
     }
-    switch (item.obj->kind()) {
-        case ObjectKind::image:
-            drawImage(static_cast<const Image&>(*item.obj), item.px, item.alpha);
-            break;
-        case ObjectKind::text:
-        case ObjectKind::embossedText:
-            drawText(static_cast<const Text&>(*item.obj), item.px, item.alpha);
-            break;
-        case ObjectKind::rect:
-        case ObjectKind::roundedRect:
-            drawRect(static_cast<const Rect&>(*item.obj), item.px, item.alpha);
-            break;
-        case ObjectKind::group:
-            break;
-    }
+    drawLeaf(item);
     if (m_stats.picturesPending != pendingBefore) item.complete = false;
 }
 

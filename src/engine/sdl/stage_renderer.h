@@ -119,6 +119,8 @@ private:
     // Compares this draw's list with the last one: the boxes of the unchanged items, and
     // (measureChanged) the others' boxes and the damaged rectangles.
     void findDamage(std::vector<SDL_Rect>& damage, bool measureChanged);
+    // Draws one leaf as it is (only measures it while m_measuring is set).
+    void drawLeaf(const Item& item);
     // Runs an item's drawing without touching pixels: its box.
     void measure(Item& item);
     void drawItem(Item& item, const SDL_Rect* within);
