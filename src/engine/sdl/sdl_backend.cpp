@@ -7,7 +7,11 @@
 // says and its place is remembered when the game ends. Screenshots read back the drawn frame
 // before it is presented.
 //
-// The window opens hidden and is shown with the first frame that has something on it.
+// The window opens hidden and is shown with the first frame that has something on it. The
+// renderer is made for that frame, not with the window: the pictures it shows are decoding on
+// the picture library's worker while the renderer starts (OpenGL's start is the longest step of
+// a window's start), and the OpenGL driver has been loading on a thread of its own since before
+// the window was made (gl_warmup.h).
 //
 // Measuring hook: with QUIBBLY_FIRST_FRAME_EXIT set in the environment, the first presented
 // frame writes "quibbly: first frame presented" to standard error and asks the engine to end
@@ -29,6 +33,7 @@
 
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
+#include "engine/sdl/gl_warmup.h"
 #include "engine/sdl/picture_library.h"
 #include "engine/sdl/png_writer.h"
 #include "engine/sdl/render_stats.h"
@@ -41,17 +46,21 @@ namespace engine {
 
 namespace {
 
+// The renderer for a window (below): SDL's accelerated one when asked for, else, or when that
+// fails, its software one; nullptr with the reason in error when neither can be made.
+SDL_Renderer* createRenderer(SDL_Window* window, bool accelerated, std::string& error);
+
 class SdlBackend : public Backend, public RenderStatsSource {
 public:
-    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, std::function<void(const std::string&)> console,
-               std::string placementFile)
+    SdlBackend(SDL_Window* window, bool accelerated, std::unique_ptr<GlDriverWarmup> warmup,
+               std::function<void(const std::string&)> console, std::string placementFile)
         : m_console(std::move(console)),
           m_fonts(m_console),
           m_window(window),
-          m_renderer(renderer),
+          m_accelerated(accelerated),
+          m_warmup(std::move(warmup)),
           m_exitAfterFirstFrame(std::getenv("QUIBBLY_FIRST_FRAME_EXIT") != nullptr),
           m_placementFile(std::move(placementFile)) {
-        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
         m_fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         rememberWindowedRect();
     }
@@ -60,7 +69,8 @@ public:
             !writePlacement(m_placementFile, {m_windowed, m_fullscreen}))
             m_console("window: cannot write " + m_placementFile);
         m_stageRenderer.reset();
-        SDL_DestroyRenderer(m_renderer);
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        m_warmup.reset();
         SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         // The last subsystem out also closes SDL's D-Bus connection, opened by the video one.
@@ -81,7 +91,7 @@ public:
         if (!m_stageRenderer) return;
         for (const auto& p : fullPaths) m_stageRenderer->prefetch(p, area);
     }
-    RenderStats renderStats() const override { return m_stageRenderer->stats(); }
+    RenderStats renderStats() const override { return m_stageRenderer ? m_stageRenderer->stats() : RenderStats{}; }
 
     void pumpEvents(Engine& engine) override {
         if (!m_native) {
@@ -90,7 +100,7 @@ public:
             if (!m_native->urlOpener) m_native->urlOpener = [this](const std::string& url) { openInBrowser(url); };
             // The window opened at the size that fits the screen, not the engine's default.
             int pw = 0, ph = 0;
-            SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
+            SDL_GetWindowSizeInPixels(m_window, &pw, &ph);
             if (pw > 0 && ph > 0) engine.setWindowSize(pw, ph);
         }
         reapChildren(true);
@@ -106,6 +116,7 @@ public:
         // The window is shown with its first frame that has something on it, so the player
         // never sees an empty black window while the game starts.
         if (!m_presentedOnce && !stage.showsAnything()) return;
+        if (!openRenderer(stage, area)) return;
         m_stageRenderer->draw(stage, area);
         if (!m_presentedOnce) SDL_ShowWindow(m_window);
         SDL_RenderPresent(m_renderer);
@@ -119,6 +130,10 @@ public:
     }
 
     bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
+        if (!openRenderer(stage, area)) {
+            error = "the window has no renderer";
+            return false;
+        }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_renderer, &w, &h);
         m_stageRenderer->draw(stage, area);
@@ -132,6 +147,41 @@ public:
     }
 
 private:
+    // Makes the renderer for the first frame drawn; the pictures that frame shows start
+    // decoding first, beside the renderer's start. False when no renderer can be made (said on
+    // the console, and the game is asked to end: a window that cannot draw is no game).
+    bool openRenderer(Stage& stage, const ContentArea& area) {
+        if (m_stageRenderer) return true;
+        if (m_rendererFailed) return false;
+        const std::string suffix = area.imageSuffix();
+        forEachShownImage(stage.root(), [&](const Image& img) {
+            m_pictures.prefetch(m_pictures.variantFor(img.fullPath(), suffix), 0);
+        });
+        std::string error;
+        m_renderer = createRenderer(m_window, m_accelerated, error);
+        // The renderer holds the driver now (or never will): the warm-up's connection can go.
+        if (m_warmup) m_warmup->release();
+        if (!m_renderer) {
+            m_rendererFailed = true;
+            m_console(error);
+            if (m_native) m_native->requestExit();
+            return false;
+        }
+        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
+        return true;
+    }
+
+    template <typename F>
+    static void forEachShownImage(const DisplayObject& obj, const F& f) {
+        if (!obj.isVisible || obj.alpha <= 0) return;
+        if (obj.kind() == ObjectKind::group) {
+            for (const auto& child : static_cast<const Group&>(obj).children()) forEachShownImage(*child, f);
+        } else if (obj.kind() == ObjectKind::image) {
+            const auto& img = static_cast<const Image&>(obj);
+            if (img.loaded()) f(img);
+        }
+    }
+
     void handle(Engine& engine, const SDL_Event& e) {
         const ContentArea& area = engine.contentArea();
         switch (e.type) {
@@ -220,7 +270,7 @@ private:
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int pw = 0, ph = 0;
-                SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
+                SDL_GetWindowSizeInPixels(m_window, &pw, &ph);
                 if (pw > 0 && ph > 0) engine.setWindowSize(pw, ph);
                 rememberWindowedRect();
                 break;
@@ -286,8 +336,11 @@ private:
     FontLibrary m_fonts;
     PictureLibrary m_pictures;
     SDL_Window* m_window;
-    SDL_Renderer* m_renderer;
-    std::unique_ptr<StageRenderer> m_stageRenderer;
+    bool m_accelerated;                              // the renderer to make: SDL's accelerated one, else software
+    std::unique_ptr<GlDriverWarmup> m_warmup;        // until the renderer is made; nullptr without OpenGL
+    SDL_Renderer* m_renderer = nullptr;              // made for the first frame drawn
+    std::unique_ptr<StageRenderer> m_stageRenderer;  // with the renderer
+    bool m_rendererFailed = false;
     Native* m_native = nullptr;
     std::vector<pid_t> m_children;
     bool m_mouseDown = false;
@@ -357,6 +410,42 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
+// SDL's accelerated renderer where there is a GPU or a renderer is named (SDL_RENDER_DRIVER),
+// else its software one.
+bool wantsAccelerated() { return hasGraphicsHardware() || envSet("SDL_RENDER_DRIVER"); }
+
+// Whether the renderer made will be SDL's OpenGL one on X11 (SDL's own choice when none is
+// named, the first of its list): the case the driver warm-up serves.
+bool wantsOpenGlOnX11(bool accelerated, bool driverChosen) {
+    if (!accelerated) return false;
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    if (driverChosen ? strcasecmp(video, "x11") != 0 : envSet("WAYLAND_DISPLAY") || !envSet("DISPLAY")) return false;
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    return !named || !*named || strcasecmp(named, "opengl") == 0;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window, bool accelerated, std::string& error) {
+    SDL_Renderer* renderer = nullptr;
+    // SDL's software renderer asked for by name draws on the window surface, which SDL would
+    // otherwise put through an OpenGL texture (Mesa's start-up and a copy per frame, where
+    // there is no GPU): the surface goes straight to the display, as without a GPU.
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    if (named && strcasecmp(named, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (accelerated) {
+        // Presents wait for the display's refresh: no frame is drawn that is never seen.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    } else {
+        // Without a GPU, OpenGL is Mesa's software rasteriser: no faster than SDL's own
+        // software renderer, and its start-up alone costs some 60 ms. The window surface then
+        // goes straight to the X server rather than through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) error = std::string("window: cannot create a renderer: ") + SDL_GetError();
+    return renderer;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function<void(const std::string&)> console,
@@ -373,6 +462,10 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
         // Only the display that is named is tried, so a dead one is an error, not a fallback.
         if (!envSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    const bool accelerated = wantsAccelerated();
+    // The OpenGL driver loads from now on, beside SDL's own start and the window's.
+    std::unique_ptr<GlDriverWarmup> warmup;
+    if (wantsOpenGlOnX11(accelerated, driverChosen)) warmup = std::make_unique<GlDriverWarmup>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = std::string("no display") + (display && *display ? std::string(" at DISPLAY=") + display : "") + " (" +
@@ -400,30 +493,7 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
             SDL_FreeSurface(icon);
         }
     }
-    SDL_Renderer* renderer = nullptr;
-    // SDL's software renderer asked for by name draws on the window surface, which SDL would
-    // otherwise put through an OpenGL texture (Mesa's start-up and a copy per frame, where
-    // there is no GPU): the surface goes straight to the display, as without a GPU.
-    const char* named = std::getenv("SDL_RENDER_DRIVER");
-    if (named && strcasecmp(named, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (hasGraphicsHardware() || named) {
-        // Presents wait for the display's refresh: no frame is drawn that is never seen.
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    } else {
-        // Without a GPU, OpenGL is Mesa's software rasteriser: no faster than SDL's own
-        // software renderer, and its start-up alone costs some 60 ms. The window surface then
-        // goes straight to the X server rather than through a GL texture.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        error = std::string("cannot create a renderer: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    return std::make_unique<SdlBackend>(window, renderer, std::move(console), opts.placementFile);
+    return std::make_unique<SdlBackend>(window, accelerated, std::move(warmup), std::move(console), opts.placementFile);
 }
 
 }  // namespace engine
