@@ -88,8 +88,7 @@ public:
     bool redrawWanted() override { return m_pictures.decodeFinished(); }
     void finishBackgroundWork() override { m_pictures.finishDecodes(); }
     void prefetchPictures(const std::vector<std::string>& fullPaths, const ContentArea& area) override {
-        if (!m_stageRenderer) return;
-        for (const auto& p : fullPaths) m_stageRenderer->prefetch(p, area);
+        for (const auto& p : fullPaths) prefetch(p, area);
     }
     RenderStats renderStats() const override { return m_stageRenderer ? m_stageRenderer->stats() : RenderStats{}; }
 
@@ -153,10 +152,7 @@ private:
     bool openRenderer(Stage& stage, const ContentArea& area) {
         if (m_stageRenderer) return true;
         if (m_rendererFailed) return false;
-        const std::string suffix = area.imageSuffix();
-        forEachShownImage(stage.root(), [&](const Image& img) {
-            m_pictures.prefetch(m_pictures.variantFor(img.fullPath(), suffix), 0);
-        });
+        forEachShownImage(stage.root(), [&](const Image& img) { prefetch(img.fullPath(), area); });
         std::string error;
         m_renderer = createRenderer(m_window, m_accelerated, error);
         // The renderer holds the driver now (or never will): the warm-up's connection can go.
@@ -169,6 +165,14 @@ private:
         }
         m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
         return true;
+    }
+
+    // Before the renderer exists the picture library fetches ahead by itself (nothing is held yet).
+    void prefetch(const std::string& fullPath, const ContentArea& area) {
+        if (m_stageRenderer)
+            m_stageRenderer->prefetch(fullPath, area);
+        else
+            m_pictures.prefetch(m_pictures.variantFor(fullPath, area.imageSuffix()), 0);
     }
 
     template <typename F>
