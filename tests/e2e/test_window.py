@@ -56,6 +56,11 @@ def window_env(display, renderer):
         env.pop(k, None)
     if renderer:
         env["SDL_RENDER_DRIVER"] = renderer
+    if renderer == "opengl":
+        # Mesa's driver leaves a few allocations behind when SDL unloads it at the end, which a
+        # sanitizer build's leak check reports from an unloaded, so nameless, library (no
+        # suppression can name it): leaks are checked on the other runs only.
+        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
     return env
 
 
