@@ -2,6 +2,7 @@
 """Whole-process measures of the quibbly executable, each printed with its budget.
 
   exec to the title drawn headless (the driver's draw: drawn, not encoded) median <= 30 ms
+      (as the game starts by default, with its embedded world; also shown with no server)
   a scripted 40-question session with every frame drawn: no frame over 16 ms
   peak resident memory of a headless session                            <= 30 MB
   content of 100 000 people from a content server on 127.0.0.1:
@@ -63,8 +64,9 @@ class Driver:
     """The game's driver over pipes: one JSON line out, one JSON line back."""
 
     def __init__(self, binary, docs, servers=(CLOSED, CLOSED), env=None):
-        self.p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs,
-                                   "--command-server", servers[0], "--content-server", servers[1]],
+        # servers None: the default start, with the embedded world.
+        flags = [] if servers is None else ["--command-server", servers[0], "--content-server", servers[1]]
+        self.p = subprocess.Popen([binary, "--headless", "--driver", "--documents", docs] + flags,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
 
     def send(self, cmd):
@@ -97,14 +99,20 @@ def peak_rss_mb(pid):
     raise RuntimeError("no VmHWM for process %d" % pid)
 
 
-def title_drawn_ms(binary, docs):
-    """Exec to the reply of the driver's draw of the title (the check-in fails at once). The
-    draw is what a screenshot shows, pictures included, without the PNG encoder's time (some
-    100 ms at 640 x 960), which no player waits for. Gives the wall time and the CPU time of
-    the game thread by then (the wall time is what a loaded machine spoils; work on other
-    threads, such as loading libcurl, runs beside it)."""
+def title_drawn_ms(binary, docs, servers=None):
+    """Exec to the reply of the driver's draw of the title, as the game starts by default:
+    with its embedded world, whose check-in reply takes real time (frames of 16 ms until the
+    title has come; servers=(CLOSED, CLOSED): the check-in fails at once instead). The draw is
+    what a screenshot shows, pictures included, without the PNG encoder's time (some 100 ms at
+    640 x 960), which no player waits for. Gives the wall time and the CPU time of the game
+    thread by then (the wall time is what a loaded machine spoils; work on other threads, such
+    as loading libcurl, runs beside it)."""
     t0 = time.perf_counter()
-    d = Driver(binary, docs)
+    d = Driver(binary, docs, servers)
+    for _ in range(500):
+        if d.send({"cmd": "scene"})["scene"] == "scene_title":
+            break
+        d.send({"cmd": "advance", "ms": 16})
     d.send({"cmd": "advance", "ms": 100})
     r = d.send({"cmd": "draw"})
     t1 = time.perf_counter()
@@ -153,10 +161,11 @@ def load_average():
     return "load average %.1f" % os.getloadavg()[0]
 
 
-def headless_peak_rss_mb(binary, docs, shot):
-    """A session that starts, runs 10 s of frames, takes a screenshot and lists what is shown."""
-    d = Driver(binary, docs)
-    for c in ({"cmd": "advance", "ms": 10000}, {"cmd": "screenshot", "path": shot}, {"cmd": "texts"},
+def headless_peak_rss_mb(binary, docs, shot, servers=None):
+    """A session that starts (by default: with the embedded world, the check-in answered),
+    runs 10 s of frames, takes a screenshot and lists what is shown."""
+    d = Driver(binary, docs, servers)
+    for c in ({"cmd": "wait_network", "max_ms": 2000}, {"cmd": "advance", "ms": 10000}, {"cmd": "screenshot", "path": shot}, {"cmd": "texts"},
               {"cmd": "images"}, {"cmd": "tree"}):
         if not d.send(c).get("ok"):
             raise RuntimeError("session failed at %r" % c)
@@ -599,13 +608,16 @@ def main():
         if content_only:
             content_measures(binary, work, runs)
             return 0
-        drawn = [title_drawn_ms(binary, docs) for _ in range(runs)]
-        titles = sorted(w for w, _ in drawn)
-        cpus = sorted(c for _, c in drawn)
-        m = statistics.median(titles)
-        print("exec to the title drawn headless: median %.1f ms (%s; CPU of the game thread by then median %.1f ms,"
-              " %s)   budget: median <= 30 ms   %s" % (m, spread(titles), statistics.median(cpus), load_average(),
-                                                     verdict(m, 30)))
+        title_drawn_ms(binary, docs, (CLOSED, CLOSED))
+        for servers, how in ((None, "as started by default, with the embedded world"),
+                             ((CLOSED, CLOSED), "with no server answering (--command-server 127.0.0.1:9)")):
+            drawn = [title_drawn_ms(binary, docs, servers) for _ in range(runs)]
+            titles = sorted(w for w, _ in drawn)
+            cpus = sorted(c for _, c in drawn)
+            m = statistics.median(titles)
+            print("exec to the title drawn headless, %s: median %.1f ms (%s; CPU of the game thread by then median"
+                  " %.1f ms, %s)   budget: median <= 30 ms   %s"
+                  % (how, m, spread(titles), statistics.median(cpus), load_average(), verdict(m, 30)))
         objects, cycles, relocations = loader_figures(binary, docs)
         if cycles is None:
             print("dynamic loader: %d shared objects before main; no LD_DEBUG statistics" % objects)
@@ -627,8 +639,10 @@ def main():
                                        verdict(cpu_over, 0)))
 
         rss = headless_peak_rss_mb(binary, docs, shot)
-        print("peak RSS of a headless session (10 s of frames, a screenshot, texts, images, tree): %.1f MB"
-              "   budget: <= 30 MB   %s" % (rss, verdict(rss, 30)))
+        closed = headless_peak_rss_mb(binary, docs, shot, (CLOSED, CLOSED))
+        print("peak RSS of a headless session as started by default (10 s of frames, a screenshot, texts, images,"
+              " tree): %.1f MB (%.1f MB with no server answering)   budget: <= 30 MB   %s"
+              % (rss, closed, verdict(rss, 30)))
 
         embedded_world(binary, work, runs)
 

@@ -219,6 +219,10 @@ void Engine::prefetchPictures(const std::vector<std::string>& files) {
     m_backend->prefetchPictures(paths, m_area);
 }
 
+void Engine::prefetchPicture(const std::string& file, double width, double height) {
+    m_backend->prefetchPictureAt(m_files.pathForFile(file, BaseDir::resources), width, height, m_area);
+}
+
 bool Engine::screenshot(const std::string& path, std::string& error) {
     m_keyboard->update();
     return m_backend->screenshot(m_stage, m_area, path, error);

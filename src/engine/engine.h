@@ -73,6 +73,14 @@ public:
         (void)fullPaths;
         (void)area;
     }
+    // The same for one picture that will be drawn upright, untinted and unscaled at width x
+    // height content units: a backend that draws it from a scaled copy makes that copy off the
+    // game thread too.
+    virtual void prefetchPictureAt(const std::string& fullPath, double width, double height, const ContentArea& area) {
+        (void)width;
+        (void)height;
+        prefetchPictures({fullPath}, area);
+    }
 };
 
 struct EngineSetup {
@@ -138,6 +146,10 @@ public:
     // decoded off the game thread now, so that the screen's first frame decodes none. A
     // picture already held is not decoded again.
     void prefetchPictures(const std::vector<std::string>& files);
+    // One such picture, to be shown upright, untinted and unscaled at width x height (content
+    // units): its copy at that size is made off the game thread as well, where the backend
+    // draws from copies (headless), so the frame that shows it neither decodes nor scales.
+    void prefetchPicture(const std::string& file, double width, double height);
 
     // Shorthand for console().print().
     void print(const std::string& line) { m_console.print(line); }

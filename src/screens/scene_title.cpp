@@ -35,7 +35,30 @@ constexpr double kIconMargin = 8;
 const char* soundFile(bool on) { return on ? "images/sound_on_pimsel_120.png" : "images/sound_off_pimsel_120.png"; }
 const char* musicFile(bool on) { return on ? "images/music_on_pimsel_120.png" : "images/music_off_pimsel_120.png"; }
 
+constexpr const char* kBackground = "images/background_720x1280.jpg";
+constexpr const char* kLogo = "images/logo_545x548.png";
+constexpr const char* kBand = "images/truetruefalse_719x82.png";
+constexpr const char* kFriendsButton = "images/btn_friends_516x118.png";
+constexpr const char* kCelebritiesButton = "images/btn_celebrities_516x117.png";
+constexpr const char* kLeaderboardsButton = "images/btn_leaderboards_410x93.png";
+constexpr const char* kShareIcon = "images/share_gray_128.png";
+const char* gameNetworkIcon(const DeviceProfile& device) {
+    return device.platform.ios ? "images/gamecenter_gray_128.png" : "images/gpgs_achievements_gray_128.png";
+}
+
 }  // namespace
+
+std::vector<std::string> SceneTitle::pictures(const DeviceProfile& device, bool soundOn) {
+    return {kBackground,
+            kLogo,
+            kBand,
+            kFriendsButton,
+            kCelebritiesButton,
+            kLeaderboardsButton,
+            soundFile(soundOn),
+            gameNetworkIcon(device),
+            kShareIcon};
+}
 
 void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
     auto& g = m_game;
@@ -44,18 +67,18 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
     const double cx = s.centerX;
     const double top = s.screenTop, h = s.screenHeight;
 
-    auto bg = display.newImage(&view, "images/background_720x1280.jpg", s.screenWidth, s.screenHeight);
+    auto bg = display.newImage(&view, kBackground, s.screenWidth, s.screenHeight);
     bg->x = s.screenLeft + s.screenWidth / 2;
     bg->y = top + h / 2;
 
     // The logo in the upper quarter, the band across the middle, the three large buttons
     // below it; spaced by the visible height so a taller screen spreads them out.
     const double logoSize = std::min(190.0, h * 0.37);
-    auto logo = display.newImage(&view, "images/logo_545x548.png", logoSize, logoSize * 548 / 545);
+    auto logo = display.newImage(&view, kLogo, logoSize, logoSize * 548 / 545);
     logo->x = cx;
     logo->y = top + h * 0.235;
 
-    auto band = display.newImage(&view, "images/truetruefalse_719x82.png", s.screenWidth, s.screenWidth * 82 / 719);
+    auto band = display.newImage(&view, kBand, s.screenWidth, s.screenWidth * 82 / 719);
     band->x = cx;
     band->y = top + h * 0.47;
 
@@ -70,9 +93,9 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
         b->y = top + h * y;
         return b;
     };
-    friendsButton = big("images/btn_friends_516x118.png", 516, 118, 0.595, &SceneTitle::onFriends);
-    celebritiesButton = big("images/btn_celebrities_516x117.png", 516, 117, 0.72, &SceneTitle::onCelebrities);
-    leaderboardsButton = big("images/btn_leaderboards_410x93.png", 410, 93, 0.835, &SceneTitle::onLeaderboards);
+    friendsButton = big(kFriendsButton, 516, 118, 0.595, &SceneTitle::onFriends);
+    celebritiesButton = big(kCelebritiesButton, 516, 117, 0.72, &SceneTitle::onCelebrities);
+    leaderboardsButton = big(kLeaderboardsButton, 410, 93, 0.835, &SceneTitle::onLeaderboards);
     // The words drawn in the pictures, for the keyboard.
     friendsButton->keyLabel = "Friends";
     celebritiesButton->keyLabel = "Celebrities";
@@ -107,12 +130,8 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
                        [this] { m_game.sounds.toggleMusicSetting(); });
     musicSwitch->isVisible = false;
 
-    if (g.device_profile.platform.ios) {
-        gameNetworkButton = icon("images/gamecenter_gray_128.png", left, [this] { onGameNetwork(); });
-    } else {
-        gameNetworkButton = icon("images/gpgs_achievements_gray_128.png", left, [this] { onGameNetwork(); });
-    }
-    shareButton = icon("images/share_gray_128.png", left + kIconSize + kIconMargin, [this] { onShare(); });
+    gameNetworkButton = icon(gameNetworkIcon(g.device_profile), left, [this] { onGameNetwork(); });
+    shareButton = icon(kShareIcon, left + kIconSize + kIconMargin, [this] { onShare(); });
     soundSwitch->keyLabel = "Sound";
     gameNetworkButton->keyLabel = "Achievements";
     shareButton->keyLabel = "Share";

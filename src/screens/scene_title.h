@@ -10,6 +10,7 @@
 // only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene.h"
 #include "kit/buttons.h"
@@ -53,6 +54,10 @@ public:
         kit::Utils& utils;
     };
     explicit SceneTitle(Modules game) : m_game(game) {}
+
+    // The packaged pictures the screen shows when it comes (the sound switch as the setting
+    // stands), for fetching them ahead while the game starts.
+    static std::vector<std::string> pictures(const DeviceProfile& device, bool soundOn);
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;

@@ -211,6 +211,8 @@ void Game::start() {
     m_started = true;
     engine.native().hideStatusBar();
     showSplash();
+    // The title's pictures decode off the game thread while the check-in runs.
+    engine.prefetchPictures(SceneTitle::pictures(device_profile, sounds.savedData.soundOn));
     settings.callServer([this] {
         composer.gotoScene(kTitleScene);
         // The title screen now covers the splash; it goes once the title is surely drawn.
@@ -241,13 +243,19 @@ void Game::showSplash() {
     m_splash = display.newGroup(nullptr);
     m_splash->name = "splash";
     engine.stage().scenes().insert(0, m_splash);
-    auto bg =
-        display.newImage(m_splash.get(), "images/background_720x1280.jpg", screen.screenWidth, screen.screenHeight);
+    // Its pictures, and their copies at the sizes drawn, are made off the game thread from
+    // here on, so the first frame takes them ready.
+    constexpr const char* kBackground = "images/background_720x1280.jpg";
+    constexpr const char* kLogo = "images/logo_545x548.png";
+    const double logoSize = std::min(190.0, screen.screenHeight * 0.37);
+    const double logoHeight = logoSize * 548 / 545;
+    engine.prefetchPicture(kBackground, screen.screenWidth, screen.screenHeight);
+    engine.prefetchPicture(kLogo, logoSize, logoHeight);
+    auto bg = display.newImage(m_splash.get(), kBackground, screen.screenWidth, screen.screenHeight);
     bg->x = screen.screenLeft + screen.screenWidth / 2;
     bg->y = screen.screenTop + screen.screenHeight / 2;
     // Where and as large as the title screen draws it.
-    const double logoSize = std::min(190.0, screen.screenHeight * 0.37);
-    auto logo = display.newImage(m_splash.get(), "images/logo_545x548.png", logoSize, logoSize * 548 / 545);
+    auto logo = display.newImage(m_splash.get(), kLogo, logoSize, logoHeight);
     logo->x = screen.centerX;
     logo->y = screen.screenTop + screen.screenHeight * 0.235;
 }

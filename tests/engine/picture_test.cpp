@@ -212,6 +212,56 @@ TEST_F(Pictures, ALargePictureShownScaledKeepsOnlyItsCopy) {
     }
 }
 
+// A start-up screen's pictures fetched ahead with the size they are drawn at: decoded and
+// scaled on the worker, so the first draw does neither, with the same pixels as a picture
+// drawn without being fetched ahead. Another size decodes a large one once more (its full-size
+// pixels went once its copy came), a small one not.
+TEST(PicturesFetchedAhead, ComeDecodedAndScaledWithTheSamePixels) {
+    struct Case {
+        const char* file;
+        double width, height;
+        uint64_t decodesAfterResize;
+    };
+    const Case cases[] = {
+        {"images/background_720x1280.jpg", 320, 480, 2},
+        {"images/logo_545x548.png", 190, 190.0 * 548 / 545, 2},  // alpha, a fractional height
+        {"images/btn_celebrities_516x117.png", 232.2, 52.65, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<unsigned char> pixels[2];
+        for (bool ahead : {false, true}) {
+            TestEngine fresh;
+            Engine& e = fresh.engine();
+            auto statsOf = [&] { return dynamic_cast<RenderStatsSource&>(e.backend()).renderStats(); };
+            const std::string path = fresh.documentsDir() + "/shot.png";
+            auto shotOf = [&] {
+                std::string error;
+                EXPECT_TRUE(e.screenshot(path, error)) << error;
+                auto img = readPicture(path, error);
+                return img ? img->bytes : std::vector<unsigned char>{};
+            };
+            if (ahead) e.prefetchPicture(c.file, c.width, c.height);
+            auto pic = e.display().newImage(&e.stage().scenes(), c.file, c.width, c.height);
+            pic->x = 160;
+            pic->y = 240;
+            pixels[ahead] = shotOf();
+            const RenderStats s = statsOf();
+            EXPECT_EQ(s.picturesDecoded, 1u);
+            EXPECT_EQ(s.picturesDecodedInDraws, ahead ? 0u : 1u);
+            EXPECT_EQ(s.copiesScaledInDraws, ahead ? 0u : 1u);
+            if (!ahead) continue;
+            EXPECT_EQ(shotOf(), pixels[ahead]);
+            EXPECT_EQ(statsOf().picturesDecoded, 1u) << "drawn again from the copy";
+            pic->xScale = pic->yScale = 0.5;
+            shotOf();
+            EXPECT_EQ(statsOf().picturesDecoded, c.decodesAfterResize);
+        }
+        EXPECT_FALSE(pixels[0].empty());
+        EXPECT_EQ(pixels[0], pixels[1]);
+    }
+}
+
 TEST_F(Pictures, APictureOverTheCapIsNeitherShownNorDecoded) {
     write("bomb.png", pngHead(16000, 16000));
     auto bomb = eng.display().newImage(&eng.stage().scenes(), "bomb.png", 100, 100, BaseDir::documents);

@@ -63,6 +63,9 @@ public:
         if (!m_stageRenderer) return;
         for (const auto& p : fullPaths) m_stageRenderer->prefetch(p, area);
     }
+    void prefetchPictureAt(const std::string& fullPath, double width, double height, const ContentArea& area) override {
+        if (m_stageRenderer) m_stageRenderer->prefetch(fullPath, area, width, height);
+    }
 
     RenderStats renderStats() const override {
         RenderStats s = m_stageRenderer ? m_stageRenderer->stats() : RenderStats{};

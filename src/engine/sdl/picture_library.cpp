@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -81,20 +82,57 @@ bool PictureLibrary::packaged(const std::string& fullPath) const {
     return !m_packagedDir.empty() && fullPath.compare(0, m_packagedDir.size(), m_packagedDir) == 0;
 }
 
-std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std::string& fullPath) {
+bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint) {
+    if (dest->w < w || dest->h < h) return false;
+    if (source->w == w && source->h == h) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<Uint8*>(dest->pixels) + static_cast<ptrdiff_t>(y) * dest->pitch,
+                        static_cast<const Uint8*>(source->pixels) + static_cast<ptrdiff_t>(y) * source->pitch,
+                        static_cast<size_t>(w) * 4);
+    } else {
+        SDL_Rect area{0, 0, w, h};
+        if (SDL_SoftStretchLinear(source, nullptr, dest, &area) != 0) return false;
+    }
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dest->pixels) + y * dest->pitch);
+            for (int x = 0; x < w; ++x) {
+                Uint32 p = row[x];
+                Uint32 a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
+                Uint32 g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std::string& fullPath, int copyW,
+                                                                      int copyH) {
     auto job = std::make_shared<Decoding>();
     job->generation = generationOf(fullPath);
+    job->copyW = copyW;
+    job->copyH = copyH;
     m_decoding[fullPath] = job;
     ++m_decodes;
     m_worker.post([job, fullPath, finished = &m_finished] {
         job->surface = decodeFile(fullPath, job->hasAlpha);
+        SDL_Surface* s = job->surface;
+        if (s && job->copyW > 0 && job->copyH > 0 && (job->copyW != s->w || job->copyH != s->h)) {
+            job->copy = SDL_CreateRGBSurfaceWithFormat(0, job->copyW, job->copyH, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (job->copy && !scalePixels(s, job->copy, job->copyW, job->copyH, SDL_Color{255, 255, 255, 255})) {
+                SDL_FreeSurface(job->copy);
+                job->copy = nullptr;
+            }
+        }
         job->done.store(true);
+        job->done.notify_all();
         finished->store(true);
     });
     return job;
 }
 
-void PictureLibrary::prefetch(const std::string& fullPath, uint64_t stamp) {
+void PictureLibrary::prefetch(const std::string& fullPath, uint64_t stamp, int copyW, int copyH) {
     // Probed first (the header only), as the display factory will: the decode then belongs to
     // the file's current generation.
     if (!canDecode(fullPath)) return;
@@ -103,9 +141,15 @@ void PictureLibrary::prefetch(const std::string& fullPath, uint64_t stamp) {
         it->second->stamp = std::max(it->second->stamp, stamp);
         return;
     }
-    auto job = startDecode(fullPath);
+    auto job = startDecode(fullPath, copyW, copyH);
     job->fetchedAhead = true;
     job->stamp = stamp;
+}
+
+bool PictureLibrary::hasCopyAhead(const std::string& fullPath) const {
+    auto it = m_decoding.find(fullPath);
+    return it != m_decoding.end() && it->second->fetchedAhead && it->second->copyW > 0 &&
+           it->second->generation == generationOf(fullPath);
 }
 
 void PictureLibrary::dropUnclaimed(uint64_t stampBelow) {
@@ -117,9 +161,10 @@ void PictureLibrary::dropUnclaimed(uint64_t stampBelow) {
     }
 }
 
-SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, bool& hasAlpha) {
+SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, bool& hasAlpha, SDL_Surface** copy) {
     pending = false;
     hasAlpha = true;
+    if (copy) *copy = nullptr;
     struct stat st {};
     if (!isRegularFile(fullPath, st)) return nullptr;
     const uint64_t generation = generationOf(fullPath);
@@ -135,8 +180,9 @@ SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, 
             ++m_gameThreadDecodes;
             return decodeFile(fullPath, hasAlpha);
         }
-        // Fetched ahead: this frame shows it, so a decode still running is waited for.
-        if (!it->second->done.load()) m_worker.drain();
+        // Fetched ahead: this frame shows it, so a decode still running is waited for (that
+        // one only: the worker may hold others fetched for later screens).
+        it->second->done.wait(false);
     } else {
         if (it == m_decoding.end()) {
             startDecode(fullPath);
@@ -151,6 +197,10 @@ SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, 
     SDL_Surface* s = it->second->surface;
     hasAlpha = it->second->hasAlpha;
     it->second->surface = nullptr;
+    if (copy) {
+        *copy = it->second->copy;
+        it->second->copy = nullptr;
+    }
     m_decoding.erase(it);
     return s;
 }

@@ -12,7 +12,9 @@
 // the frame still shows it). Any other picture (a download: profile photos, offers) is decoded
 // on the worker, and drawn from the first frame after its decode has finished, so a large
 // download never holds up a frame. Decodes give ARGB8888 pixels, the renderer's own format,
-// converted on the decoding thread.
+// converted on the decoding thread. A picture fetched ahead with the pixel size it will be drawn
+// at (a start-up screen's) also gets its scaled copy made on the worker, by the renderer's
+// recipe (scalePixels), so the frame that shows it neither decodes nor scales.
 //
 // Probe results are cached by full path, file size and modification time: a picture that was
 // missing and is then downloaded, or is downloaded again over an older copy, is probed
@@ -52,11 +54,17 @@ public:
     // pixels is less than opaque, or nullptr: when it does not decode or is over the cap
     // (pending false), or while a download's decode runs on the worker (pending true; ask
     // again in a later frame).
-    SDL_Surface* decode(const std::string& fullPath, bool& pending, bool& hasAlpha);
+    // copy: when given, takes the copy made on the worker beside a decode fetched ahead with
+    // a size (nullptr when there is none; the caller frees it).
+    SDL_Surface* decode(const std::string& fullPath, bool& pending, bool& hasAlpha, SDL_Surface** copy = nullptr);
     // Starts decoding a picture on the worker, ahead of the draw that will need it; nothing
     // when its decode has already started or the file is not there.
     // stamp: the caller's clock (the renderer's draw number), for dropUnclaimed.
-    void prefetch(const std::string& fullPath, uint64_t stamp);
+    // copyW x copyH (pixels), when given: the size it will be drawn at, upright and untinted;
+    // the worker makes that copy too (none when it is the picture's own size).
+    void prefetch(const std::string& fullPath, uint64_t stamp, int copyW = 0, int copyH = 0);
+    // Whether a decode fetched ahead with a copy waits to be taken.
+    bool hasCopyAhead(const std::string& fullPath) const;
     // Lets go of pictures fetched ahead with a stamp below this and never drawn.
     void dropUnclaimed(uint64_t stampBelow);
     // Whether a decode on the worker finished since the last call: the renderer has a picture
@@ -84,16 +92,19 @@ private:
     struct Decoding {
         std::atomic<bool> done{false};
         SDL_Surface* surface = nullptr;
+        SDL_Surface* copy = nullptr;  // the scaled copy asked for ahead, once done
+        int copyW = 0, copyH = 0;
         bool hasAlpha = true;
         bool fetchedAhead = false;
         uint64_t stamp = 0;
         uint64_t generation = 0;
         ~Decoding() {
             if (surface) SDL_FreeSurface(surface);
+            if (copy) SDL_FreeSurface(copy);
         }
     };
     bool packaged(const std::string& fullPath) const;
-    std::shared_ptr<Decoding> startDecode(const std::string& fullPath);
+    std::shared_ptr<Decoding> startDecode(const std::string& fullPath, int copyW = 0, int copyH = 0);
     std::map<std::string, Probe> m_decodable;
     uint64_t m_nextGeneration = 1;
     std::map<std::pair<std::string, std::string>, std::string> m_variants;
@@ -105,6 +116,11 @@ private:
     // Last: stopped (every decode finished) before the rest goes.
     BackgroundQueue m_worker{true};
 };
+
+// Scales a picture's pixels (ARGB8888) into the top-left w x h of dest and multiplies them by a
+// tint: one recipe for the renderer's kept copies, its copies made on the fly and the copies
+// made ahead on the worker, so a picture shows the same pixels whichever made it. Any thread.
+bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint);
 
 // "images/a.png" + "@2x" -> "images/a@2x.png"; a name without extension gets the suffix at its end.
 std::string withSuffix(const std::string& path, const std::string& suffix);

@@ -29,6 +29,19 @@ SDL_FPoint apply(const Affine& p, double x, double y) {
     return SDL_FPoint{static_cast<float>(p.a * x + p.c * y + p.tx), static_cast<float>(p.b * x + p.d * y + p.ty)};
 }
 
+// The largest scaled copy a picture gets (pixels); larger sizes are drawn by SDL.
+constexpr long kLargestCopy = 4096L * 4096L;
+// Pictures smaller than this keep their full-size pixels beside their copies: they are the
+// ones that pop and grow, and cost little.
+constexpr long kSmallestDropped = 512L * 512L;
+
+// The cache key of a picture's copy at w x h pixels with a tint.
+std::string copyKey(const std::string& file, int w, int h, const SDL_Color& tint) {
+    char size[64];
+    std::snprintf(size, sizeof size, "\x1f%dx%d\x1f%02x%02x%02x%02x", w, h, tint.r, tint.g, tint.b, tint.a);
+    return file + size;
+}
+
 // No rotation, shear or flip: the object maps to an upright pixel rectangle.
 bool isUpright(const Affine& p) { return std::abs(p.b) < 1e-9 && std::abs(p.c) < 1e-9 && p.a > 0 && p.d > 0; }
 
@@ -94,14 +107,22 @@ StageRenderer::~StageRenderer() {
     for (auto& [k, t] : m_textCache) release(t);
 }
 
-void StageRenderer::prefetch(const std::string& fullPath, const ContentArea& area) {
+void StageRenderer::prefetch(const std::string& fullPath, const ContentArea& area, double width, double height) {
     const std::string file = m_pictures.variantFor(fullPath, area.imageSuffix());
     auto it = m_pictureCache.find(file);
     if (it != m_pictureCache.end() && it->second.generation == m_pictures.generationOf(file)) {
         it->second.lastUsed = m_drawNumber;  // held: it is about to be shown
         return;
     }
-    m_pictures.prefetch(file, m_drawNumber);
+    // The software renderer draws an upright picture of another size from a scaled copy: the
+    // size it will be drawn at (as drawImage rounds it) has its copy made on the worker too.
+    int copyW = 0, copyH = 0;
+    if (m_software && width > 0 && height > 0) {
+        copyW = static_cast<int>(std::lround(area.scale * width));
+        copyH = static_cast<int>(std::lround(area.scale * height));
+        if (static_cast<long>(copyW) * copyH > kLargestCopy) copyW = copyH = 0;
+    }
+    m_pictures.prefetch(file, m_drawNumber, copyW, copyH);
 }
 
 RenderStats StageRenderer::stats() const {
@@ -164,34 +185,6 @@ void addDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
         }
     }
     rects.push_back(r);
-}
-
-// Scales a picture's pixels into the top-left w x h of dest and multiplies them by a tint:
-// one recipe for the kept copies and for the copies made on the fly, so a picture shows the
-// same pixels whether or not its copy has been made yet.
-bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint) {
-    if (dest->w < w || dest->h < h) return false;
-    if (source->w == w && source->h == h) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(dest->pixels) + static_cast<ptrdiff_t>(y) * dest->pitch,
-                        static_cast<const Uint8*>(source->pixels) + static_cast<ptrdiff_t>(y) * source->pitch,
-                        static_cast<size_t>(w) * 4);
-    } else {
-        SDL_Rect area{0, 0, w, h};
-        if (SDL_SoftStretchLinear(source, nullptr, dest, &area) != 0) return false;
-    }
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dest->pixels) + y * dest->pitch);
-            for (int x = 0; x < w; ++x) {
-                Uint32 p = row[x];
-                Uint32 a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
-                Uint32 g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
-                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -608,7 +601,8 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
         }
     }
     bool pending = false, hasAlpha = true;
-    SDL_Surface* decoded = m_pictures.decode(file, pending, hasAlpha);
+    SDL_Surface* copy = nullptr;
+    SDL_Surface* decoded = m_pictures.decode(file, pending, hasAlpha, m_software ? &copy : nullptr);
     if (pending) {
         // Decoding on the picture library's worker: drawn from a later frame.
         ++m_stats.picturesPending;
@@ -630,15 +624,37 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             release(entry);
         }
     }
+    if (copy) {
+        // The copy made ahead on the worker, kept like one made here. A large picture lets its
+        // full-size pixels go at once, as dropOriginals would after a few draws: the size it
+        // was fetched for draws from the copy, and any other size decodes it again.
+        if (entry.drawable()) {
+            CachedTexture made;
+            made.lastUsed = m_drawNumber;
+            made.hasAlpha = entry.hasAlpha;
+            const int w = copy->w, h = copy->h;
+            adopt(made, copy);
+            if (made.drawable()) {
+                m_pictureCache.emplace(copyKey(file, w, h, SDL_Color{255, 255, 255, 255}), made);
+                entry.copied = true;
+                if (static_cast<long>(entry.w) * entry.h >= kSmallestDropped) {
+                    release(entry);
+                    entry.dropped = true;
+                }
+            } else {
+                release(made);
+            }
+        } else {
+            SDL_FreeSurface(copy);
+        }
+    }
     if (!entry.drawable() && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     return &m_pictureCache.emplace(file, entry).first->second;
 }
 
 const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::string& file, const CachedTexture& base,
                                                                  int w, int h, const SDL_Color& tint) {
-    char size[64];
-    std::snprintf(size, sizeof size, "\x1f%dx%d\x1f%02x%02x%02x%02x", w, h, tint.r, tint.g, tint.b, tint.a);
-    std::string key = file + size;
+    std::string key = copyKey(file, w, h, tint);
     auto it = m_pictureCache.find(key);
     if (it != m_pictureCache.end()) {
         it->second.lastUsed = m_drawNumber;
@@ -666,6 +682,7 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
         SDL_FreeSurface(scaled);
         return nullptr;
     }
+    ++m_stats.copiesScaledInDraws;
     // Of the copies not yet drawn twice, a picture keeps its few newest: one whose size
     // changes every frame (a scale transition) keeps a few copies, not one per frame.
     constexpr size_t kNewestCopies = 3;
@@ -691,15 +708,14 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
     if (!img.loaded() || img.width() <= 0 || img.height() <= 0) return;
     const std::string file = m_pictures.variantFor(img.fullPath(), m_area.imageSuffix());
     if (m_software && isUpright(px)) {
+        // A picture fetched ahead with its copy: both taken now, so the copy is drawn below.
+        if (m_pictures.hasCopyAhead(file)) pictureTexture(file);
         // A scaled copy made already is drawn without the picture's own pixels.
         auto own = m_pictureCache.find(file);
         if (own != m_pictureCache.end() && own->second.generation == m_pictures.generationOf(file)) {
             const int w = static_cast<int>(std::lround(px.a * img.width()));
             const int h = static_cast<int>(std::lround(px.d * img.height()));
-            const SDL_Color tint = toSdl(img.tint, 1.0);
-            char size[64];
-            std::snprintf(size, sizeof size, "\x1f%dx%d\x1f%02x%02x%02x%02x", w, h, tint.r, tint.g, tint.b, tint.a);
-            auto copy = m_pictureCache.find(file + size);
+            auto copy = m_pictureCache.find(copyKey(file, w, h, toSdl(img.tint, 1.0)));
             if (copy != m_pictureCache.end() && copy->second.drawable()) {
                 own->second.lastUsed = copy->second.lastUsed = m_drawNumber;
                 const Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
@@ -714,7 +730,6 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
     if (m_software && isUpright(px)) {
         const int w = static_cast<int>(std::lround(px.a * img.width()));
         const int h = static_cast<int>(std::lround(px.d * img.height()));
-        constexpr long kLargestCopy = 4096L * 4096L;
         if (w > 0 && h > 0 && static_cast<long>(w) * h <= kLargestCopy) {
             const SDL_Color tint = toSdl(img.tint, 1.0);
             const bool plain =
@@ -1042,11 +1057,9 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
 }
 
 void StageRenderer::dropOriginals() {
-    // Small pictures stay whole: they are the ones that pop and grow, and cost little.
-    constexpr long kSmallest = 512L * 512L;
     for (auto& [key, t] : m_pictureCache) {
         if (t.dropped || !t.pixels || !t.copied || key.find('\x1f') != std::string::npos) continue;
-        if (static_cast<long>(t.w) * t.h < kSmallest) continue;
+        if (static_cast<long>(t.w) * t.h < kSmallestDropped) continue;
         // Three draws: a picture still changing size (a scale transition) keeps them.
         if (t.originalNeeded + 3 > m_drawNumber) continue;
         release(t);

@@ -77,8 +77,10 @@ public:
     const std::vector<SDL_Rect>& drawnRects() const { return m_drawnRects; }
 
     // Starts decoding a picture off the game thread, ahead of the draw that will show it at
-    // this area's scale (its "@2x"/"@4x" variant); nothing when it is held already.
-    void prefetch(const std::string& fullPath, const ContentArea& area);
+    // this area's scale (its "@2x"/"@4x" variant); nothing when it is held already. Given the
+    // size it will be drawn at (content units, upright, untinted, unscaled), the software
+    // renderer's copy at that size is made there too.
+    void prefetch(const std::string& fullPath, const ContentArea& area, double width = 0, double height = 0);
 
     RenderStats stats() const;
 
