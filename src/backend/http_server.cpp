@@ -177,6 +177,7 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         a6->sin6_port = htons(static_cast<uint16_t>(options.port));
         if (inet_pton(AF_INET6, host.c_str(), &a6->sin6_addr) != 1) {
             error = "not an IPv6 address: " + host;
+            if (options.listenFd >= 0) ::close(options.listenFd);
             return false;
         }
         addrLen = sizeof *a6;
@@ -186,20 +187,25 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
         a4->sin_port = htons(static_cast<uint16_t>(options.port));
         if (inet_pton(AF_INET, host.c_str(), &a4->sin_addr) != 1) {
             error = "not an IP address: " + host + " (give an address, not a name)";
+            if (options.listenFd >= 0) ::close(options.listenFd);
             return false;
         }
         addrLen = sizeof *a4;
     }
-    m_listenFd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
+    if (options.listenFd >= 0) {
+        m_listenFd = options.listenFd;
+    } else {
+        m_listenFd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listenFd < 0) {
+            error = std::string("socket: ") + std::strerror(errno);
+            return false;
+        }
     }
     int one = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // restart over TIME_WAIT
     ::setsockopt(m_listenFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), addrLen) != 0 ||
-        ::listen(m_listenFd, options.backlog) != 0) {
+    if (options.listenFd < 0 && (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), addrLen) != 0 ||
+                                 ::listen(m_listenFd, options.backlog) != 0)) {
         error = "cannot listen on " + host + ":" + std::to_string(options.port) + ": " + std::strerror(errno);
         ::close(m_listenFd);
         m_listenFd = -1;

@@ -26,6 +26,9 @@ struct HttpServerOptions {
     int backlog = 1024;
     std::string tlsCertPem;  // both set: HTTPS
     std::string tlsKeyPem;
+    // A socket already bound and listening (the caller's, on host:port) to serve on instead of
+    // binding one: the server owns it from start() on, whatever start() returns.
+    int listenFd = -1;
 };
 
 class HttpServer {

@@ -1,5 +1,7 @@
 #include "backend/server.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,13 @@ std::string Server::address() const {
 }
 
 bool Server::start(const ServerOptions& options, std::string& error) {
+    // A socket handed over is closed on every failure before the HTTP front takes it.
+    struct HandedSocket {
+        int fd;
+        ~HandedSocket() {
+            if (fd >= 0) ::close(fd);
+        }
+    } handed{options.listenFd};
     HttpServerOptions http;
     if (!splitHostPort(options.listen, http.host, http.port)) {
         error = "--listen needs HOST:PORT (got \"" + options.listen + "\")";
@@ -97,6 +106,8 @@ bool Server::start(const ServerOptions& options, std::string& error) {
         return false;
     }
     Backend* backend = m_backend.get();
+    http.listenFd = handed.fd;
+    handed.fd = -1;
     if (!m_http.start(
             http, [backend](const RawRequest& r) { return backend->handle(r); },
             [](const std::string& method, const std::string& path) { return Backend::bodyLimitFor(method, path); },

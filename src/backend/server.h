@@ -24,6 +24,10 @@ struct ServerOptions {
     unsigned threads = 4;
     Clock clock = systemClock;
     ListLimits limits;
+    // A socket already bound to listen's address and listening, to serve on (the embedded
+    // world binds its port before the rest of its start): start() owns it, and closes it when
+    // it fails.
+    int listenFd = -1;
 };
 
 class Server {

@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
     }
     // The driver needs the virtual clock, so it always runs headless.
     if (opts.driver) opts.headless = true;
-    // The HTTP library loads beside the rest of the start, and has loaded before main returns,
-    // whichever way it does.
-    if (!opts.offline) engine::startLoadingCurl();
+    // The HTTP library has loaded before main returns, whichever way it does (its load begins
+    // below, once the engine is built).
     struct CurlLoadEnd {
         ~CurlLoadEnd() { engine::finishLoadingCurl(); }
     } curlLoadEnd;
@@ -128,17 +127,28 @@ int main(int argc, char** argv) {
     // configured ones, one quibbly-server serving whatever hosts are left unset.
     quibbly::EmbeddedWorld world;  // declared before the engine and the game, so it stops after them
     bool offline = opts.offline;
-    if (!offline && quibbly::EmbeddedWorld::wanted(setup.config) &&
-        !world.start(setup.documentsDir, resources, setup.config, error)) {
-        // Without its world the game still plays, as with --offline.
-        std::cerr << "quibbly: the embedded server did not start (" << error << "); playing offline\n";
-        offline = true;
+    bool inWorld = false;
+    if (!offline && quibbly::EmbeddedWorld::wanted(setup.config)) {
+        // The world starts beside the game's own start; the game's requests wait for it.
+        inWorld = world.start(setup.documentsDir, resources, setup.config, error);
+        if (!inWorld) {
+            // Without its world the game still plays, as with --offline.
+            std::cerr << "quibbly: the embedded server did not start (" << error << "); playing offline\n";
+            offline = true;
+        }
     }
     quibbly::EmbeddedWorld::fillHosts(setup.config);
-    setup.http = offline ? engine::makeOfflineHttp() : engine::makeCurlHttp();
+    if (inWorld)
+        setup.http = world.makeHttp([](const std::string& line) { std::cerr << line << "\n"; });
+    else
+        setup.http = offline ? engine::makeOfflineHttp() : engine::makeCurlHttp();
 
     engine::Engine eng(std::move(setup));
     built = &eng;
+    // The HTTP library loads beside the rest of the start (the world's, the game's), from here:
+    // a thread created while a library loads waits for the load's end (the loader's lock), so
+    // the threads of the start (the picture worker, the world's, the engine's) come first.
+    if (!offline) engine::startLoadingCurl();
 
     quibbly::GameOptions gameOptions;
     gameOptions.launchArgs = nlohmann::json{{"args", launchArgs}};

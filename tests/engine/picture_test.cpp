@@ -247,6 +247,7 @@ TEST(PicturesFetchedAhead, ComeDecodedAndScaledWithTheSamePixels) {
             pic->y = 240;
             pixels[ahead] = shotOf();
             const RenderStats s = statsOf();
+            for (const auto& line : e.console().lines()) EXPECT_EQ(line.find("cannot draw"), std::string::npos) << line;
             EXPECT_EQ(s.picturesDecoded, 1u);
             EXPECT_EQ(s.picturesDecodedInDraws, ahead ? 0u : 1u);
             EXPECT_EQ(s.copiesScaledInDraws, ahead ? 0u : 1u);

@@ -624,6 +624,7 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             release(entry);
         }
     }
+    if (!entry.drawable() && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     if (copy) {
         // The copy made ahead on the worker, kept like one made here. A large picture lets its
         // full-size pixels go at once, as dropOriginals would after a few draws: the size it
@@ -648,7 +649,6 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             SDL_FreeSurface(copy);
         }
     }
-    if (!entry.drawable() && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     return &m_pictureCache.emplace(file, entry).first->second;
 }
 
