@@ -355,6 +355,8 @@ Response Backend::content(const RawRequest& request) {
 Response Backend::command(const RawRequest& request) {
     ParsedCommand cmd = parseCommand(request);
     if (!cmd.ok) return commandError(400, kBadRequest, cmd.error);
+    // The token check and the command's reads in one transaction.
+    auto reads = m_store.readScope();
     const Form& f = cmd.fields;
     const int64_t now = m_options.clock();
     const std::string& name = cmd.name;
@@ -677,6 +679,8 @@ Response Backend::graph(const RawRequest& request) {
     if (!token) token = query->get("access_token");
     if (!token && body) token = body->get("access_token");
     if (!token || token->empty() || token->size() > 256) return graphError(401, 190, "an access token is required");
+    // The token check and the reads that follow in one transaction.
+    auto reads = m_store.readScope();
     auto me = m_store.accountForToken(tokenDigest(*token));
     if (!me) return graphError(401, 190, "the access token is not valid");
 

@@ -60,6 +60,13 @@ std::string Stmt::text(int column) const {
     return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
 }
 
+std::string_view Stmt::view(int column) const {
+    const void* p = sqlite3_column_blob(m_stmt, column);
+    int n = sqlite3_column_bytes(m_stmt, column);
+    if (!p || n <= 0) return {};
+    return std::string_view(static_cast<const char*>(p), static_cast<size_t>(n));
+}
+
 int Stmt::columns() const { return sqlite3_column_count(m_stmt); }
 
 bool Stmt::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
@@ -90,9 +97,9 @@ Db::~Db() {
 }
 
 Stmt Db::prepare(std::string_view sql) {
-    std::string key(sql);
-    auto it = m_cache.find(key);
+    auto it = m_cache.find(sql);
     if (it != m_cache.end()) return Stmt(*this, it->second);
+    std::string key(sql);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(m_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                            nullptr) != SQLITE_OK)
@@ -118,6 +125,8 @@ int64_t Db::userVersion() {
 void Db::setUserVersion(int64_t version) { exec("PRAGMA user_version=" + std::to_string(version)); }
 
 int64_t Db::changes() const { return sqlite3_changes64(m_db); }
+
+bool Db::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
 void Db::fail(const std::string& what) const { throw DbError(what + ": " + sqlite3_errmsg(m_db)); }
 
@@ -153,9 +162,14 @@ void WriteTransaction::commit() {
     m_done = true;
 }
 
-ReadTransaction::ReadTransaction(Db& db) : m_db(db) { m_db.prepare("BEGIN").run(); }
+ReadTransaction::ReadTransaction(Db& db) : m_db(db) {
+    if (m_db.inTransaction()) return;
+    m_db.prepare("BEGIN").run();
+    m_began = true;
+}
 
 ReadTransaction::~ReadTransaction() {
+    if (!m_began) return;
     try {
         m_db.prepare("COMMIT").run();
     } catch (const DbError&) {

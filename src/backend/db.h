@@ -54,6 +54,8 @@ public:
 
     int64_t int64(int column) const;
     std::string text(int column) const;
+    // The column's bytes in place, valid until the next step or the end of the statement.
+    std::string_view view(int column) const;
     bool isNull(int column) const;
     int columns() const;
 
@@ -88,6 +90,8 @@ public:
     int64_t userVersion();
     void setUserVersion(int64_t version);
     int64_t changes() const;
+    // Inside a transaction (BEGIN was run and not yet ended).
+    bool inTransaction() const;
 
     // Checkpoints move to whoever calls checkpoint(): commits no longer run them (and their
     // disk flushes) on the writer's way; after each commit `pages` is the log's length.
@@ -99,8 +103,13 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    // Looked up by the SQL text in place, so a cached statement costs no copy of its text.
+    struct SqlHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
     sqlite3* m_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    std::unordered_map<std::string, sqlite3_stmt*, SqlHash, std::equal_to<>> m_cache;
     std::function<void(int)> m_afterCommit;
 };
 
@@ -117,7 +126,8 @@ private:
     bool m_done = false;
 };
 
-// BEGIN ... COMMIT around several reads, so they see one snapshot.
+// BEGIN ... COMMIT around several reads, so they see one snapshot; nothing when the
+// connection is already inside a transaction (whose snapshot they then share).
 class ReadTransaction {
 public:
     explicit ReadTransaction(Db& db);
@@ -125,6 +135,7 @@ public:
 
 private:
     Db& m_db;
+    bool m_began = false;
 };
 
 }  // namespace backend

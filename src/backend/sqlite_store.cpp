@@ -80,6 +80,13 @@ const char* kFactsV4[] = {
     "ALTER TABLE facts_v4 RENAME TO facts",
 };
 
+// Version 5: the versions of what the server keeps in memory between requests, each raised in
+// the transaction that changes it: "account_names", by every change of an account's name.
+const char* kVersionsV5[] = {
+    "CREATE TABLE IF NOT EXISTS store_versions (what TEXT PRIMARY KEY, version INTEGER NOT NULL)",
+    "INSERT INTO store_versions (what, version) VALUES ('account_names', 0) ON CONFLICT (what) DO NOTHING",
+};
+
 const char* kAccountColumns = "id, name, first_name, last_name, locale, gender, playing, sandbox";
 
 Account readAccount(Stmt& s, int first = 0) {
@@ -95,8 +102,37 @@ Account readAccount(Stmt& s, int first = 0) {
     return a;
 }
 
+// The snapshot's version of the account names; -1 when it has none (names are then read from
+// the rows, never from memory).
+int64_t namesVersion(Db& db) {
+    Stmt s = db.prepare("SELECT version FROM store_versions WHERE what = 'account_names'");
+    return s.step() ? s.int64(0) : -1;
+}
+
+// The names of accounts, in the caller's transaction, whose names version is `version`: from
+// memory where the cache holds that version, else from the rows (and then remembered). Nothing
+// for an id without an account.
+std::vector<std::optional<std::string>> namesOf(AccountNames& cache, Db& db, int64_t version,
+                                                const std::vector<int64_t>& ids) {
+    std::vector<std::optional<std::string>> names(ids.size());
+    if (ids.empty() || (version >= 0 && cache.lookUp(version, ids, names) == 0)) return names;
+    bool read = false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (names[i]) continue;
+        Stmt s = db.prepare("SELECT name FROM accounts WHERE id = ?");
+        s.binds(ids[i]);
+        if (s.step()) {
+            names[i] = s.text(0);
+            read = true;
+        }
+    }
+    if (version >= 0 && read) cache.remember(version, ids, names);
+    return names;
+}
+
 std::optional<Account> findAccount(Db& db, int64_t id) {
-    Stmt s = db.prepare(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?");
+    static const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?";
+    Stmt s = db.prepare(sql);
     s.binds(id);
     if (!s.step()) return std::nullopt;
     return readAccount(s);
@@ -167,22 +203,103 @@ void writeFacts(Db& db, int64_t id, const std::string& templateId, const std::ve
     db.prepare("UPDATE accounts SET facts_at = ? WHERE id = ?").binds(now, id).run();
 }
 
-std::vector<BoardEntry> boardEntries(Db& db, const std::string& playee, size_t limit) {
+// A board, best first. The players' names come from namesOf: every result's player is an
+// account (a foreign key), so the rows of the board are all listed.
+std::vector<BoardEntry> boardEntries(AccountNames& cache, Db& db, int64_t version, const std::string& playee,
+                                     size_t limit) {
+    std::vector<BoardEntry> rows;
+    std::vector<int64_t> ids;
+    {
+        Stmt s = db.prepare(
+            "SELECT player_id, num_correct, num_incorrect FROM results WHERE playee = ?"
+            " ORDER BY num_correct DESC, num_incorrect, player_id LIMIT ?");
+        s.binds(playee, static_cast<int64_t>(limit));
+        while (s.step()) {
+            rows.push_back({s.int64(0), {}, s.int64(1), s.int64(2)});
+            ids.push_back(rows.back().playerId);
+        }
+    }
+    auto names = namesOf(cache, db, version, ids);
     std::vector<BoardEntry> out;
-    Stmt s = db.prepare(
-        "SELECT r.player_id, a.name, r.num_correct, r.num_incorrect FROM results r JOIN accounts a ON a.id = "
-        "r.player_id"
-        " WHERE r.playee = ? ORDER BY r.num_correct DESC, r.num_incorrect, r.player_id LIMIT ?");
-    s.binds(playee, static_cast<int64_t>(limit));
-    while (s.step()) out.push_back({s.int64(0), s.text(1), s.int64(2), s.int64(3)});
+    out.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!names[i]) continue;
+        rows[i].playerName = std::move(*names[i]);
+        out.push_back(std::move(rows[i]));
+    }
     return out;
 }
 
 }  // namespace
 
+SqliteStore::Lease::Lease(SqliteStore& store, std::unique_ptr<Db> db)
+    : m_store(store), m_owned(std::move(db)), m_db(m_owned.get()) {}
+
+SqliteStore::Lease::Lease(SqliteStore& store, Db& lent) : m_store(store), m_db(&lent) {}
+
 SqliteStore::Lease::~Lease() {
-    std::lock_guard<std::mutex> lock(m_store.m_poolMutex);
-    m_store.m_pool.push_back(std::move(m_db));
+    if (m_owned) m_store.toPool(std::move(m_owned));
+}
+
+// A read scope: the connection is taken from the pool at the first read, and BEGIN is run
+// then (and again at the first read after a write ended the transaction).
+class SqliteStore::Scope : public Store::ReadScope {
+public:
+    explicit Scope(SqliteStore& store) : m_store(store), m_outer(openScopes()) { openScopes() = this; }
+    ~Scope() override {
+        openScopes() = m_outer;
+        if (!m_db) return;
+        end();
+        // A connection that could not leave its transaction is closed, not pooled.
+        if (!m_db->inTransaction()) m_store.toPool(std::move(m_db));
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    Db& db() {
+        if (!m_db) m_db = m_store.fromPool();
+        if (!m_db->inTransaction()) m_db->prepare("BEGIN").run();
+        return *m_db;
+    }
+    void end() {
+        if (!m_db || !m_db->inTransaction()) return;
+        for (const char* sql : {"COMMIT", "ROLLBACK"}) {
+            try {
+                m_db->prepare(sql).run();
+                return;
+            } catch (const DbError&) {
+            }
+        }
+    }
+    const SqliteStore& store() const { return m_store; }
+    Scope* outer() const { return m_outer; }
+
+private:
+    SqliteStore& m_store;
+    Scope* m_outer;
+    std::unique_ptr<Db> m_db;
+};
+
+SqliteStore::Scope*& SqliteStore::openScopes() {
+    static thread_local Scope* innermost = nullptr;
+    return innermost;
+}
+
+SqliteStore::Scope* SqliteStore::currentScope() {
+    for (Scope* s = openScopes(); s; s = s->outer()) {
+        if (&s->store() == this) return s;
+    }
+    return nullptr;
+}
+
+void SqliteStore::endScopeTransaction() {
+    if (Scope* s = currentScope()) s->end();
+}
+
+std::unique_ptr<Store::ReadScope> SqliteStore::readScope() {
+    // Inside one already: the reads share it.
+    if (currentScope()) return std::make_unique<ReadScope>();
+    return std::make_unique<Scope>(*this);
 }
 
 namespace {
@@ -297,16 +414,26 @@ void SqliteStore::commitGroup(const std::vector<PendingWrite*>& group) {
     }
 }
 
-SqliteStore::Lease SqliteStore::lease() {
+std::unique_ptr<Db> SqliteStore::fromPool() {
     {
         std::lock_guard<std::mutex> lock(m_poolMutex);
         if (!m_pool.empty()) {
             auto db = std::move(m_pool.back());
             m_pool.pop_back();
-            return Lease(*this, std::move(db));
+            return db;
         }
     }
-    return Lease(*this, open());
+    return open();
+}
+
+void SqliteStore::toPool(std::unique_ptr<Db> db) {
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    m_pool.push_back(std::move(db));
+}
+
+SqliteStore::Lease SqliteStore::lease() {
+    if (Scope* s = currentScope()) return Lease(*this, s->db());
+    return Lease(*this, fromPool());
 }
 
 void SqliteStore::migrate(Db& db) {
@@ -334,6 +461,9 @@ void SqliteStore::migrate(Db& db) {
         // Saved facts likewise, in the order of (account, template, position): a player's
         // facts are read in a page or two, in the order they are listed.
         for (const char* sql : kFactsV4) db.exec(sql);
+    }
+    if (version < 5) {
+        for (const char* sql : kVersionsV5) db.exec(sql);
     }
     db.setUserVersion(kSchemaVersion);
     tx.commit();
@@ -404,8 +534,9 @@ std::vector<Account> SqliteStore::friendsOf(int64_t id, size_t limitEach) {
     ReadTransaction tx(*db);
     std::vector<Account> out;
     for (int64_t playing : {1, 0}) {
-        Stmt s = db->prepare(std::string("SELECT ") + kAccountColumns +
-                             " FROM accounts WHERE playing = ? AND id <> ? ORDER BY id LIMIT ?");
+        static const std::string sql = std::string("SELECT ") + kAccountColumns +
+                                       " FROM accounts WHERE playing = ? AND id <> ? ORDER BY id LIMIT ?";
+        Stmt s = db->prepare(sql);
         s.binds(playing, id, static_cast<int64_t>(limitEach));
         while (s.step()) out.push_back(readAccount(s));
     }
@@ -416,6 +547,16 @@ int64_t SqliteStore::newUser(int64_t id, const std::optional<std::string>& fullN
                              const std::optional<std::string>& locale, const std::optional<std::string>& gender,
                              int64_t /*now*/) {
     return write([&](Db& db) {
+        if (fullName) {
+            bool renamed = false;
+            {
+                Stmt s = db.prepare("SELECT name FROM accounts WHERE id = ?");
+                s.binds(id);
+                renamed = s.step() && s.view(0) != *fullName;
+            }
+            if (renamed)
+                db.prepare("UPDATE store_versions SET version = version + 1 WHERE what = 'account_names'").run();
+        }
         db.prepare(
               "UPDATE accounts SET name = COALESCE(?, name), locale = COALESCE(?, locale), gender = COALESCE(?, "
               "gender),"
@@ -452,12 +593,17 @@ FriendsFacts SqliteStore::friendsFacts(int64_t id, const ListLimits& limits) {
     auto db = lease();
     ReadTransaction tx(*db);
     FriendsFacts out;
+    std::vector<int64_t> ids;
     {
-        Stmt s = db->prepare(std::string("SELECT ") + kAccountColumns +
-                             " FROM accounts WHERE playing = 1 AND facts_at IS NOT NULL AND id <> ?"
-                             " ORDER BY facts_at DESC, id DESC LIMIT ?");
+        Stmt s = db->prepare(
+            "SELECT id FROM accounts WHERE playing = 1 AND facts_at IS NOT NULL AND id <> ?"
+            " ORDER BY facts_at DESC, id DESC LIMIT ?");
         s.binds(id, static_cast<int64_t>(limits.quizFriends));
-        while (s.step()) out.friends.push_back(readAccount(s));
+        while (s.step()) ids.push_back(s.int64(0));
+    }
+    auto names = namesOf(m_names, *db, namesVersion(*db), ids);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (names[i]) out.friends.push_back({ids[i], std::move(*names[i])});
     }
     for (const auto& f : out.friends) {
         Stmt s = db->prepare("SELECT fact, truth FROM facts WHERE account_id = ? ORDER BY template_id, position");
@@ -475,9 +621,11 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
     auto db = lease();
     ReadTransaction tx(*db);
     std::vector<Board> out;
-    auto me = findAccount(*db, id);
-    if (!me) return out;
-    out.push_back({std::to_string(id), me->name, boardEntries(*db, std::to_string(id), limits.boardEntries)});
+    const int64_t version = namesVersion(*db);
+    auto me = namesOf(m_names, *db, version, {id});
+    if (!me[0]) return out;
+    out.push_back(
+        {std::to_string(id), *me[0], boardEntries(m_names, *db, version, std::to_string(id), limits.boardEntries)});
 
     // Friends' boards: first those whose quizzes the player has played most, then the
     // friends who saved facts most recently.
@@ -511,13 +659,13 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
             if (seen.insert(s.int64(0)).second) chosen.push_back(s.int64(0));
         }
     }
-    for (int64_t friendId : chosen) {
-        auto f = findAccount(*db, friendId);
-        if (!f) continue;
-        out.push_back(
-            {std::to_string(friendId), f->name, boardEntries(*db, std::to_string(friendId), limits.boardEntries)});
+    auto friendNames = namesOf(m_names, *db, version, chosen);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (!friendNames[i]) continue;
+        const std::string playee = std::to_string(chosen[i]);
+        out.push_back({playee, *friendNames[i], boardEntries(m_names, *db, version, playee, limits.boardEntries)});
     }
-    out.push_back({"CELEBS", "Celebrities", boardEntries(*db, "CELEBS", limits.boardEntries)});
+    out.push_back({"CELEBS", "Celebrities", boardEntries(m_names, *db, version, "CELEBS", limits.boardEntries)});
     return out;
 }
 
@@ -578,21 +726,35 @@ std::vector<int64_t> SqliteStore::createAppRequests(int64_t sender, const std::v
 
 std::vector<AppRequestRow> SqliteStore::appRequests(int64_t recipient, int64_t now, const ListLimits& limits) {
     auto db = lease();
+    ReadTransaction tx(*db);
+    std::vector<AppRequestRow> rows;
+    std::vector<int64_t> senders;
+    {
+        Stmt s = db->prepare(
+            "SELECT id, data, message, created_at, sender_id FROM app_requests"
+            " WHERE recipient_id = ? AND due_day <= ? AND deleted_at IS NULL AND data <> ''"
+            " ORDER BY id LIMIT ?");
+        s.binds(recipient, now / kSecondsPerDay, static_cast<int64_t>(limits.appRequests));
+        while (s.step()) {
+            AppRequestRow row;
+            row.id = s.int64(0);
+            row.data = s.text(1);
+            row.message = s.text(2);
+            row.createdAt = s.int64(3);
+            row.from.id = s.int64(4);
+            senders.push_back(row.from.id);
+            rows.push_back(std::move(row));
+        }
+    }
+    if (rows.empty()) return rows;
+    // Every sender is an account (a foreign key).
+    auto names = namesOf(m_names, *db, namesVersion(*db), senders);
     std::vector<AppRequestRow> out;
-    Stmt s = db->prepare(std::string("SELECT r.id, r.data, r.message, r.created_at, ") +
-                         "a.id, a.name, a.first_name, a.last_name, a.locale, a.gender, a.playing, a.sandbox"
-                         " FROM app_requests r JOIN accounts a ON a.id = r.sender_id"
-                         " WHERE r.recipient_id = ? AND r.due_day <= ? AND r.deleted_at IS NULL AND r.data <> ''"
-                         " ORDER BY r.id LIMIT ?");
-    s.binds(recipient, now / kSecondsPerDay, static_cast<int64_t>(limits.appRequests));
-    while (s.step()) {
-        AppRequestRow row;
-        row.id = s.int64(0);
-        row.data = s.text(1);
-        row.message = s.text(2);
-        row.createdAt = s.int64(3);
-        row.from = readAccount(s, 4);
-        out.push_back(std::move(row));
+    out.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!names[i]) continue;
+        rows[i].from.name = std::move(*names[i]);
+        out.push_back(std::move(rows[i]));
     }
     return out;
 }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/account_names.h"
 #include "backend/store.h"
 
 namespace backend {
@@ -28,6 +29,8 @@ public:
     // Opens or creates the database file and brings its schema up to date.
     explicit SqliteStore(const std::string& path);
     ~SqliteStore() override;
+
+    std::unique_ptr<ReadScope> readScope() override;
 
     Account login(const std::string& name, const std::string& tokenDigest, int64_t now) override;
     std::optional<int64_t> accountForToken(const std::string& tokenDigest) override;
@@ -55,25 +58,41 @@ public:
     bool seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) override;
     std::string integrityCheck() override;
 
-    static constexpr int64_t kSchemaVersion = 4;
+    static constexpr int64_t kSchemaVersion = 5;
+
+    // For tests: how many account names are kept in memory.
+    size_t cachedNames() const { return m_names.size(); }
 
 private:
-    // A pooled connection, returned to the pool when the lease ends.
+    // A pooled connection, returned to the pool when the lease ends; or, inside a read scope,
+    // the scope's connection, lent (the scope returns it).
     class Lease {
     public:
-        Lease(SqliteStore& store, std::unique_ptr<Db> db) : m_store(store), m_db(std::move(db)) {}
+        Lease(SqliteStore& store, std::unique_ptr<Db> db);
+        Lease(SqliteStore& store, Db& lent);
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Db& operator*() { return *m_db; }
-        Db* operator->() { return m_db.get(); }
+        Db* operator->() { return m_db; }
 
     private:
         SqliteStore& m_store;
-        std::unique_ptr<Db> m_db;
+        std::unique_ptr<Db> m_owned;
+        Db* m_db;
     };
     Lease lease();
     std::unique_ptr<Db> open();
+    std::unique_ptr<Db> fromPool();
+    void toPool(std::unique_ptr<Db> db);
+
+    // The read scopes open on the calling thread (innermost first, at most one per store),
+    // and the one of this store.
+    class Scope;
+    static Scope*& openScopes();
+    Scope* currentScope();
+    // A write of this thread ends the read transaction of its scope first.
+    void endScopeTransaction();
 
     // Every write of this process goes through here: the writes that arrive while one group
     // commits are committed together as the next group, one transaction (BEGIN IMMEDIATE) with
@@ -84,6 +103,7 @@ private:
     // of writers holding the threads that serve requests.
     template <typename F>
     auto write(F&& body) {
+        endScopeTransaction();
         using Result = decltype(body(std::declval<Db&>()));
         if constexpr (std::is_void_v<Result>) {
             commitInGroup([&](Db& db) { body(db); });
@@ -122,6 +142,7 @@ private:
     bool m_stopping = false;
     std::thread m_checkpointThread;
     std::vector<std::unique_ptr<Db>> m_pool;
+    AccountNames m_names;
 };
 
 }  // namespace backend

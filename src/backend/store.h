@@ -7,6 +7,7 @@
 // Ids are whole numbers; on the wire they are digit strings. Times are epoch seconds of the
 // server's clock, passed in by the caller.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ struct Account {
     bool sandbox = false;  // one of the sandbox friends
 };
 
+// An account as the long replies show it: its id and name.
+struct AccountName {
+    int64_t id = 0;
+    std::string name;
+};
+
 struct FactInput {
     std::string fact;
     bool truth = false;
@@ -36,7 +43,7 @@ struct FactRow {
 };
 
 struct FriendsFacts {
-    std::vector<Account> friends;
+    std::vector<AccountName> friends;
     std::vector<FactRow> facts;
 };
 
@@ -65,7 +72,7 @@ struct AppRequestInput {
 
 struct AppRequestRow {
     int64_t id = 0;
-    Account from;
+    AccountName from;
     std::string data;
     std::string message;
     int64_t createdAt = 0;
@@ -98,6 +105,17 @@ struct ListLimits {
 class Store {
 public:
     virtual ~Store() = default;
+
+    // One snapshot for the reads of a command: while the scope lives, the reads the calling
+    // thread makes on this store share one transaction (begun at the first of them), so a
+    // command's token check and its own reads cost one. A write of the thread ends that
+    // transaction first, so what is read after a write sees it. Scopes opened inside one
+    // share the outer one.
+    class ReadScope {
+    public:
+        virtual ~ReadScope() = default;
+    };
+    virtual std::unique_ptr<ReadScope> readScope() = 0;
 
     // The account of a login name, made when the name is new; the token digest is stored for
     // it. The sandbox friends are never reached through a login.
