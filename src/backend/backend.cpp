@@ -458,13 +458,14 @@ Response Backend::command(const RawRequest& request) {
         w.reserve(64 * (ff.friends.size() + ff.facts.size()) + 64);
         w.beginObject().member("status", 0).key("friends").beginArray();
         for (const auto& a : ff.friends) {
-            const std::string id = std::to_string(a.id);
-            w.beginObject().member("type", 2).member("fid", id).member("id", id).member("name", a.name).endObject();
+            w.beginObject().member("type", 2).key("fid").numberText(a.id).key("id").numberText(a.id);
+            w.member("name", a.name).endObject();
         }
         w.endArray().key("friend_facts").beginArray();
         for (const auto& x : ff.facts) {
             w.beginObject()
-                .member("UID", std::to_string(x.accountId))
+                .key("UID")
+                .numberText(x.accountId)
                 .member("Fact", x.fact)
                 .member("Truth", x.truth)
                 .endObject();
@@ -475,9 +476,12 @@ Response Backend::command(const RawRequest& request) {
 
     if (name == "Games_QuibblyGetResults") {
         JsonWriter w;
-        w.reserve(8192);
+        const std::vector<Board> boards = m_store.leaderboards(me, m_options.limits);
+        size_t entries = 0;
+        for (const auto& b : boards) entries += b.entries.size();
+        w.reserve(128 * (boards.size() + entries) + 64);
         w.beginObject().member("status", 0).key("leaderboards").beginArray();
-        for (const auto& b : m_store.leaderboards(me, m_options.limits)) {
+        for (const auto& b : boards) {
             w.beginObject()
                 .member("UID_Playee", b.playee)
                 .member("Name_Playee", b.playeeName)
@@ -485,7 +489,8 @@ Response Backend::command(const RawRequest& request) {
                 .beginArray();
             for (const auto& e : b.entries) {
                 w.beginObject()
-                    .member("UID_Player", std::to_string(e.playerId))
+                    .key("UID_Player")
+                    .numberText(e.playerId)
                     .member("Name_Player", e.playerName)
                     .member("NumCorrect", e.numCorrect)
                     .member("NumIncorrect", e.numIncorrect)

@@ -504,13 +504,16 @@ Account SqliteStore::login(const std::string& name, const std::string& tokenDige
 }
 
 std::optional<int64_t> SqliteStore::accountForToken(const std::string& tokenDigest) {
+    const std::string selector = tokenSelector(tokenDigest);
+    if (auto known = m_tokens.find(selector, tokenDigest)) return known;
     auto db = lease();
     Stmt s = db->prepare("SELECT digest, account_id FROM tokens WHERE selector = ?");
-    s.binds(tokenSelector(tokenDigest));
+    s.binds(selector);
     std::optional<int64_t> found;
     while (s.step()) {
         if (sameDigest(s.text(0), tokenDigest)) found = s.int64(1);
     }
+    if (found) m_tokens.remember(selector, tokenDigest, *found);
     return found;
 }
 

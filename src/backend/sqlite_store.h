@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/account_names.h"
+#include "backend/known_tokens.h"
 #include "backend/store.h"
 
 namespace backend {
@@ -143,6 +144,7 @@ private:
     std::thread m_checkpointThread;
     std::vector<std::unique_ptr<Db>> m_pool;
     AccountNames m_names;
+    KnownTokens m_tokens;
 };
 
 }  // namespace backend

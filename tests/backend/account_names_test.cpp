@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/known_tokens.h"
 #include "backend/sqlite_store.h"
 #include "server_world.h"
 
@@ -96,6 +97,20 @@ TEST(AccountNames, NamesOfAnOlderSnapshotNeverReplaceNewerOnes) {
     backend::AccountNames small(2);
     small.remember(1, {1, 2, 3}, {std::string("a"), std::string("b"), std::string("c")});
     EXPECT_LE(small.size(), 2u);
+}
+
+// A token found once is known without the table, but only the whole digest opens it: another
+// with the same selector (the digest's first digits) is not taken for it.
+TEST(KnownTokens, AKnownTokenNeedsItsWholeDigest) {
+    backend::KnownTokens known;
+    const std::string digest = backend::tokenDigest("a token"), selector = backend::tokenSelector(digest);
+    std::string sameSelector = digest;
+    sameSelector.back() = sameSelector.back() == '0' ? '1' : '0';
+    EXPECT_FALSE(known.find(selector, digest));
+    known.remember(selector, digest, 42);
+    EXPECT_EQ(known.find(selector, digest), 42);
+    EXPECT_FALSE(known.find(selector, sameSelector));
+    EXPECT_FALSE(known.find(selector, digest.substr(0, 20)));
 }
 
 // A command's reads share one snapshot: a rename committed meanwhile by another server is not
