@@ -87,6 +87,12 @@ const char* kVersionsV5[] = {
     "INSERT INTO store_versions (what, version) VALUES ('account_names', 0) ON CONFLICT (what) DO NOTHING",
 };
 
+// Version 6: a player's results by how often each quiz was played, so the leaderboards find
+// the quizzes a player played most by reading a few entries instead of sorting every result.
+const char* kPlayedV6[] = {
+    "CREATE INDEX IF NOT EXISTS results_played ON results(player_id, (num_correct + num_incorrect) DESC, playee)",
+};
+
 const char* kAccountColumns = "id, name, first_name, last_name, locale, gender, playing, sandbox";
 
 Account readAccount(Stmt& s, int first = 0) {
@@ -465,6 +471,9 @@ void SqliteStore::migrate(Db& db) {
     if (version < 5) {
         for (const char* sql : kVersionsV5) db.exec(sql);
     }
+    if (version < 6) {
+        for (const char* sql : kPlayedV6) db.exec(sql);
+    }
     db.setUserVersion(kSchemaVersion);
     tx.commit();
 }
@@ -637,6 +646,7 @@ std::vector<Board> SqliteStore::leaderboards(int64_t id, const ListLimits& limit
     {
         std::vector<int64_t> played;
         {
+            // In the order of results_played: no sort.
             Stmt s = db->prepare(
                 "SELECT playee FROM results WHERE player_id = ? AND playee <> 'CELEBS'"
                 " ORDER BY num_correct + num_incorrect DESC, playee LIMIT ?");

@@ -59,7 +59,7 @@ public:
     bool seedSandboxFriends(const std::vector<SandboxFriend>& friends, int64_t now) override;
     std::string integrityCheck() override;
 
-    static constexpr int64_t kSchemaVersion = 5;
+    static constexpr int64_t kSchemaVersion = 6;
 
     // For tests: how many account names are kept in memory.
     size_t cachedNames() const { return m_names.size(); }
