@@ -183,9 +183,12 @@ std::string newAccessToken() {
 }
 
 std::string tokenDigest(const std::string& token) {
+    // Fetched once: fetching the algorithm again for every digest costs more than the digest.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    EVP_Digest(token.data(), token.size(), md, &n, EVP_sha256(), nullptr);
+    if (EVP_Digest(token.data(), token.size(), md, &n, sha256 ? sha256 : EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("no SHA-256 digest for a token");
     return toHex(md, n);
 }
 
@@ -599,10 +602,11 @@ Response Backend::command(const RawRequest& request) {
         return commandError(400, kBadRequest, "delete must be false (requests are deleted one by one)");
     auto host = safeHost(request);
     std::string scheme = m_options.tls ? "https://" : "http://";
+    const std::vector<AppRequestRow> rows = m_store.appRequests(me, now, m_options.limits);
     JsonWriter w;
-    w.reserve(4096);
+    w.reserve(128 + 384 * rows.size());
     w.beginObject().member("status", 0).member("currenttime", now).key("apprequests").beginArray();
-    for (const auto& r : m_store.appRequests(me, now, m_options.limits)) {
+    for (const auto& r : rows) {
         const std::string from = std::to_string(r.from.id);
         w.beginObject()
             .member("id", std::to_string(r.id))
