@@ -399,7 +399,23 @@ Json toJson(const Person& p) {
     return j;
 }
 
-// ---- The arena and the map ----
+// ---- The arena, the node pool and the map ----
+
+void* NodePool::take(size_t bytes, size_t align) {
+    const size_t skip = m_next ? (align - reinterpret_cast<uintptr_t>(m_next) % align) % align : 0;
+    if (!m_next || skip + bytes > m_left) {
+        // Chunks from new[] are aligned for any node.
+        const size_t size = std::max(kChunk, bytes);
+        m_chunks.emplace_back(new unsigned char[size]);
+        m_next = m_chunks.back().get();
+        m_left = size;
+        return take(bytes, align);
+    }
+    unsigned char* out = m_next + skip;
+    m_next = out + bytes;
+    m_left -= skip + bytes;
+    return out;
+}
 
 unsigned char* TextArena::allocate(size_t bytes) {
     if (bytes > m_left) {
@@ -469,14 +485,16 @@ void PersonMap::swap(PersonMap& other) noexcept {
     std::swap(m_arena, other.m_arena);
 }
 
-void PersonMap::clear() noexcept {
-    Table::clear();
-    m_arena = TextArena();
-}
+void PersonMap::clear() { releaseAll(); }
 
-TextArena PersonMap::releaseAll() {
+PersonMap::Released PersonMap::releaseAll() {
     Table::clear();
-    return std::exchange(m_arena, TextArena());
+    Released r;
+    r.texts = std::exchange(m_arena, TextArena());
+    // The table's allocator shares its source with this copy: the nodes to come take a new pool.
+    const allocator_type table = get_allocator();
+    if (NodeSource* source = table.source().get()) r.nodes = std::exchange(source->pool, std::make_unique<NodePool>());
+    return r;
 }
 
 // ---- The store ----
@@ -524,7 +542,7 @@ void PersonStore::freeLater(std::shared_ptr<void> old) {
 void PersonStore::buildCelebs(const Json& entries) {
     // The map is emptied and filled again (it keeps its buckets, on which its order depends);
     // the old texts stay until the old lists, which refer to them, are replaced too.
-    auto old = std::make_shared<TextArena>(celebs.releaseAll());
+    auto old = std::make_shared<PersonMap::Released>(celebs.releaseAll());
     bool friendsChanged = false;
     if (entries.is_array()) {
         celebs.reserve(entries.size());
@@ -543,7 +561,7 @@ void PersonStore::buildCelebs(const Json& entries) {
 }
 
 void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
-    auto old = std::make_shared<TextArena>(friends.releaseAll());
+    auto old = std::make_shared<PersonMap::Released>(friends.releaseAll());
     for (const PersonDraft& d : friendDrafts(friendEntries, facts))
         friends.put(d, creditOf(d, wikimediaHost, twitterHost));
     auto replaced = m_listener.peopleChanged(TYPE_FRIEND, nullptr);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -103,8 +104,14 @@ Json toJson(const Person& p);
 // The order of a map follows from its buckets and its insertions; the ids hash as the
 // standard library hashes strings, so the maps keep the order (and the lie lists the order of
 // their lies) that maps keyed by std::string had.
+//
+// Not noexcept on purpose: the standard library's table then keeps each node's hash beside it
+// (as it does for std::string keys), so finding an id's place compares stored hashes and
+// reads no other record's text. With a hash it takes for cheap and cannot throw, it hashes
+// each neighbour's id again to learn where its bucket ends, a wait on memory per neighbour
+// once a map outgrows the caches (a tenth more time per person at 100 000 people).
 struct PersonIdHash {
-    size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
 };
 
 // The blocks of a map's records: large chunks written one after the other, never moved, freed
@@ -120,11 +127,74 @@ private:
     size_t m_left = 0;
 };
 
-// People by id, with the arena of their texts. Records are added through put only; the keys
-// point into the records' blocks, so a map cannot be copied (moved and swapped, it keeps them).
-class PersonMap : public std::unordered_map<std::string_view, Person, PersonIdHash> {
+// The nodes of a map's table, taken one after the other from large chunks in the order the
+// records are added and given back all at once. So the nodes of a build lie together and in
+// the order of their insertion (a walk over the map goes nearly backwards through them), as
+// on a first build, also when the game thread builds again over a map it has just emptied:
+// nodes from the heap would then be its free list's, in the order the last build's were freed
+// and spread among whatever else it freed.
+class NodePool {
 public:
-    using Table = std::unordered_map<std::string_view, Person, PersonIdHash>;
+    void* take(size_t bytes, size_t align);
+
+private:
+    static constexpr size_t kChunk = 64 * 1024;
+    std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
+    unsigned char* m_next = nullptr;
+    size_t m_left = 0;
+};
+
+// Where a table's nodes come from: one per map, shared by the copies of its table's allocator,
+// so the map can hand its nodes over with the texts they refer to and go on with a new pool.
+struct NodeSource {
+    std::unique_ptr<NodePool> pool = std::make_unique<NodePool>();
+};
+
+// A table's allocator: single nodes from the map's pool (freed with it), the bucket array
+// from the heap. A moved-from allocator makes a source of its own when next asked for a node.
+template <class T>
+class NodeAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    NodeAllocator() = default;
+    template <class U>
+    NodeAllocator(const NodeAllocator<U>& other) noexcept : m_source(other.source()) {}
+    T* allocate(size_t n) {
+        if constexpr (!std::is_pointer_v<T>) {
+            if (n == 1) {
+                if (!m_source) m_source = std::make_shared<NodeSource>();
+                return static_cast<T*>(m_source->pool->take(sizeof(T), alignof(T)));
+            }
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if constexpr (!std::is_pointer_v<T>) {
+            if (n == 1) return;  // freed with the pool
+        }
+        std::allocator<T>().deallocate(p, n);
+    }
+    const std::shared_ptr<NodeSource>& source() const { return m_source; }
+    template <class U>
+    bool operator==(const NodeAllocator<U>& other) const {
+        return m_source == other.source();
+    }
+
+private:
+    std::shared_ptr<NodeSource> m_source;
+};
+
+// People by id, with the arena of their texts and the pool of their nodes. Records are added
+// through put only; the keys point into the records' blocks, so a map cannot be copied (moved
+// and swapped, it keeps them).
+class PersonMap : public std::unordered_map<std::string_view, Person, PersonIdHash, std::equal_to<std::string_view>,
+                                            NodeAllocator<std::pair<const std::string_view, Person>>> {
+public:
+    using Table = std::unordered_map<std::string_view, Person, PersonIdHash, std::equal_to<std::string_view>,
+                                     NodeAllocator<std::pair<const std::string_view, Person>>>;
     PersonMap() = default;
     PersonMap(PersonMap&&) noexcept = default;
     PersonMap& operator=(PersonMap&&) noexcept = default;
@@ -138,10 +208,15 @@ public:
     // one, in the earlier one's place.
     Person* add(const Person& person);
     void swap(PersonMap& other) noexcept;
-    void clear() noexcept;
+    void clear();
+    // What a map emptied by releaseAll gives back: its records' texts and nodes.
+    struct Released {
+        TextArena texts;
+        std::unique_ptr<NodePool> nodes;
+    };
     // Removes every record but keeps the buckets (so a refill has the order of a refill), and
-    // gives the arena of the records' texts, for whatever still refers to them.
-    TextArena releaseAll();
+    // gives the arena of the records' texts, for whatever still refers to them, and their nodes.
+    Released releaseAll();
 
 private:
     TextArena m_arena;
