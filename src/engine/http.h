@@ -14,6 +14,13 @@ namespace engine {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// Replies are data the game holds in memory; a body above its request's cap is refused as an
+// error, before it is all received (at once when its announced length is above the cap). This
+// is the cap of every reply and download unless the request names another: the commands'
+// replies and the pictures are far below it, and most are decoded into documents several
+// times their size.
+inline constexpr size_t kMaxReplyBytes = 32u * 1024u * 1024u;
+
 struct HttpRequest {
     std::string method = "GET";  // "GET", "POST" or "DELETE"
     std::string url;
@@ -21,6 +28,9 @@ struct HttpRequest {
     std::string body;
     int64_t timeoutMs = 30000;  // overall limit; connecting is limited separately (10 s)
     std::string downloadPath;   // set for downloads
+    // The largest body taken: a request whose reply is read without a document of it (the
+    // celebrity content) may take more.
+    size_t maxBodyBytes = kMaxReplyBytes;
 };
 
 struct HttpResponse {
@@ -31,11 +41,6 @@ struct HttpResponse {
 };
 
 using RequestId = uint64_t;
-
-// Replies are data the game holds in memory; a body above this is refused as an error. Sized
-// for a content reply of a million lies: 57 to 73 MB in the content's usual shape (a person
-// with a name, two truths and five lies of 40 to 50 characters each).
-inline constexpr size_t kMaxReplyBytes = 96u * 1024u * 1024u;
 
 // True for absolute http:// and https:// URLs (scheme in any case) with a host; every Http
 // refuses anything else with an isError completion.

@@ -81,8 +81,9 @@ public:
     static constexpr const char* kDigestPrefix = "QBL";
     static constexpr const char* kDigestSuffix = "YQZ";
     // Files above this size are no record the game writes; they load as nothing.
-    // The largest is the content cache: the content reply's cap (96 MiB, a million lies).
-    static constexpr size_t kMaxFileBytes = 96u * 1024u * 1024u;
+    // The largest is the celebrity cache, as large as the content reply's cap (256 MiB, a
+    // million lies).
+    static constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
 
     // Digest text of a data file's text (32 lower-case hex digits).
     static std::string digestOf(const std::string& jsonText);

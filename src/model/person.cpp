@@ -14,6 +14,9 @@
 
 namespace quibbly {
 
+// The cache holds a reply's list as it came, so it may be as large as the reply.
+static_assert(kit::Saver::kMaxFileBytes >= PersonStore::kMaxReplyBytes);
+
 namespace {
 
 constexpr const char* kPlaceholder = "xxxxx";
@@ -765,8 +768,10 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
     auto fallback = m_cache.fallbackSource(baseName, "celebs", "person", entriesCanMakeQuestion);
     // The reply is decoded and built by a background job; only the step it returns touches
     // this object, on the game thread, when the reply counts.
+    engine::HttpRequest request = m_requests.contentGET("/quibbly/" + baseName + ".jsp");
+    request.maxBodyBytes = kMaxReplyBytes;
     m_request.sendPrepared(
-        m_requests.contentGET("/quibbly/" + baseName + ".jsp"), kCelebsTimeoutMs,
+        request, kCelebsTimeoutMs,
         [this, context, fallback](engine::HttpResponse& resp) -> TimedRequest::PreparedStep {
             auto r = std::make_shared<Reply>();
             static const Json kNone;

@@ -251,6 +251,13 @@ public:
     static constexpr const char* kCacheFile = "celebs.txt";
     static constexpr int64_t kCacheSeconds = ContentCache::kCacheSeconds;
     static constexpr int64_t kCelebsTimeoutMs = 5000;
+    // The cap of a content reply, sized for a million lies. The packaged content is 540 lies in
+    // 101 151 bytes as the content server sends the file (indented; 79 473 without the
+    // indentation): 187 bytes a lie, so 187 MB for a million (147 MB unindented). The benchmarks'
+    // generated people (a name, two truths, five lies of 49 characters) take 73 bytes a lie. 256
+    // MiB leaves 43 % over the packaged shape. The reply is read in one pass, without a document
+    // of it, into records about as large as its texts; its list's bytes become the cache file.
+    static constexpr size_t kMaxReplyBytes = 256u * 1024u * 1024u;
     static constexpr int64_t kFriendsTimeoutMs = 10000;
 
     PersonStore(engine::Engine& engine, kit::Saver& saver, kit::Toast& toast, ServerRequests& requests,

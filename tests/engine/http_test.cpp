@@ -161,6 +161,45 @@ TEST_F(CurlHttpTest, TransportFailuresAreOneErrorCompletion) {
     EXPECT_EQ(http->pendingCount(), 0u);
 }
 
+// A request may take a larger or a smaller body than the default cap: a body is taken up to
+// and including its request's cap, and one larger is one error completion, refused at once
+// when its length is announced and as soon as it passes the cap when it is not.
+TEST_F(CurlHttpTest, EachRequestTakesABodyUpToItsOwnCap) {
+    server.setLongReply("/long", 300000);
+    struct Case {
+        std::string what, path;
+        size_t cap;
+        size_t bodyBytes;  // 0: refused
+    };
+    const Case cases[] = {
+        {"announced length at the cap", "/binary", 256, 256},
+        {"announced length one over the cap", "/binary", 255, 0},
+        {"announced length far over the cap", "/long", 1000, 0},
+        {"announced length within a cap above the default", "/long", engine::kMaxReplyBytes + 1, 300000},
+        {"unannounced body over the cap", "/huge", 1u << 20, 0},
+    };
+    for (const auto& c : cases) {
+        Outcome o;
+        HttpRequest req;
+        req.url = server.url(c.path);
+        req.maxBodyBytes = c.cap;
+        http->request(req, record(o));
+        ASSERT_TRUE(runUntil([&] { return o.calls > 0; })) << c.what;
+        settle();
+        EXPECT_EQ(o.calls, 1) << c.what;
+        EXPECT_EQ(http->pendingCount(), 0u) << c.what;
+        if (c.bodyBytes) {
+            EXPECT_FALSE(o.resp.isError) << c.what << ": " << o.resp.errorMessage;
+            EXPECT_EQ(o.resp.body.size(), c.bodyBytes) << c.what;
+        } else {
+            EXPECT_TRUE(o.resp.isError) << c.what;
+            EXPECT_TRUE(o.resp.body.empty()) << c.what;
+            EXPECT_NE(o.resp.errorMessage.find("larger than " + std::to_string(c.cap)), std::string::npos)
+                << c.what << ": " << o.resp.errorMessage;
+        }
+    }
+}
+
 TEST_F(CurlHttpTest, RefusedSchemeIsDeliveredByPollNotInsideRequest) {
     Outcome o;
     HttpRequest req;

@@ -1,12 +1,17 @@
 // People: building records from untrusted entries, the two lists, and the two loaders with
 // their cache, packaged fallback and time-outs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "engine/backends.h"
 #include "engine/json_util.h"
+#include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "model/content_cache.h"
+#include "support/local_http_server.h"
 #include "test_world.h"
 
 using nlohmann::json;
@@ -291,6 +296,23 @@ TEST_F(People, WithoutNetworkOrCacheThePackagedFileIsUsed) {
     EXPECT_FALSE(world.readSave("celebs.txt"));  // only a server reply is cached
 }
 
+// A content reply may be far larger than any other (a million lies); the other requests keep
+// the transport's cap.
+TEST_F(People, TheContentRequestTakesRepliesUpToTheContentCap) {
+    world.http().fail("/quibbly/master.jsp");
+    loadCelebs();
+    world.advance(50);
+    const auto sent = world.requestsMatching("/quibbly/master.jsp");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].maxBodyBytes, quibbly::PersonStore::kMaxReplyBytes);
+    EXPECT_GT(quibbly::PersonStore::kMaxReplyBytes, engine::kMaxReplyBytes);
+    for (const auto& r : world.http().requests()) {
+        if (r.url.find("/quibbly/master.jsp") == std::string::npos) {
+            EXPECT_EQ(r.maxBodyBytes, engine::kMaxReplyBytes) << r.url;
+        }
+    }
+}
+
 TEST_F(People, NetworkErrorFallsBackToTheCache) {
     world.writeSave("celebs.txt", json::array({celeb("Cached")}));
     world.http().fail("/quibbly/master.jsp");
@@ -535,3 +557,65 @@ TEST(PeopleInTheBackground, MemberSpansOfValidTexts) {
 }
 
 }  // namespace background
+
+namespace {
+
+// Over the real transport: a content reply larger than the content cap is refused by its
+// announced length, before its body is taken (a body taken and read would be a file error, as it
+// is no JSON), the load falls back to the packaged content and ends, and the next load takes the
+// server's list.
+TEST(PeopleOverHttp, AContentReplyOverTheCapIsRefusedAndTheGameGoesOn) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+    testing_http::LocalHttpServer server;
+    ASSERT_TRUE(server.ok());
+    server.setLongReply("/quibbly/master.jsp", quibbly::PersonStore::kMaxReplyBytes + 1);
+    const std::string docs =
+        (std::filesystem::temp_directory_path() / ("quibbly-content-cap-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(docs);
+    {
+        engine::EngineSetup s;
+        s.clock = std::make_unique<engine::VirtualClock>(1767225600);
+        s.backend = engine::makeHeadlessBackend(640, 960, {});
+        s.http = engine::makeCurlHttp();
+        s.documentsDir = docs;
+        s.resourcesDir = QUIBBLY_ASSETS_DIR;
+        const std::string host = "127.0.0.1:" + std::to_string(server.port());
+        s.config = json{{"commandServer", host}, {"contentServer", host}};
+        engine::deviceByName("desktop", s.device);
+        s.renderEveryFrame = false;
+        s.quietConsole = true;
+        engine::Engine eng(std::move(s));
+        quibbly::Game game(eng, quibbly::PlatformServices{});
+        int callbacks = 0;
+        bool fileError = false;
+        auto loadUntilDone = [&] {
+            const int before = callbacks;
+            game.person.loadCelebs("master", [&] { ++callbacks; });
+            // Frames of 1 ms, each after the network and the background jobs have had their
+            // real time: the load's time-out (5000 ms) never comes first.
+            for (int i = 0; i < 2000 && callbacks == before; ++i) {
+                eng.rawHttp().waitForActivity(10);
+                eng.finishBackgroundWork();
+                eng.advance(1);
+                const auto& text = game.toast.currentText();
+                fileError = fileError || (text && text->text() == "File error for from server");
+            }
+        };
+        loadUntilDone();
+        EXPECT_EQ(callbacks, 1);
+        EXPECT_FALSE(fileError);
+        EXPECT_EQ(game.person.celebs.size(), packagedCelebCount());
+        EXPECT_FALSE(kit::Saver(eng).Load("celebs.txt"));
+        EXPECT_EQ(eng.rawHttp().pendingCount(), 0u);
+
+        server.setReply("/quibbly/master.jsp", contentReply({celeb("Ann"), celeb("Ben")}).dump());
+        loadUntilDone();
+        EXPECT_EQ(callbacks, 2);
+        EXPECT_EQ(game.person.celebs.size(), 2u);
+        EXPECT_EQ(game.person.celebs.count("Ann"), 1u);
+        EXPECT_TRUE(kit::Saver(eng).Load("celebs.txt"));
+    }
+    std::filesystem::remove_all(docs);
+}
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -96,6 +97,18 @@ public:
 
     static constexpr size_t kHugeBytes = engine::kMaxReplyBytes + (1u << 20);
 
+    // From now on `path` is answered with this body.
+    void setReply(const std::string& path, std::string body) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replies[path] = Scripted{std::move(body), 0};
+    }
+    // From now on `path` is answered with a body of `bytes` bytes announced by its
+    // Content-Length, sent until all of it is sent or the client has gone.
+    void setLongReply(const std::string& path, size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replies[path] = Scripted{std::string(), bytes};
+    }
+
 private:
     void acceptLoop() {
         for (;;) {
@@ -160,8 +173,23 @@ private:
         std::string path = sp2 == std::string::npos ? "" : req.substr(sp1 + 1, sp2 - sp1 - 1);
         if (size_t q = path.find('?'); q != std::string::npos) path.resize(q);
 
+        std::optional<Scripted> scripted;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (auto it = m_replies.find(path); it != m_replies.end()) scripted = it->second;
+        }
         if (m_json) {
             sendAll(fd, reply("200 OK", *m_json, "Content-Type: application/json\r\n"));
+        } else if (scripted && scripted->longBytes == 0) {
+            sendAll(fd, reply("200 OK", scripted->body, "Content-Type: application/json\r\n"));
+        } else if (scripted) {
+            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(scripted->longBytes) +
+                            "\r\nConnection: close\r\n\r\n");
+            std::string chunk(1 << 20, 'z');
+            for (size_t sent = 0; sent < scripted->longBytes; sent += chunk.size()) {
+                if (scripted->longBytes - sent < chunk.size()) chunk.resize(scripted->longBytes - sent);
+                if (!sendAll(fd, chunk)) break;
+            }
         } else if (path == "/ok") {
             sendAll(fd, reply("200 OK", "hello"));
         } else if (path == "/missing") {
@@ -238,6 +266,11 @@ private:
     std::vector<std::string> m_requests;
     int m_redirectStatus = 302;
     std::string m_redirectLocation = "/ok";
+    struct Scripted {
+        std::string body;
+        size_t longBytes = 0;  // set: a body of this many bytes instead
+    };
+    std::map<std::string, Scripted> m_replies;
 };
 
 }  // namespace testing_http

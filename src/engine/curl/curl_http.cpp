@@ -123,7 +123,6 @@ bool curlReady(int waitMs = 0) {
 const CurlApi& curl() { return curlLoad().get(); }
 
 constexpr long kConnectLimitMs = 10000;
-constexpr size_t kMaxBodyBytes = kMaxReplyBytes;
 // Spare room after a body, for parsers that read whole blocks (see write below).
 constexpr size_t kReadPastEnd = 64;
 constexpr long kMaxRedirects = 5;
@@ -135,6 +134,7 @@ struct Transfer {
     HttpCallback done;
     std::string body;
     size_t received = 0;
+    size_t maxBody = kMaxReplyBytes;  // the request's cap
     bool tooBig = false;
     // Downloads: the temporary file beside the destination. Written unbuffered: curl hands
     // over chunks of up to 16 KB.
@@ -166,7 +166,7 @@ bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->received + n > kMaxBodyBytes) {
+    if (t->received + n > t->maxBody) {
         t->tooBig = true;
         return 0;  // aborts the transfer with CURLE_WRITE_ERROR
     }
@@ -187,7 +187,7 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
             // it is, rather than from a copy of its own.
             curl_off_t length = -1;
             if (curl().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-                static_cast<uint64_t>(length) <= kMaxBodyBytes)
+                static_cast<uint64_t>(length) <= t->maxBody)
                 t->body.reserve(static_cast<size_t>(length) + kReadPastEnd);
         }
         t->body.append(data, n);
@@ -425,7 +425,8 @@ private:
             req.timeoutMs > 0 ? static_cast<long>(std::min<int64_t>(req.timeoutMs, 24LL * 3600 * 1000)) : 30000L;
         curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, overall);
         curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectLimitMs, overall));
-        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+        t->maxBody = req.maxBodyBytes;
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
         curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
         curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
@@ -495,7 +496,7 @@ private:
         } else if (!t.refusedRedirect.empty()) {
             resp = errorResponse("redirect not followed: " + t.refusedRedirect);
         } else if (t.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
-            resp = errorResponse("reply larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+            resp = errorResponse("reply larger than " + std::to_string(t.maxBody) + " bytes");
         } else {
             resp = errorResponse(t.errorBuffer[0] ? t.errorBuffer : curl().easy_strerror(result));
         }
