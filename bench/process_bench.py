@@ -10,6 +10,8 @@
       reply to the play screen's first question                         <= 500 ms
       peak resident memory                                              <= 120 MB
   content of 10 000 people: peak resident memory                        <= 50 MB
+  content of a million lies in the packaged content's shape (187 MB, the size the content
+      reply's cap is made for): the same figures, printed without a budget
   in a window under Xvfb, with the OpenGL and with the software renderer:
       exec to the title presented, against LOVE 11.4 showing one picture   median ratio <= 0.8
       an idle title, CPU over 10 s                                      <= 1 % of a core
@@ -17,7 +19,7 @@
       exec to the driver's first reply                                  median <= 20 ms above --offline
       peak resident memory of a headless session                        <= 10 MB above --offline
 
-Usage: bench/process_bench.py [path/to/quibbly] [--runs N]
+Usage: bench/process_bench.py [path/to/quibbly] [--runs N] [--content | --million]
 
 Every server here is on 127.0.0.1 (the content server is a thread of this script; the command
 server is a closed port, so the check-in fails at once and the title follows). The window
@@ -182,6 +184,25 @@ def generated_content(people):
     return json.dumps({"celebs": celebs}, separators=(",", ":")).encode()
 
 
+def packaged_shape_content(lies):
+    """The packaged celebrities again and again under numbered names, indented as the packaged
+    file is (the content server sends that file as it is), until there are `lies` lies. Their
+    photo addresses point at a closed port on 127.0.0.1, in as many characters."""
+    with open(os.path.join(ROOT, "assets", "master.jsp"), encoding="utf-8") as f:
+        packaged = json.load(f)["celebs"]
+    celebs, count, i = [], 0, 0
+    while count < lies:
+        p = dict(packaged[i % len(packaged)])
+        p["name"] = "%s %d" % (p["name"], i // len(packaged))
+        if "picurl" in p:
+            p["picurl"] = p["picurl"].replace("https://commons.wikimedia.org", "http://127.0.0.1:9/commons/wk")
+        p["lies"] = p.get("lies", [])[:lies - count]
+        count += len(p["lies"])
+        celebs.append(p)
+        i += 1
+    return json.dumps({"celebs": celebs}, indent=2, ensure_ascii=False).encode(), len(celebs)
+
+
 SERVER_SCRIPT = r"""
 import http.server, sys, time
 body = open(sys.argv[1], "rb").read()
@@ -230,7 +251,7 @@ class ContentServer:
         self.p.wait()
 
 
-def content_load(binary, docs, body, people):
+def content_load(binary, docs, body, lies):
     """Title, Celebrities, then one frame at a time until the play screen shows its question.
     Gives the longest frame after the tap (the game's time for each frame, as the driver
     reports it), the time from the reply's last byte to the end of the frame showing the play
@@ -265,9 +286,9 @@ def content_load(binary, docs, body, people):
             left = t0 + 0.016 - time.perf_counter()
             if left > 0:
                 time.sleep(left)
-        lies = d.send({"cmd": "state"})["state"]["lie"]["celebLiesNotYetIdentified"]
-        if lies < people * 5:
-            raise RuntimeError("the play screen came with %d lies listed, not the reply's" % lies)
+        listed = d.send({"cmd": "state"})["state"]["lie"]["celebLiesNotYetIdentified"]
+        if listed < lies:
+            raise RuntimeError("the play screen came with %d lies listed, not the reply's %d" % (listed, lies))
         rss = d.quit_and_peak_rss_mb()
         for _ in range(100):  # the server's line may still be on its way
             if server.sent_at:
@@ -572,7 +593,7 @@ def content_measures(binary, work, runs):
         results = []
         for _ in range(max(1, min(runs, 3))):
             load_docs = tempfile.mkdtemp(dir=work)
-            results.append(content_load(binary, load_docs, body, people))
+            results.append(content_load(binary, load_docs, body, people * 5))
         frame = statistics.median(r[0] for r in results)
         first = statistics.median(r[1] for r in results)
         peak = statistics.median(r[2] for r in results)
@@ -588,6 +609,27 @@ def content_measures(binary, work, runs):
               % (people, peak, spread([r[2] for r in results]), before, rss_budget, verdict(peak, rss_budget)))
         print("%d people: the game's CPU time from the tap to the first question median %.0f ms (%s);"
               " load average %.1f" % (people, cpu, spread([r[3] for r in results]), load))
+    million_lies(binary, work, runs)
+
+
+def million_lies(binary, work, runs):
+    """A million lies in the packaged shape, the reply the cap is sized for. No budget: the
+    figures say what a reply of that size costs."""
+    lies = 1000000
+    body, people = packaged_shape_content(lies)
+    results = []
+    for _ in range(max(1, min(runs, 2))):
+        results.append(content_load(binary, tempfile.mkdtemp(dir=work), body, lies))
+    load = os.getloadavg()[0]
+    print("a million lies in the packaged shape (%d people, %.1f MB) from the content server: longest frame while"
+          " loading median %.1f ms (%s)   no budget (frames over 16 ms: %s)"
+          % (people, len(body) / 1e6, statistics.median(r[0] for r in results), spread([r[0] for r in results]),
+             "none" if max(r[0] for r in results) <= 16 else "some"))
+    print("a million lies: reply to the first question median %.0f ms (%s); peak RSS median %.1f MB (%s; %.1f MB"
+          " before the tap); the game's CPU time from the tap to the first question median %.0f ms; load average %.1f"
+          "   no budget" % (statistics.median(r[1] for r in results), spread([r[1] for r in results]),
+                            statistics.median(r[2] for r in results), spread([r[2] for r in results]),
+                            statistics.median(r[4] for r in results), statistics.median(r[3] for r in results), load))
 
 
 def main():
@@ -598,7 +640,9 @@ def main():
         del args[args.index("--runs"):args.index("--runs") + 2]
     # --content: the content measures alone.
     content_only = "--content" in args
-    args = [a for a in args if a != "--content"]
+    # --million: the million-lie figures alone.
+    million_only = "--million" in args
+    args = [a for a in args if a not in ("--content", "--million")]
     binary = find_binary(args)
     work = tempfile.mkdtemp(prefix="quibbly_process_bench_")
     try:
@@ -607,6 +651,9 @@ def main():
         title_drawn_ms(binary, docs)  # warms the page cache and makes the documents directory
         if content_only:
             content_measures(binary, work, runs)
+            return 0
+        if million_only:
+            million_lies(binary, work, runs)
             return 0
         title_drawn_ms(binary, docs, (CLOSED, CLOSED))
         for servers, how in ((None, "as started by default, with the embedded world"),

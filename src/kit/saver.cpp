@@ -197,8 +197,11 @@ std::string errorText(int err) {
     return std::string(strerror_r(err, buf, sizeof buf));
 }
 
-// Past this many bytes of records on their way, Save waits for the disk to catch up.
-constexpr size_t kMaxPendingBytes = 64u * 1024u * 1024u;
+// Past this many bytes of records on their way, Save waits for the disk to catch up. Room for
+// the largest record (the celebrity cache) beside 64 MiB of others: a small save made while a
+// large cache is being written (the first question's, just after the content came) must not
+// hold the game thread until that cache is on disk (a second at a million lies).
+constexpr size_t kMaxPendingBytes = Saver::kMaxFileBytes + 64u * 1024u * 1024u;
 
 // The durable part of a Save, run by the background queue. What went wrong comes back as
 // console lines.
