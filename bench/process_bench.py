@@ -673,6 +673,7 @@ def main():
                   % (objects, cycles / 1e6, relocations))
 
         frames, cpu = session_frames(binary, os.path.join(work, "session-documents"))
+        first_wall, first_cpu = frames[0], cpu[0]
         frames, cpu = sorted(frames), sorted(cpu)
         over = sum(1 for f in frames if f > 16)
         load = os.getloadavg()[0]
@@ -680,6 +681,8 @@ def main():
               " %d of %d frames over 16 ms   budget: none over 16 ms   %s   (load average %.1f)"
               % (frames[-1], statistics.median(frames), frames[len(frames) * 99 // 100], over, len(frames),
                  verdict(over, 0), load))
+        print("  frame 0 (the splash's first draw): %.1f ms, %.1f ms of the game thread's CPU   budget: <= 16 ms   %s"
+              % (first_wall, first_cpu, verdict(first_wall, 16)))
         cpu_over = sum(1 for f in cpu if f > 16)
         print("  the same frames in the game thread's CPU time: longest %.1f ms, median %.2f ms, p99 %.2f ms,"
               " %d over 16 ms   %s" % (cpu[-1], statistics.median(cpu), cpu[len(cpu) * 99 // 100], cpu_over,

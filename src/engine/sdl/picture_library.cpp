@@ -124,6 +124,12 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
                 SDL_FreeSurface(job->copy);
                 job->copy = nullptr;
             }
+            // A large picture goes at once, its copy kept: the start-up screens' largest
+            // pictures never sit in memory at both sizes.
+            if (job->copy && static_cast<long>(s->w) * s->h >= kSmallPicturePixels) {
+                SDL_FreeSurface(s);
+                job->surface = nullptr;
+            }
         }
         job->done.store(true);
         job->done.notify_all();

@@ -55,7 +55,8 @@ public:
     // (pending false), or while a download's decode runs on the worker (pending true; ask
     // again in a later frame).
     // copy: when given, takes the copy made on the worker beside a decode fetched ahead with
-    // a size (nullptr when there is none; the caller frees it).
+    // a size (nullptr when there is none; the caller frees it). A picture of kSmallPicturePixels
+    // or more comes as its copy alone: nullptr is returned, with *copy set.
     SDL_Surface* decode(const std::string& fullPath, bool& pending, bool& hasAlpha, SDL_Surface** copy = nullptr);
     // Starts decoding a picture on the worker, ahead of the draw that will need it; nothing
     // when its decode has already started or the file is not there.
@@ -116,6 +117,10 @@ private:
     // Last: stopped (every decode finished) before the rest goes.
     BackgroundQueue m_worker{true};
 };
+
+// Pictures smaller than this (pixels) keep their full-size pixels beside their scaled copies:
+// they are the ones that pop and grow, and cost little. Larger ones let them go.
+inline constexpr long kSmallPicturePixels = 512L * 512L;
 
 // Scales a picture's pixels (ARGB8888) into the top-left w x h of dest and multiplies them by a
 // tint: one recipe for the renderer's kept copies, its copies made on the fly and the copies

@@ -31,9 +31,6 @@ SDL_FPoint apply(const Affine& p, double x, double y) {
 
 // The largest scaled copy a picture gets (pixels); larger sizes are drawn by SDL.
 constexpr long kLargestCopy = 4096L * 4096L;
-// Pictures smaller than this keep their full-size pixels beside their copies: they are the
-// ones that pop and grow, and cost little.
-constexpr long kSmallestDropped = 512L * 512L;
 
 // The cache key of a picture's copy at w x h pixels with a tint.
 std::string copyKey(const std::string& file, int w, int h, const SDL_Color& tint) {
@@ -624,31 +621,26 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
             release(entry);
         }
     }
-    if (!entry.drawable() && m_console) m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     if (copy) {
-        // The copy made ahead on the worker, kept like one made here. A large picture lets its
-        // full-size pixels go at once, as dropOriginals would after a few draws: the size it
-        // was fetched for draws from the copy, and any other size decodes it again.
-        if (entry.drawable()) {
-            CachedTexture made;
-            made.lastUsed = m_drawNumber;
-            made.hasAlpha = entry.hasAlpha;
-            const int w = copy->w, h = copy->h;
-            adopt(made, copy);
-            if (made.drawable()) {
-                m_pictureCache.emplace(copyKey(file, w, h, SDL_Color{255, 255, 255, 255}), made);
-                entry.copied = true;
-                if (static_cast<long>(entry.w) * entry.h >= kSmallestDropped) {
-                    release(entry);
-                    entry.dropped = true;
-                }
-            } else {
-                release(made);
-            }
+        // The copy made ahead on the worker, kept like one made here. A large picture came
+        // without its full-size pixels (as dropOriginals lets them go after a few draws): the
+        // size it was fetched for draws from the copy, and any other size decodes it again.
+        CachedTexture made;
+        made.lastUsed = m_drawNumber;
+        made.hasAlpha = hasAlpha;
+        const int w = copy->w, h = copy->h;
+        adopt(made, copy);
+        if (made.drawable()) {
+            m_pictureCache.emplace(copyKey(file, w, h, SDL_Color{255, 255, 255, 255}), made);
+            entry.copied = true;
+            entry.hasAlpha = hasAlpha;
+            if (!entry.drawable()) entry.dropped = true;
         } else {
-            SDL_FreeSurface(copy);
+            release(made);
         }
     }
+    if (!entry.drawable() && !entry.dropped && m_console)
+        m_console("display: cannot draw image " + file + ": " + SDL_GetError());
     return &m_pictureCache.emplace(file, entry).first->second;
 }
 
@@ -1059,7 +1051,7 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
 void StageRenderer::dropOriginals() {
     for (auto& [key, t] : m_pictureCache) {
         if (t.dropped || !t.pixels || !t.copied || key.find('\x1f') != std::string::npos) continue;
-        if (static_cast<long>(t.w) * t.h < kSmallestDropped) continue;
+        if (static_cast<long>(t.w) * t.h < kSmallPicturePixels) continue;
         // Three draws: a picture still changing size (a scale transition) keeps them.
         if (t.originalNeeded + 3 > m_drawNumber) continue;
         release(t);
