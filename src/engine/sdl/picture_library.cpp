@@ -115,7 +115,9 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
     job->copyH = copyH;
     m_decoding[fullPath] = job;
     ++m_decodes;
-    m_worker.post([job, fullPath, finished = &m_finished] {
+    BackgroundQueue& worker = copyW > 0 && m_nextOnCopyWorker ? m_copyWorker : m_worker;
+    if (copyW > 0) m_nextOnCopyWorker = !m_nextOnCopyWorker;
+    worker.post([job, fullPath, finished = &m_finished] {
         job->surface = decodeFile(fullPath, job->hasAlpha);
         SDL_Surface* s = job->surface;
         if (s && job->copyW > 0 && job->copyH > 0 && (job->copyW != s->w || job->copyH != s->h)) {

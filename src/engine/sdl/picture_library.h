@@ -78,7 +78,10 @@ public:
     // Whether a decode on the worker has not been taken yet.
     bool decoding() const { return !m_decoding.empty(); }
     // Blocks until every decode started so far has finished.
-    void finishDecodes() { m_worker.drain(); }
+    void finishDecodes() {
+        m_worker.drain();
+        m_copyWorker.drain();
+    }
     // Changes whenever canDecode finds the file changed; 0 for a file never probed.
     uint64_t generationOf(const std::string& fullPath) const;
 
@@ -114,8 +117,13 @@ private:
     std::atomic<uint64_t> m_decodes{0};
     uint64_t m_gameThreadDecodes = 0;
     std::atomic<bool> m_finished{false};
-    // Last: stopped (every decode finished) before the rest goes.
+    // Last: stopped (every decode finished) before the rest goes. Pictures fetched ahead with
+    // a size (a start-up screen's largest) share a second worker with every other, so that
+    // two of them decode and scale side by side and the first frame waits for the longer one
+    // only, not for their sum.
     BackgroundQueue m_worker{true};
+    BackgroundQueue m_copyWorker{true};
+    bool m_nextOnCopyWorker = true;
 };
 
 // Pictures smaller than this (pixels) keep their full-size pixels beside their scaled copies:
