@@ -263,6 +263,37 @@ TEST(PicturesFetchedAhead, ComeDecodedAndScaledWithTheSamePixels) {
     }
 }
 
+// JPEGs are decoded by libjpeg straight into the renderer's format: the same pixels as
+// SDL_image's decode, a whole file and one cut short (whose missing rest both fill alike).
+TEST(JpegPictures, DecodeToSdlImagesPixels) {
+    for (size_t cut : {size_t{0}, size_t{20000}}) {
+        SCOPED_TRACE(cut);
+        TestEngine te;
+        std::ifstream in(te.resourcesDir() + "/images/background_720x1280.jpg", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 20000u);
+        if (cut) bytes.resize(cut);
+        const std::string photo = te.documentsDir() + "/photo.jpg";
+        std::ofstream(photo, std::ios::binary) << bytes;
+        // At its own pixel size from the top-left corner: drawn pixel for pixel.
+        auto pic =
+            te.engine().display().newImage(&te.engine().stage().scenes(), "photo.jpg", 360, 640, BaseDir::documents);
+        ASSERT_TRUE(pic->loaded());
+        pic->x = 180;
+        pic->y = 320;
+        std::string error;
+        const std::string shotPath = te.documentsDir() + "/shot.png";
+        ASSERT_TRUE(te.engine().screenshot(shotPath, error)) << error;
+        auto shot = readPicture(shotPath, error);
+        auto reference = readPicture(photo, error);
+        ASSERT_TRUE(shot && reference) << error;
+        int differing = 0;
+        for (int y = 0; y < shot->height; ++y)
+            for (int x = 0; x < shot->width; ++x) differing += !(shot->at(x, y) == reference->at(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Pictures, APictureOverTheCapIsNeitherShownNorDecoded) {
     write("bomb.png", pngHead(16000, 16000));
     auto bomb = eng.display().newImage(&eng.stage().scenes(), "bomb.png", 100, 100, BaseDir::documents);

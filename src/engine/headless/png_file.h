@@ -1,6 +1,7 @@
 #pragma once
 // Reads a picture file (PNG, JPEG) into RGBA bytes, for tests and tools that look at
-// screenshots. Free of SDL headers; decoding is SDL_image's, the same as the renderer's.
+// screenshots. Free of SDL headers; decoding is SDL_image's (the renderer decodes JPEGs with
+// libjpeg itself, to the same pixels).
 #include <cstdint>
 #include <optional>
 #include <string>
