@@ -28,7 +28,7 @@ const char* kUsage =
     "                       (default: server_settings.json in the content directory)\n"
     "  --tls-cert FILE      PEM certificate; with --tls-key the server speaks HTTPS and the\n"
     "  --tls-key FILE       check-in switches useSSL on\n"
-    "  --threads N          threads that answer requests (default: the number of cores, 2 to 16)\n";
+    "  --threads N          threads that answer requests (default: half the cores, 2 to 16)\n";
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quibbly-server";

@@ -25,11 +25,16 @@ bool readText(const std::string& path, std::string& out) {
 
 }  // namespace
 
-// A thread per core, up to 16: each answers its connections' requests itself, so the pool is
-// what runs the application in parallel.
+// Half the cores (rounded up), 2 to 16. Each thread answers its connections' requests itself,
+// so the pool is what runs the application in parallel; but a request's reply waits whenever
+// its thread is pushed off a core, and with as many threads as cores the server's threads and
+// whatever else runs on the machine (the clients, on one machine) take turns in the middle of
+// requests: on 15 cores the slowest replies were measured longer with 15 threads than with 8,
+// and the throughput no higher, since a request takes a fraction of a millisecond of one core.
 unsigned defaultWorkerThreads() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 2 : (cores > 16 ? 16 : cores);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned half = (cores + 1) / 2;
+    return half < 2 ? 2 : (half > 16 ? 16 : half);
 }
 
 Server::Server() = default;

@@ -11,7 +11,7 @@ namespace backend {
 
 class SqliteStore;
 
-// Workers for a standalone server: the cores, at most 8 (more only wait for the one writer).
+// Workers for a standalone server: half the cores (rounded up), 2 to 16.
 unsigned defaultWorkerThreads();
 
 struct ServerOptions {
