@@ -335,6 +335,9 @@ def session_frames(binary, docs, questions=40):
         if not d.send(dict(cmd="tap", **where)).get("ok"):
             raise RuntimeError("nothing to tap at %r" % where)
 
+    # The driver answers once the program has started: the frames timed below are the game's,
+    # not the start's (exec to the title has its own measure).
+    d.send({"cmd": "scene"})
     run(500)
     tap(image="images/btn_celebrities_516x117.png")
     run(2500)
