@@ -156,12 +156,15 @@ template <class T>
 class NodeAllocator {
 public:
     using value_type = T;
-    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_copy_assignment = std::false_type;
     using propagate_on_container_move_assignment = std::true_type;
     using propagate_on_container_swap = std::true_type;
     NodeAllocator() = default;
     template <class U>
     NodeAllocator(const NodeAllocator<U>& other) noexcept : m_source(other.source()) {}
+    // A copy of a table takes nodes from a pool of its own: the two must not hand over each
+    // other's nodes.
+    NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
     T* allocate(size_t n) {
         if constexpr (!std::is_pointer_v<T>) {
             if (n == 1) {
