@@ -6,7 +6,7 @@ namespace engine {
 
 namespace {
 
-// Xlib's and GLX's entry points used here, taken with dlsym (the display is an opaque pointer).
+// Xlib's and GLX's entry points used here, taken with dlsym (displays are opaque pointers).
 using OpenDisplayFn = void* (*)(const char*);
 using CloseDisplayFn = int (*)(void*);
 using DefaultScreenFn = int (*)(void*);
@@ -21,6 +21,12 @@ GlDriverWarmup::~GlDriverWarmup() {
     m_thread.join();
 }
 
+bool GlDriverWarmup::eglThere() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_released.wait(lock, [this] { return m_egl >= 0; });
+    return m_egl == 1;
+}
+
 void GlDriverWarmup::release() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -30,6 +36,15 @@ void GlDriverWarmup::release() {
 }
 
 void GlDriverWarmup::run() {
+    // EGL is there when its library loads (SDL opens the same one); a renderer that then fails
+    // through it falls back to SDL's software renderer.
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    const bool eglThere = egl && dlsym(egl, "eglGetDisplay") && dlsym(egl, "eglInitialize");
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_egl = eglThere ? 1 : 0;
+    }
+    m_released.notify_all();
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     void* gl = x11 ? dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL) : nullptr;
     void* display = nullptr;
@@ -55,6 +70,7 @@ void GlDriverWarmup::run() {
     if (display) closeDisplay(display);
     if (gl) dlclose(gl);
     if (x11) dlclose(x11);
+    if (egl) dlclose(egl);
 }
 
 }  // namespace engine

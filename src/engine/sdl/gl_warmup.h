@@ -9,6 +9,10 @@
 // the game thread a little later finds it loaded (and LLVM set up). The connection is closed
 // once the renderer exists (release); the driver stays loaded, held by the renderer's context.
 //
+// The thread first looks for EGL's library (eglThere, asked before SDL's video starts): SDL's
+// OpenGL renderer on X11 then makes its context through EGL, which here takes some 10-25 ms less
+// than through GLX (the same driver and renderer, the same pixels); without it, GLX.
+//
 // Libraries are opened with dlopen, so a program that never opens a window (headless) loads
 // none of them. Any failure (no libGL, a display that does not answer) only ends the warm-up:
 // SDL's renderer then loads the driver itself, as without it.
@@ -27,6 +31,8 @@ public:
     GlDriverWarmup(const GlDriverWarmup&) = delete;
     GlDriverWarmup& operator=(const GlDriverWarmup&) = delete;
 
+    // Whether EGL's library is there (waiting the moment the thread takes to look).
+    bool eglThere();
     // The renderer exists (or will never be made): the thread closes its connection and ends.
     void release();
 
@@ -35,6 +41,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_done = false;
+    int m_egl = -1;        // -1 not known yet, 0 no, 1 yes
     std::thread m_thread;  // last: started once the rest exists
 };
 

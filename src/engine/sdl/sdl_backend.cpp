@@ -469,7 +469,12 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
     const bool accelerated = wantsAccelerated();
     // The OpenGL driver loads from now on, beside SDL's own start and the window's.
     std::unique_ptr<GlDriverWarmup> warmup;
-    if (wantsOpenGlOnX11(accelerated, driverChosen)) warmup = std::make_unique<GlDriverWarmup>();
+    if (wantsOpenGlOnX11(accelerated, driverChosen)) {
+        warmup = std::make_unique<GlDriverWarmup>();
+        // SDL's OpenGL renderer makes its context through EGL where there is EGL (sooner than
+        // through GLX; the same driver and pixels). SDL_VIDEO_X11_FORCE_EGL in the environment wins.
+        if (warmup->eglThere()) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = std::string("no display") + (display && *display ? std::string(" at DISPLAY=") + display : "") + " (" +
