@@ -898,6 +898,27 @@ TEST(TextDrawing, UnchangedTextsAreNotRasterisedAgain) {
     EXPECT_EQ(hs.stats().textsRasterised, first + 2);
 }
 
+// Texts of one font in several sizes, drawn in any order, show the pixels each size shows
+// alone: a line is rasterised at its own size whatever size the font last drew.
+TEST(TextDrawing, ALineLooksTheSameWhateverSizesWereDrawnBefore) {
+    auto drawn = [](const std::vector<double>& sizesBefore) {
+        Harness hs;
+        for (double size : sizesBefore) {
+            auto before = hs.display().newText(&hs.layer(), "Warm up 0123", 160, 400, "", size);
+            hs.shot();
+            before->removeSelf();
+        }
+        hs.display().newText(&hs.layer(), "Hello, world", 160, 100, "", 20)->setFillColor({1, 1, 1, 1});
+        return hs.shot();
+    };
+    const RgbaImage alone = drawn({});
+    EXPECT_LE(litBox(alone).x0, litBox(alone).x1) << "the text lit no pixel";
+    for (const auto& before : std::vector<std::vector<double>>{{31}, {12, 20, 44}}) {
+        SCOPED_TRACE(before.size());
+        EXPECT_EQ(drawn(before).bytes, alone.bytes);
+    }
+}
+
 // ---- text measurement ----
 
 class Measurement : public ::testing::Test {

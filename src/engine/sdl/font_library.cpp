@@ -14,6 +14,9 @@ FontLibrary::~FontLibrary() {
     for (auto& [key, f] : m_fonts)
         if (f) TTF_CloseFont(f);
     m_fonts.clear();
+    for (auto& [file, face] : m_drawing)
+        if (face.font) TTF_CloseFont(face.font);
+    m_drawing.clear();
     if (m_ttfReady) TTF_Quit();
 }
 
@@ -45,6 +48,28 @@ TTF_Font* FontLibrary::font(const std::string& file, int pixelSize) {
     }
     m_fonts[key] = f;
     return f;
+}
+
+TTF_Font* FontLibrary::drawingFont(const std::string& file, int pixelSize) {
+    if (pixelSize < 1) pixelSize = 1;
+    auto it = m_drawing.find(file);
+    if (it == m_drawing.end()) {
+        // Opened through font() first, so a bad file is reported once and never opened again.
+        if (!font(file, kMeasurePixels)) return nullptr;
+        TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
+        if (!f) return nullptr;
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        it = m_drawing.emplace(file, DrawingFace{f, pixelSize}).first;
+    }
+    DrawingFace& face = it->second;
+    if (face.pixels != pixelSize) {
+        if (TTF_SetFontSize(face.font, pixelSize) != 0) {
+            face.pixels = 0;  // its size is unknown now: set again next time
+            return font(file, pixelSize);
+        }
+        face.pixels = pixelSize;
+    }
+    return face.font;
 }
 
 TTF_Font* FontLibrary::measureFont(const std::string& family) { return font(fileFor(family), kMeasurePixels); }

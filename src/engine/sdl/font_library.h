@@ -4,9 +4,14 @@
 //
 // Measurement does not depend on the window: every family is measured on one font opened at
 // kMeasurePixels and scaled linearly to the asked size, so the same text wraps the same way
-// headless, windowed and at every window size. Drawing opens the font at size * scale pixels
-// (cached per file and pixel size). Light hinting keeps advances close to linear, so drawn
-// lines match their measured width.
+// headless, windowed and at every window size. Drawing uses the font at size * scale pixels.
+// Light hinting keeps advances close to linear, so drawn lines match their measured width.
+//
+// A font file opened costs little, but its first glyph costs about a millisecond (the light
+// hinter studies the face once per opened face), and texts come in many sizes (fitted names,
+// scale animations). So drawing keeps one face per file and sets it to each size asked
+// (microseconds; the face's glyph cache starts again, which the renderer's cache of whole
+// lines makes rare), rather than a face per size.
 //
 // Owned by one backend; used on the game thread only. Needs no window (TTF_Init is enough).
 #include <SDL_ttf.h>
@@ -38,6 +43,9 @@ public:
     const std::string& fileFor(const std::string& family) const;
     // The font for a file at a pixel size, opened once; nullptr when the file cannot be opened.
     TTF_Font* font(const std::string& file, int pixelSize);
+    // The file's drawing face set to a pixel size, for drawing at once (the next call may set
+    // it to another size); nullptr when the file cannot be opened.
+    TTF_Font* drawingFont(const std::string& file, int pixelSize);
 
     double lineWidth(const std::string& font, double size, const std::string& line) override;
     double lineHeight(const std::string& font, double size) override;
@@ -49,7 +57,12 @@ private:
     bool m_ttfReady = false;
     std::map<std::string, std::string> m_families;             // family -> file
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;  // (file, pixels) -> font; nullptr: failed
-    std::set<std::string> m_failedFiles;                       // reported once each
+    struct DrawingFace {
+        TTF_Font* font = nullptr;
+        int pixels = 0;
+    };
+    std::map<std::string, DrawingFace> m_drawing;  // file -> its drawing face
+    std::set<std::string> m_failedFiles;           // reported once each
     std::string m_systemFile = kSystemFontFile;
 };
 

@@ -875,7 +875,7 @@ const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string
     }
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
-    if (TTF_Font* font = m_fonts.font(fontFile, pixels)) {
+    if (TTF_Font* font = m_fonts.drawingFont(fontFile, pixels)) {
         ++m_stats.textsRasterised;
         adopt(entry, TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
     }
