@@ -12,6 +12,8 @@
 #include "model/person.h"
 #include "model/template.h"
 #include "platform/analytics.h"
+#include "screens/popup_instructions_playing.h"
+#include "screens/scene_game.h"
 #include "social/fb_askfriends_popup.h"
 #include "social/fb_utils.h"
 
@@ -51,7 +53,7 @@ PopupFriendsMenu::PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, 
                                    kit::Utils& utils, kit::Fonts& fonts, const Globals& globals,
                                    const kit::Screen& screen, TemplateStore& template_, LieCatalogue& lie,
                                    PersonStore& person, FbUtils& fb_utils, FbAskfriendsPopup& fb_askfriends_popup,
-                                   Analytics& analytics)
+                                   const PopupInstructionsPlaying& popup_instructions_playing, Analytics& analytics)
     : m_engine(engine),
       m_popups(popups),
       m_buttons(buttons),
@@ -62,6 +64,7 @@ PopupFriendsMenu::PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, 
       m_template(template_),
       m_lie(lie),
       m_person(person),
+      m_instructions(popup_instructions_playing),
       m_fbUtils(fb_utils),
       m_askFriends(fb_askfriends_popup),
       m_analytics(analytics) {}
@@ -231,6 +234,8 @@ void PopupFriendsMenu::inviteFriends(const std::weak_ptr<FriendsMenuPopup>& popu
 void PopupFriendsMenu::playFriends() {
     m_analytics.logEvent("popup_friends_menu: clicked play friends");
     m_buttons.disableButtons();
+    // The play screen's pictures decode off the game thread while the friends' facts load.
+    SceneGame::fetchPicturesAhead(m_engine, m_lie, m_screen, m_instructions);
     m_person.loadFriends([this] {
         m_buttons.enableButtons();
         m_engine.scenes().gotoScene("scene_game", nlohmann::json{{"mode", TYPE_FRIEND}});

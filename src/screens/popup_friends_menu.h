@@ -38,6 +38,7 @@ class Globals;
 class LieCatalogue;
 class PersonStore;
 class FbAskfriendsPopup;
+class PopupInstructionsPlaying;
 class TemplateStore;
 class PopupFriendsMenu;
 
@@ -77,7 +78,7 @@ public:
     PopupFriendsMenu(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons, kit::Utils& utils,
                      kit::Fonts& fonts, const Globals& globals, const kit::Screen& screen, TemplateStore& template_,
                      LieCatalogue& lie, PersonStore& person, FbUtils& fb_utils, FbAskfriendsPopup& fb_askfriends_popup,
-                     Analytics& analytics);
+                     const PopupInstructionsPlaying& popup_instructions_playing, Analytics& analytics);
 
     // Builds the popup, pushes it, inserts it into parent (the overlay layer when absent),
     // restyles its steps and returns it.
@@ -102,6 +103,7 @@ private:
     TemplateStore& m_template;
     LieCatalogue& m_lie;
     PersonStore& m_person;
+    const PopupInstructionsPlaying& m_instructions;  // whose pictures the play screen may open with
     FbUtils& m_fbUtils;
     FbAskfriendsPopup& m_askFriends;  // declared after this module; used only after start-up
     Analytics& m_analytics;

@@ -17,6 +17,23 @@ void InstructionsPopup::close() {
     m_popups.pop();
 }
 
+namespace {
+constexpr double kMargin = 10;
+}
+
+std::pair<double, double> InstructionsPopup::pictureSize(engine::Engine& engine, kit::Fonts& fonts,
+                                                         const kit::Skin& skin, const InstructionsPopupLook& look) {
+    const engine::Text title(&engine.display().measurer(), look.title, fonts.font(skin.ttlFont), kTitleSize, 0,
+                             engine::TextAlign::center);
+    // The picture fills what is left between the title and the button, keeping its shape.
+    const double areaTop = -look.panelHeight / 2 + kMargin + title.height();
+    const double areaBottom = look.panelHeight / 2 - kMargin - kButtonHeight - kMargin / 2;
+    const double maxW = look.panelWidth - 2 * kMargin - 8;
+    const double maxH = std::max(10.0, areaBottom - areaTop);
+    const double scale = std::min(maxW / look.pictureWidth, maxH / look.pictureHeight);
+    return {look.pictureWidth * scale, look.pictureHeight * scale};
+}
+
 std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engine, kit::Popups& popups,
                                                             kit::Buttons& buttons, kit::Fonts& fonts,
                                                             const kit::Skin& skin, const kit::Screen& screen,
@@ -35,7 +52,7 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
 
     const double top = cy - look.panelHeight / 2;
     const double bottom = cy + look.panelHeight / 2;
-    const double margin = 10;
+    const double margin = kMargin;
 
     popup->title = display.newText(popup->group.get(), look.title, cx, 0, fonts.font(skin.ttlFont), kTitleSize, 0,
                                    engine::TextAlign::center);
@@ -45,14 +62,10 @@ std::shared_ptr<InstructionsPopup> InstructionsPopup::build(engine::Engine& engi
 
     const double buttonY = bottom - margin - kButtonHeight / 2;
 
-    // The picture fills what is left between the title and the button, keeping its shape.
     const double areaTop = top + margin + titleHeight;
     const double areaBottom = buttonY - kButtonHeight / 2 - margin / 2;
-    const double maxW = look.panelWidth - 2 * margin - 8;
-    const double maxH = std::max(10.0, areaBottom - areaTop);
-    double scale = std::min(maxW / look.pictureWidth, maxH / look.pictureHeight);
-    popup->picture =
-        display.newImage(popup->group.get(), look.picture, look.pictureWidth * scale, look.pictureHeight * scale);
+    const auto [pictureWidth, pictureHeight] = pictureSize(engine, fonts, skin, look);
+    popup->picture = display.newImage(popup->group.get(), look.picture, pictureWidth, pictureHeight);
     popup->picture->x = cx;
     popup->picture->y = (areaTop + areaBottom) / 2;
 

@@ -50,6 +50,10 @@ public:
     std::shared_ptr<engine::Image> picture;
     kit::ButtonPtr button;
 
+    // The size the look's picture is shown at: what is left between the title and the button.
+    static std::pair<double, double> pictureSize(engine::Engine& engine, kit::Fonts& fonts, const kit::Skin& skin,
+                                                 const InstructionsPopupLook& look);
+
     // Builds the popup, pushes it and inserts it into parent (the overlay layer when absent).
     static std::shared_ptr<InstructionsPopup> build(engine::Engine& engine, kit::Popups& popups, kit::Buttons& buttons,
                                                     kit::Fonts& fonts, const kit::Skin& skin, const kit::Screen& screen,
@@ -78,6 +82,10 @@ public:
     // layer when absent); returns it.
     std::shared_ptr<InstructionsPopup> show(engine::Group* parent = nullptr) {
         return InstructionsPopup::build(m_engine, m_popups, m_buttons, m_fonts, m_skin, m_screen, m_look, parent);
+    }
+    // The size the popup's picture is shown at, for a screen that fetches it ahead.
+    std::pair<double, double> pictureSize() const {
+        return InstructionsPopup::pictureSize(m_engine, m_fonts, m_skin, m_look);
     }
 
 private:

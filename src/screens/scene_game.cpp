@@ -1,6 +1,7 @@
 #include "screens/scene_game.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/globals.h"
 #include "engine/engine.h"
@@ -75,9 +76,9 @@ bool SceneGame::firstPlay(const LieCatalogue& lie) {
 
 std::vector<std::string> SceneGame::pictures(const LieCatalogue& lie) {
     std::vector<std::string> files = {
-        "images/background2_720x1280.jpg",
-        "images/back_107x96.png",
-        "images/btn2_background_641x165.png",
+        kBackground,
+        kBackButton,
+        kSubmitPicture,
         "images/fact_bg_612x82.png",
         "images/checkmark_unselected_110.png",
         "images/checkmark_selected_110.png",
@@ -94,23 +95,50 @@ std::vector<std::string> SceneGame::pictures(const LieCatalogue& lie) {
     return files;
 }
 
+void SceneGame::fetchPicturesAhead(engine::Engine& engine, const LieCatalogue& lie, const kit::Screen& screen,
+                                   const PopupInstructionsPlaying& instructions) {
+    // The sizes known before the screen is laid out (the statements' cards and the badges,
+    // which grow in, have none).
+    const auto [instructionsW, instructionsH] = instructions.pictureSize();
+    const std::map<std::string, std::pair<double, double>> sizes = {
+        {kBackground, {screen.screenWidth, screen.screenHeight}},
+        {kBackButton, {kBackButtonWidth, kBackButtonHeight}},
+        {kSubmitPicture, {kSubmitWidth, kSubmitHeight}},
+        {"images/checkmark_unselected_110.png", {kToggleSize, kToggleSize}},
+        {"images/checkmark_selected_110.png", {kToggleSize, kToggleSize}},
+        {"images/x_unselected_110.png", {kToggleSize, kToggleSize}},
+        {"images/x_selected_110.png", {kToggleSize, kToggleSize}},
+        {PopupInstructionsPlaying::look().picture, {instructionsW, instructionsH}},
+        {InstructionsPopup::kButtonPicture, {InstructionsPopup::kButtonWidth, InstructionsPopup::kButtonHeight}},
+    };
+    std::vector<std::string> unsized;
+    for (const auto& file : pictures(lie)) {
+        auto it = sizes.find(file);
+        if (it == sizes.end())
+            unsized.push_back(file);
+        else
+            engine.prefetchPicture(file, it->second.first, it->second.second);
+    }
+    engine.prefetchPictures(unsized);
+}
+
 void SceneGame::create(engine::Group& view, const nlohmann::json&) {
     auto& g = m_game;
     auto& display = g.engine.display();
     const auto& s = g.screen;
 
-    auto bg = display.newImage(&view, "images/background2_720x1280.jpg", s.screenWidth, s.screenHeight);
+    auto bg = display.newImage(&view, kBackground, s.screenWidth, s.screenHeight);
     bg->x = s.screenLeft + s.screenWidth / 2;
     bg->y = s.screenTop + s.screenHeight / 2;
 
     kit::ButtonOptions b;
-    b.fixedWidth = 42.8;
-    b.fixedHeight = 38.4;
+    b.fixedWidth = kBackButtonWidth;
+    b.fixedHeight = kBackButtonHeight;
     b.group = &view;
     backButton = g.buttons.newGraphical(
-        "images/back_107x96.png", [this] { m_game.composer.gotoScene("scene_title"); }, b);
-    backButton->x = s.screenLeft + 6 + 42.8 / 2;
-    backButton->y = s.screenTop + 6 + 38.4 / 2;
+        kBackButton, [this] { m_game.composer.gotoScene("scene_title"); }, b);
+    backButton->x = s.screenLeft + 6 + kBackButtonWidth / 2;
+    backButton->y = s.screenTop + 6 + kBackButtonHeight / 2;
 
     HeartWidgetOptions hw;
     hw.touchCallback = [this] { m_game.popup_ool.show(nullptr); };
@@ -280,7 +308,7 @@ SceneGame::StepResult SceneGame::displayQuestion(const Question& q) {
     so.alphaWhenEnabled = kNotReadyAlpha;
     so.group = questionGroup.get();
     submitButton = g.buttons.newGraphical(
-        "images/btn2_background_641x165.png", [this] { onSubmit(); }, so);
+        kSubmitPicture, [this] { onSubmit(); }, so);
     submitButton->name = "submit";
     const double submitY = s.screenBottom - kBottomMargin - kSubmitHeight / 2;
     submitButton->x = cx;

@@ -29,11 +29,20 @@ class SceneGame : public engine::Scene {
 public:
     static constexpr const char* kName = "scene_game";
     // The packaged pictures the screen shows on entry (the first-play instructions too, for a
-    // player who will see them) and on a first answer: whoever opens the screen fetches them
-    // ahead (Engine::prefetchPictures), so its frames decode none.
+    // player who will see them) and on a first answer.
     static std::vector<std::string> pictures(const LieCatalogue& lie);
+    // Fetches them ahead, those whose size is known with their copies at that size
+    // (Engine::prefetchPicture): whoever opens the screen, in either mode, calls it, so the
+    // screen's frames neither decode them nor scale the large ones.
+    static void fetchPicturesAhead(engine::Engine& engine, const LieCatalogue& lie, const kit::Screen& screen,
+                                   const PopupInstructionsPlaying& instructions);
     // A player who has identified no lie yet: the screen opens the instructions.
     static bool firstPlay(const LieCatalogue& lie);
+    static constexpr const char* kBackground = "images/background2_720x1280.jpg";
+    static constexpr const char* kBackButton = "images/back_107x96.png";
+    static constexpr double kBackButtonWidth = 42.8;
+    static constexpr double kBackButtonHeight = 38.4;
+    static constexpr const char* kSubmitPicture = "images/btn2_background_641x165.png";
     static constexpr double kSubmitHeight = 45;
     static constexpr double kSubmitWidth = 45.0 * 641 / 165;
     static constexpr double kNotReadyAlpha = 0.25;

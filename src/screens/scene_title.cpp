@@ -163,7 +163,7 @@ void SceneTitle::onCelebrities() {
     g.analytics.logEvent("scene_title: clicked Celebrities button");
     g.buttons.disableButtons();
     // The play screen's pictures decode off the game thread while the celebrities load.
-    g.engine.prefetchPictures(SceneGame::pictures(g.lie));
+    SceneGame::fetchPicturesAhead(g.engine, g.lie, g.screen, g.popup_instructions_playing);
     g.person.loadCelebs("master", [this] {
         m_game.buttons.enableButtons();
         m_game.composer.gotoScene("scene_game", nlohmann::json{{"mode", TYPE_CELEB}});

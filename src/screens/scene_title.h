@@ -45,6 +45,7 @@ public:
         const LieCatalogue& lie;
         PersonStore& person;
         PopupFriendsMenu& popup_friends_menu;
+        const PopupInstructionsPlaying& popup_instructions_playing;
         PopupShare& popup_share;
         kit::Popups& popups;
         const kit::Screen& screen;

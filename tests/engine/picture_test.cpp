@@ -294,6 +294,38 @@ TEST(JpegPictures, DecodeToSdlImagesPixels) {
     }
 }
 
+// A screen entered again fetches its pictures ahead again: one held with its copy at that size
+// is neither decoded nor scaled again; one held only as a copy of another size (its full-size
+// pixels went) is decoded and scaled ahead once more, so the draw at the new size does neither.
+TEST(PicturesFetchedAhead, AgainDecodeOnlyWhatIsNotHeldAtThatSize) {
+    const char* file = "images/background_720x1280.jpg";
+    TestEngine te;
+    Engine& e = te.engine();
+    auto stats = [&] { return dynamic_cast<RenderStatsSource&>(e.backend()).renderStats(); };
+    auto show = [&](double w, double h) {
+        auto pic = e.display().newImage(&e.stage().scenes(), file, w, h);
+        pic->x = 160;
+        pic->y = 240;
+        std::string error;
+        EXPECT_TRUE(e.drawNow(error)) << error;
+        return pic;
+    };
+    e.prefetchPicture(file, 300, 450);
+    auto pic = show(300, 450);
+    e.prefetchPicture(file, 300, 450);
+    pic->removeSelf();
+    pic = show(300, 450);
+    EXPECT_EQ(stats().picturesDecoded, 1u) << "held with its copy";
+    e.prefetchPicture(file, 150, 225);
+    e.finishBackgroundWork();
+    EXPECT_EQ(stats().picturesDecoded, 2u) << "decoded ahead for the new size";
+    pic->removeSelf();
+    show(150, 225);
+    EXPECT_EQ(stats().picturesDecoded, 2u);
+    EXPECT_EQ(stats().picturesDecodedInDraws, 0u);
+    EXPECT_EQ(stats().copiesScaledInDraws, 0u);
+}
+
 TEST_F(Pictures, APictureOverTheCapIsNeitherShownNorDecoded) {
     write("bomb.png", pngHead(16000, 16000));
     auto bomb = eng.display().newImage(&eng.stage().scenes(), "bomb.png", 100, 100, BaseDir::documents);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sdl/render_stats.h"
+#include "screens/scene_game.h"
 #include "screens/scene_template.h"
 #include "screens_world.h"
 
@@ -286,6 +288,35 @@ protected:
         return *w.playScreen();
     }
 };
+
+// The play screen's pictures are fetched ahead while the friends' facts load, as from the
+// title's Celebrities: no frame of the screen decodes one on the game thread, nor makes a large
+// copy (the background's and the instructions' come from the worker).
+TEST_F(FriendsQuizzes, ThePlayScreensPicturesAreDecodedAheadOfIt) {
+    start(1, 0, {1});
+    w.world.http().respond("Games_QuibblyGetFacts", 200, factsReply(), 300);
+    auto stats = [&] { return dynamic_cast<engine::RenderStatsSource&>(w.engine().backend()).renderStats(); };
+    auto run = [&](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += 100) {
+            w.advance(100);
+            std::string error;
+            ASSERT_TRUE(w.engine().drawNow(error)) << error;
+        }
+    };
+    ASSERT_TRUE(open());
+    run(2100);
+    const auto before = stats();
+    const size_t pictures = SceneGame::pictures(w.game().lie).size();
+    ASSERT_TRUE(w.tap("Play Friends"));
+    for (int i = 0; i < 80 && w.scene() != "scene_game"; ++i) run(100);
+    ASSERT_EQ(w.scene(), "scene_game");
+    ASSERT_EQ(w.topPopup(), std::optional<std::string>("popup_instructions_playing"));
+    run(2500);
+    const auto entered = stats();
+    EXPECT_EQ(entered.picturesDecodedInDraws, before.picturesDecodedInDraws) << "decoded on the game thread";
+    EXPECT_LE(entered.picturesDecoded - before.picturesDecoded, pictures + 1) << "the screen's pictures and the photo";
+    EXPECT_EQ(entered.largeCopiesInDraws, before.largeCopiesInDraws) << "a large copy made in a draw";
+}
 
 TEST_F(FriendsQuizzes, AFriendsQuestionShowsTheFriendsPictureBySocialId) {
     SceneGame& g = playFriends();

@@ -466,8 +466,9 @@ TEST(PlayScreenEntry, FriendsModeDropsACelebrityQuestionAndOffersInvitations) {
 }
 
 // The play screen's pictures are fetched ahead while the celebrities load: no frame of the
-// screen decodes one on the game thread, each is decoded once, and a second visit decodes
-// none again while they are held.
+// screen decodes one on the game thread or makes a large copy (the background's and the
+// instructions' copies come from the worker), each is decoded once, and a second visit
+// decodes none again while they are held.
 TEST(PlayScreenPictures, AreDecodedAheadOfTheScreenAndOnce) {
     ScreensWorld w;
     w.bootToTitle();
@@ -492,6 +493,7 @@ TEST(PlayScreenPictures, AreDecodedAheadOfTheScreenAndOnce) {
     const auto played = stats();
     EXPECT_EQ(played.picturesDecodedInDraws, before.picturesDecodedInDraws) << "decoded on the game thread";
     EXPECT_EQ(played.picturesDecoded - before.picturesDecoded, pictures) << "each of the screen's pictures once";
+    EXPECT_EQ(played.largeCopiesInDraws, before.largeCopiesInDraws) << "a large copy made in a draw";
 
     ASSERT_TRUE(w.world.testEngine().tapImage("images/back_107x96.png"));
     run(1000);

@@ -18,6 +18,7 @@ struct RenderStats {
     uint64_t picturesDecodedInDraws = 0;  // of those, on the game thread (not fetched ahead)
     uint64_t picturesPending = 0;         // draws that went without a picture still being decoded
     uint64_t copiesScaledInDraws = 0;     // scaled copies of pictures made on the game thread
+    uint64_t largeCopiesInDraws = 0;      // of those, copies of a sixth of the target or more
     uint64_t objectsDrawn = 0;            // leaf objects drawn (all frames)
     size_t cachedTexts = 0;               // text textures held now
     size_t cachedPictures = 0;            // picture textures held now

@@ -106,11 +106,6 @@ StageRenderer::~StageRenderer() {
 
 void StageRenderer::prefetch(const std::string& fullPath, const ContentArea& area, double width, double height) {
     const std::string file = m_pictures.variantFor(fullPath, area.imageSuffix());
-    auto it = m_pictureCache.find(file);
-    if (it != m_pictureCache.end() && it->second.generation == m_pictures.generationOf(file)) {
-        it->second.lastUsed = m_drawNumber;  // held: it is about to be shown
-        return;
-    }
     // The software renderer draws an upright picture of another size from a scaled copy: the
     // size it will be drawn at (as drawImage rounds it) has its copy made on the worker too.
     int copyW = 0, copyH = 0;
@@ -118,6 +113,19 @@ void StageRenderer::prefetch(const std::string& fullPath, const ContentArea& are
         copyW = static_cast<int>(std::lround(area.scale * width));
         copyH = static_cast<int>(std::lround(area.scale * height));
         if (static_cast<long>(copyW) * copyH > kLargestCopy) copyW = copyH = 0;
+    }
+    auto it = m_pictureCache.find(file);
+    if (it != m_pictureCache.end() && it->second.generation == m_pictures.generationOf(file)) {
+        // Held: it is about to be shown, so neither it nor its copy goes meanwhile. One whose
+        // full-size pixels went (only a copy was drawn) is held for the size of that copy
+        // only: for another size it is decoded (and scaled) ahead again.
+        auto copy = copyW > 0 ? m_pictureCache.find(copyKey(file, copyW, copyH, SDL_Color{255, 255, 255, 255}))
+                              : m_pictureCache.end();
+        if (copy != m_pictureCache.end()) copy->second.lastUsed = m_drawNumber;
+        if (!it->second.dropped || copy != m_pictureCache.end()) {
+            it->second.lastUsed = m_drawNumber;
+            return;
+        }
     }
     m_pictures.prefetch(file, m_drawNumber, copyW, copyH);
 }
@@ -644,6 +652,13 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
     return &m_pictureCache.emplace(file, entry).first->second;
 }
 
+void StageRenderer::countCopyInDraw(int w, int h) {
+    ++m_stats.copiesScaledInDraws;
+    // A sixth of the target or more: about a millisecond of a frame.
+    if (static_cast<long>(w) * h * 6 >= static_cast<long>(m_area.pixelWidth) * m_area.pixelHeight)
+        ++m_stats.largeCopiesInDraws;
+}
+
 const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::string& file, const CachedTexture& base,
                                                                  int w, int h, const SDL_Color& tint) {
     std::string key = copyKey(file, w, h, tint);
@@ -674,7 +689,7 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
         SDL_FreeSurface(scaled);
         return nullptr;
     }
-    ++m_stats.copiesScaledInDraws;
+    countCopyInDraw(w, h);
     // Of the copies not yet drawn twice, a picture keeps its few newest: one whose size
     // changes every frame (a scale transition) keeps a few copies, not one per frame.
     constexpr size_t kNewestCopies = 3;
@@ -748,6 +763,7 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
                         if (!m_scratch) return;
                     }
                     if (!scalePixels(t->pixels, m_scratch, w, h, tint)) return;
+                    countCopyInDraw(w, h);
                     BlendParams bp;
                     bp.opacity = opacity;
                     bp.sourceHasAlpha = t->hasAlpha || tint.a != 255;

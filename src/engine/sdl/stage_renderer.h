@@ -145,6 +145,8 @@ private:
     const CachedTexture* pictureTexture(const std::string& file);
     // A copy of a picture scaled to w x h pixels and multiplied by a tint (software renderer);
     // nullptr while measuring when there is none yet.
+    // Counts a copy made by a draw (kept or on the fly).
+    void countCopyInDraw(int w, int h);
     const CachedTexture* scaledPicture(const std::string& file, const CachedTexture& base, int w, int h,
                                        const SDL_Color& tint);
     const CachedTexture* textTexture(const std::string& fontFile, int pixels, const SDL_Color& color,
