@@ -181,7 +181,7 @@ int Engine::run() {
             start = now - microseconds(int64_t(double(n) * kFrameMs * 1000.0));
     }
     injectSystem("applicationExit");
-    return 0;
+    return m_native->exitStatus();
 }
 
 void Engine::injectTouch(TouchEvent::Phase phase, double contentX, double contentY, int64_t touchId) {

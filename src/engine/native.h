@@ -40,8 +40,14 @@ public:
     const std::vector<std::string>& openedURLs() const { return m_opened; }
     std::function<void(const std::string&)> urlOpener;  // set by the windowed backend
 
-    void requestExit() { m_exitRequested = true; }
+    // Ends the run loop; a non-zero status (a failure that ends the game, such as a window
+    // that cannot draw) becomes the program's exit status, and the first one is kept.
+    void requestExit(int status = 0) {
+        m_exitRequested = true;
+        if (m_exitStatus == 0) m_exitStatus = status;
+    }
     bool exitRequested() const { return m_exitRequested; }
+    int exitStatus() const { return m_exitStatus; }
     void hideStatusBar() {}  // nothing to hide on desktop
 
     // Font used for alerts and sheets ("" = system font).
@@ -60,6 +66,7 @@ private:
     std::vector<std::string> m_opened;
     AlertId m_next = 1;
     bool m_exitRequested = false;
+    int m_exitStatus = 0;
 };
 
 }  // namespace engine

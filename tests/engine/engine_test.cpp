@@ -86,6 +86,20 @@ TEST(EngineFrame, FirstFrameStartsTheApplicationOnce) {
     EXPECT_EQ(seen, (std::vector<std::string>{"applicationStart", "first timer"}));
 }
 
+// A failure that ends the game (a window that cannot draw) is the program's exit status;
+// a plain quit after it does not turn it into success.
+TEST(EngineFrame, RunReturnsTheFirstFailingExitStatus) {
+    TestEngine plain;
+    plain.engine().native().requestExit();
+    EXPECT_EQ(plain.engine().run(), 0);
+
+    TestEngine failed;
+    failed.engine().native().requestExit(1);
+    failed.engine().native().requestExit();
+    failed.engine().native().requestExit(2);
+    EXPECT_EQ(failed.engine().run(), 1);
+}
+
 TEST(EngineInput, KeyListenersNewestFirstUntilHandled) {
     Input in;
     std::string order;

@@ -160,7 +160,7 @@ private:
         if (!m_renderer) {
             m_rendererFailed = true;
             m_console(error);
-            if (m_native) m_native->requestExit();
+            if (m_native) m_native->requestExit(1);
             return false;
         }
         m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
