@@ -286,14 +286,21 @@ void Saver::flush() { m_engine.finishBackgroundWork(); }
 
 // A guarded record from disk: an interrupted save finished first, the digest compared
 // before decoding (a mismatch gives nothing whatever the text holds).
-static std::optional<nlohmann::json> loadGuarded(SaveFileSystem& fs, const std::string& dataPath,
-                                                 const std::string& digestPath) {
+static std::optional<std::string> loadGuardedText(SaveFileSystem& fs, const std::string& dataPath,
+                                                  const std::string& digestPath) {
     finishInterruptedSave(fs, dataPath, digestPath);
     std::optional<std::string> stored = fs.readFile(digestPath, kMaxDigestBytes);
     if (!stored) return std::nullopt;
     std::optional<std::string> text = fs.readFile(dataPath, Saver::kMaxFileBytes);
     if (!text) return std::nullopt;
     if (Saver::digestOf(*text) != *stored) return std::nullopt;
+    return text;
+}
+
+static std::optional<nlohmann::json> loadGuarded(SaveFileSystem& fs, const std::string& dataPath,
+                                                 const std::string& digestPath) {
+    std::optional<std::string> text = loadGuardedText(fs, dataPath, digestPath);
+    if (!text) return std::nullopt;
     return engine::parseJson(*text);
 }
 
@@ -321,6 +328,21 @@ std::function<std::optional<nlohmann::json>()> Saver::loader(const std::string& 
         if (std::shared_ptr<const std::string> text = pending->latest(dataPath)) return engine::parseJson(*text);
         return loadGuarded(*fs, dataPath, digestPath);
     };
+}
+
+std::shared_ptr<const std::string> Saver::LoadText(const std::string& fileName) { return textLoader(fileName)(); }
+
+std::function<std::shared_ptr<const std::string>()> Saver::textLoader(const std::string& fileName) const {
+    if (!isPlainName(fileName)) return [] { return std::shared_ptr<const std::string>(); };
+    const std::string dataPath = m_engine.files().pathForFile(fileName, engine::BaseDir::documents);
+    const std::string digestPath = m_engine.files().pathForFile(digestFileName(fileName), engine::BaseDir::documents);
+    return
+        [fs = m_fs, pending = m_engine.pendingSaves(), dataPath, digestPath]() -> std::shared_ptr<const std::string> {
+            if (std::shared_ptr<const std::string> text = pending->latest(dataPath)) return text;
+            std::optional<std::string> text = loadGuardedText(*fs, dataPath, digestPath);
+            if (!text) return nullptr;
+            return std::make_shared<const std::string>(std::move(*text));
+        };
 }
 
 }  // namespace kit

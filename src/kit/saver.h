@@ -74,6 +74,12 @@ public:
     // Load for a background job: the function reads the record as Load does (guarded, in the
     // documents directory) and may run on any thread, also after this Saver has gone.
     std::function<std::optional<nlohmann::json>()> loader(const std::string& fileName) const;
+    // Load's checked text, not decoded, for a record its caller reads in its own way (the
+    // celebrity cache, tens of megabytes, is read without a document of it). Shared, as a save
+    // still on its way is the record and its text is not copied.
+    std::shared_ptr<const std::string> LoadText(const std::string& fileName);
+    // LoadText for a background job, as loader is Load's.
+    std::function<std::shared_ptr<const std::string>()> textLoader(const std::string& fileName) const;
     // Game thread: returns when every save made so far is on disk (or has failed and said so).
     void flush();
 

@@ -20,6 +20,21 @@ std::optional<nlohmann::json> ContentCache::fresh() const {
     return load();
 }
 
+std::shared_ptr<const std::string> ContentCache::loadText() const { return m_saver.LoadText(m_fileName); }
+
+std::shared_ptr<const std::string> ContentCache::freshText() const {
+    if (!m_lastNetworkLoadMs || m_engine.nowMs() - *m_lastNetworkLoadMs >= kCacheSeconds * 1000) return nullptr;
+    return loadText();
+}
+
+std::function<std::shared_ptr<const std::string>()> ContentCache::textSource() const {
+    return m_saver.textLoader(m_fileName);
+}
+
+std::string ContentCache::packagedPath(const std::string& baseName) const {
+    return m_engine.files().pathForFile(baseName + ".jsp", engine::BaseDir::resources);
+}
+
 void ContentCache::store(const nlohmann::json& entries) {
     m_saver.Save(entries, m_fileName);
     noteNetworkLoad();

@@ -30,6 +30,15 @@ public:
     std::optional<nlohmann::json> load() const;
     // The cached list, when this run loaded it from the network less than kCacheSeconds ago.
     std::optional<nlohmann::json> fresh() const;
+    // The same as the checked text of the file (not decoded, nor known to be a list), for a
+    // loader that reads it in one pass: null when the file is missing or damaged.
+    std::shared_ptr<const std::string> loadText() const;
+    // loadText, when this run loaded the list from the network less than kCacheSeconds ago.
+    std::shared_ptr<const std::string> freshText() const;
+    // loadText for a background job (any thread, also after this cache has gone).
+    std::function<std::shared_ptr<const std::string>()> textSource() const;
+    // Where the packaged "<baseName>.jsp" lies among the resources.
+    std::string packagedPath(const std::string& baseName) const;
     // Saves a list the server sent and notes the time of this network load.
     void store(const nlohmann::json& entries);
     // The same from the list's text exactly as the server sent it (no encoding again).

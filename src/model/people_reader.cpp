@@ -75,6 +75,14 @@ public:
         return m_list;
     }
 
+    std::optional<PeopleReader::Result> readList() {
+        skipSpace();
+        if (m_p == m_end || *m_p != '[' || !peopleList()) return std::nullopt;
+        skipSpace();
+        if (m_p != m_end) return std::nullopt;
+        return m_list;
+    }
+
 private:
     const char* m_begin;
     const char* m_p;
@@ -329,17 +337,22 @@ private:
                 return value();
             }
             m_haveList = true;
-            m_list = PeopleReader::Result();
-            m_list.offset = static_cast<size_t>(m_p - m_begin);
-            if (m_handler.listBegins) m_handler.listBegins();
-            const bool ok = array([this] {
-                ++m_list.count;
-                if (m_p == m_end || *m_p != '{') return value();
-                return entry();
-            });
-            m_list.length = static_cast<size_t>(m_p - m_begin) - m_list.offset;
-            return ok;
+            return peopleList();
         });
+    }
+
+    // The list of people that starts at m_p (its '[').
+    bool peopleList() {
+        m_list = PeopleReader::Result();
+        m_list.offset = static_cast<size_t>(m_p - m_begin);
+        if (m_handler.listBegins) m_handler.listBegins();
+        const bool ok = array([this] {
+            ++m_list.count;
+            if (m_p == m_end || *m_p != '{') return value();
+            return entry();
+        });
+        m_list.length = static_cast<size_t>(m_p - m_begin) - m_list.offset;
+        return ok;
     }
 
     bool textMember(TextMember& m) {
@@ -447,6 +460,11 @@ private:
 
 std::optional<PeopleReader::Result> PeopleReader::read(std::string_view text, int defaultType, const Handler& handler) {
     return Reader(text, defaultType, handler).read();
+}
+
+std::optional<PeopleReader::Result> PeopleReader::readList(std::string_view text, int defaultType,
+                                                           const Handler& handler) {
+    return Reader(text, defaultType, handler).readList();
 }
 
 }  // namespace quibbly

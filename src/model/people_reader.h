@@ -34,6 +34,8 @@ public:
     };
     // The array when the text is a JSON object whose (last) `celebs` member is an array.
     static std::optional<Result> read(std::string_view text, int defaultType, const Handler& handler);
+    // The same for a text that is the array itself (the cache file of such a list).
+    static std::optional<Result> readList(std::string_view text, int defaultType, const Handler& handler);
 };
 
 }  // namespace quibbly

@@ -571,51 +571,36 @@ void PersonStore::buildFriends(const Json& friendEntries, const Json& facts) {
     freeLater(std::make_shared<std::pair<decltype(old), decltype(replaced)>>(std::move(old), std::move(replaced)));
 }
 
-bool PersonStore::hasCelebQuestion() const {
-    for (const auto& [id, p] : celebs)
+bool PersonStore::hasCelebQuestion() const { return canMakeQuestion(celebs); }
+
+bool PersonStore::canMakeQuestion(const PersonMap& people) {
+    for (const auto& [id, p] : people)
         if (p.lieCount() > 0 && p.hasTwoDifferentTruths()) return true;
     return false;
 }
 
-bool PersonStore::entriesCanMakeQuestion(const Json& entries) {
-    if (!entries.is_array()) return false;
-    for (const auto& e : entries) {
-        if (!e.is_object()) continue;
-        auto name = e.find("name");
-        if (name == e.end() || !name->is_string() ||
-            name->get_ref<const std::string&>().find("xxxxx") != std::string::npos)
-            continue;
-        auto lies = e.find("lies");
-        auto truths = e.find("truths");
-        if (lies == e.end() || !lies->is_array() || truths == e.end() || !truths->is_array()) continue;
-        const bool aLie = std::any_of(lies->begin(), lies->end(), [](const Json& l) { return l.is_string(); });
-        const Json* first = nullptr;
-        bool twoTruths = false;
-        for (const auto& t : *truths) {
-            if (!t.is_string()) continue;
-            if (!first) {
-                first = &t;
-            } else if (t != *first) {
-                twoTruths = true;
-                break;
-            }
-        }
-        if (aLie && twoTruths) return true;
-    }
-    return false;
-}
-
-bool PersonStore::buildCelebsFromCache(std::optional<Json> cached) {
-    if (!cached) return false;
-    buildCelebs(*cached);
+bool PersonStore::buildCelebsFromCache(std::shared_ptr<const std::string> cachedText) {
+    if (!cachedText) return false;
+    const BuildContext context = buildContext(TYPE_CELEB);
+    std::optional<Build> build = readCelebs(context, *cachedText, true, nullptr);
+    cachedText.reset();
     // A cache of nothing but junk ("[{}]", people without two truths and a lie) counts as
     // absent, or it would keep an offline player from the packaged celebrities for good.
-    return hasCelebQuestion();
+    if (!build || !canMakeQuestion(build->map)) {
+        if (build) freeLater(std::make_shared<Build>(std::move(*build)));
+        return false;
+    }
+    derive(context, *build);
+    swapIn(std::move(*build));
+    return true;
 }
 
 void PersonStore::celebsFallback(const std::string& baseName) {
-    if (buildCelebsFromCache(m_cache.load())) return;
-    buildCelebs(m_cache.packaged(baseName, "celebs", "person"));
+    std::string note;
+    Build build = buildCelebsFallback(buildContext(TYPE_CELEB), m_cache.loadText(), m_cache.packagedPath(baseName),
+                                      baseName, note);
+    if (!note.empty()) m_engine.print(note);
+    swapIn(std::move(build));
 }
 
 PersonStore::BuildContext PersonStore::buildContext(int type) const {
@@ -652,8 +637,8 @@ PersonStore::Build PersonStore::buildOffThread(const BuildContext& context, int 
     return b;
 }
 
-std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context, std::string_view body,
-                                                                    std::pair<size_t, size_t>* span) {
+std::optional<PersonStore::Build> PersonStore::readCelebs(const BuildContext& context, std::string_view text, bool list,
+                                                          std::pair<size_t, size_t>* span) {
     Build b;
     b.type = TYPE_CELEB;
     // The records are written as the entries are read; the map, whose order depends on its
@@ -673,16 +658,58 @@ std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildC
         }
         records.push_back(scratch.write(d, creditOf(d, context.wikimediaHost, context.twitterHost)));
     };
-    auto list = PeopleReader::read(body, TYPE_CELEB, handler);
-    if (!list) return std::nullopt;
-    if (span) *span = {list->offset, list->length};
+    auto read =
+        list ? PeopleReader::readList(text, TYPE_CELEB, handler) : PeopleReader::read(text, TYPE_CELEB, handler);
+    if (!read) return std::nullopt;
+    if (span) *span = {read->offset, read->length};
     b.map = std::move(scratch);
     b.map.rehash(context.buckets);
-    b.map.reserve(list->count);
+    b.map.reserve(read->count);
     for (const Person& p : records) b.map.add(p);
-    records = {};
-    if (context.derive) b.derived = context.derive(b.map, TYPE_CELEB);
     return b;
+}
+
+void PersonStore::derive(const BuildContext& context, Build& build) {
+    if (context.derive) build.derived = context.derive(build.map, build.type);
+}
+
+std::optional<PersonStore::Build> PersonStore::buildCelebsFromReply(const BuildContext& context, std::string_view body,
+                                                                    std::pair<size_t, size_t>* span) {
+    std::optional<Build> b = readCelebs(context, body, false, span);
+    if (b) derive(context, *b);
+    return b;
+}
+
+std::optional<PersonStore::Build> PersonStore::buildCelebsFromList(const BuildContext& context,
+                                                                   std::string_view listText) {
+    std::optional<Build> b = readCelebs(context, listText, true, nullptr);
+    if (b) derive(context, *b);
+    return b;
+}
+
+PersonStore::Build PersonStore::buildCelebsFallback(const BuildContext& context,
+                                                    const std::shared_ptr<const std::string>& cachedText,
+                                                    const std::string& packagedPath, const std::string& baseName,
+                                                    std::string& note) {
+    std::optional<Build> b;
+    // A cache of junk counts as absent (see buildCelebsFromCache).
+    if (cachedText) b = readCelebs(context, *cachedText, true, nullptr);
+    if (b && !canMakeQuestion(b->map)) b.reset();
+    if (!b) {
+        if (auto text = engine::Files::readFileAt(packagedPath)) {
+            b = readCelebs(context, *text, false, nullptr);
+        } else {
+            note = "person: the packaged " + baseName + ".jsp is missing";
+        }
+    }
+    if (!b) {
+        // No list anywhere: no celebrities, as from an empty list.
+        b.emplace();
+        b->type = TYPE_CELEB;
+        b->map.rehash(context.buckets);
+    }
+    derive(context, *b);
+    return std::move(*b);
 }
 
 void PersonStore::swapIn(Build&& build) {
@@ -733,15 +760,12 @@ void PersonStore::applyCelebReply(Reply& r) {
 
 void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<void()> then) {
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
-    auto source = m_cache.fallbackSource(baseName, "celebs", "person", entriesCanMakeQuestion);
+    auto cached = m_cache.textSource();
     const uint64_t generation = m_loadGeneration;
     m_engine.background().compute<std::shared_ptr<Reply>>(
-        [context, source] {
+        [context, cached, packaged = m_cache.packagedPath(baseName), baseName] {
             auto r = std::make_shared<Reply>();
-            ContentCache::Fallback f = source();
-            r->note = std::move(f.note);
-            static const Json kNone;
-            r->build = buildOffThread(*context, TYPE_CELEB, f.entries, kNone);
+            r->build = buildCelebsFallback(*context, cached(), packaged, baseName, r->note);
             return r;
         },
         m_lifetime.bind([this, generation, then](std::optional<std::shared_ptr<Reply>> r) {
@@ -757,7 +781,7 @@ void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {
     m_pending.set(std::move(callback));
     ++m_loadGeneration;
-    if (buildCelebsFromCache(m_cache.fresh())) {
+    if (buildCelebsFromCache(m_cache.freshText())) {
         // A load still under way must not act for this one.
         m_request.supersede();
         m_pending.run();
@@ -765,21 +789,17 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
     }
     m_toast.show("Loading celebs...");
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
-    auto fallback = m_cache.fallbackSource(baseName, "celebs", "person", entriesCanMakeQuestion);
+    auto cached = m_cache.textSource();
+    std::string packaged = m_cache.packagedPath(baseName);
     // The reply is decoded and built by a background job; only the step it returns touches
     // this object, on the game thread, when the reply counts.
     engine::HttpRequest request = m_requests.contentGET("/quibbly/" + baseName + ".jsp");
     request.maxBodyBytes = kMaxReplyBytes;
     m_request.sendPrepared(
         request, kCelebsTimeoutMs,
-        [this, context, fallback](engine::HttpResponse& resp) -> TimedRequest::PreparedStep {
+        [this, context, cached, packaged, baseName](engine::HttpResponse& resp) -> TimedRequest::PreparedStep {
             auto r = std::make_shared<Reply>();
-            static const Json kNone;
-            auto useFallback = [&] {
-                ContentCache::Fallback f = fallback();
-                r->note = std::move(f.note);
-                r->build = buildOffThread(*context, TYPE_CELEB, f.entries, kNone);
-            };
+            auto useFallback = [&] { r->build = buildCelebsFallback(*context, cached(), packaged, baseName, r->note); };
             if (resp.isError) {
                 r->kind = Reply::Kind::networkError;
                 useFallback();

@@ -285,13 +285,13 @@ public:
     void buildFriends(const Json& friendEntries, const Json& facts);
     // The cache when it holds a non-empty array, else the packaged file.
     void celebsFallback(const std::string& baseName = "master");
-    // Builds the celebrities from a cached list; false when there was none or it holds no
+    // Makes the celebrities of a cached list's text current, read and built as a content
+    // reply is; false (nothing changed) when there was none, it is no list, or it holds no
     // person who can make a question (a lie and two different truths).
-    bool buildCelebsFromCache(std::optional<Json> cached);
+    bool buildCelebsFromCache(std::shared_ptr<const std::string> cachedText);
     bool hasCelebQuestion() const;
-    // The same test on a list of entries, for a background job: some entry can make a person
-    // with a lie and two different truths.
-    static bool entriesCanMakeQuestion(const Json& entries);
+    // The same test on a map: some person has a lie and two different truths.
+    static bool canMakeQuestion(const PersonMap& people);
 
     // Substrings of picture addresses on the two credited image hosts (configuration).
     std::string wikimediaHost = "wikimedia.org";
@@ -324,12 +324,25 @@ public:
     // array's place in the text goes to `span` (offset, length).
     static std::optional<Build> buildCelebsFromReply(const BuildContext& context, std::string_view body,
                                                      std::pair<size_t, size_t>* span = nullptr);
+    // Any thread: the same for the text of a `celebs` array itself (the cache file); nothing
+    // when it is no JSON array.
+    static std::optional<Build> buildCelebsFromList(const BuildContext& context, std::string_view listText);
+    // Any thread: the fallback's build: the cached list (cachedText, may be null) when it can
+    // make a question, else the packaged content reply at packagedPath (no people when it has
+    // none). A console line for the game thread goes to `note`.
+    static Build buildCelebsFallback(const BuildContext& context, const std::shared_ptr<const std::string>& cachedText,
+                                     const std::string& packagedPath, const std::string& baseName, std::string& note);
     // Game thread: makes a build current (the map and what was derived from it at once); the
     // replaced records are freed by a background job.
     void swapIn(Build&& build);
 
 private:
     struct Reply;
+    // The people of a reply's text (list false) or of a list's text (list true), the map not
+    // derived from yet.
+    static std::optional<Build> readCelebs(const BuildContext& context, std::string_view text, bool list,
+                                           std::pair<size_t, size_t>* span);
+    static void derive(const BuildContext& context, Build& build);
     // Builds the fallback's list off the game thread, swaps it in, then runs `then` (also when
     // the build failed: the load still ends). Dropped when a newer load has begun.
     void celebsFallbackThen(const std::string& baseName, std::function<void()> then);

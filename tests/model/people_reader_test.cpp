@@ -54,6 +54,11 @@ void expectSameAsTheLibrary(const std::string& text) {
     EXPECT_EQ(records(read->map), records(expected.map));
     EXPECT_EQ(drafts(read->others), drafts(expected.others));
     EXPECT_EQ(json::parse(text.substr(span.first, span.second)), *list) << "the span is the array's text";
+    // The array's text alone (the cache file) reads as the same people.
+    auto alone = PersonStore::buildCelebsFromList(context(), "\n " + text.substr(span.first, span.second) + " \n");
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(records(alone->map), records(expected.map));
+    EXPECT_EQ(drafts(alone->others), drafts(expected.others));
 }
 
 TEST(PeopleReader, RefusesWhatTheJsonLibraryRefusesAndReadsTheRestAlike) {

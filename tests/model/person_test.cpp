@@ -270,19 +270,45 @@ TEST_F(People, FirstLoadAsksTheServerThenTheCacheServesFor7200Seconds) {
     EXPECT_EQ(game->person.celebs.count("Cat"), 1u);
 }
 
-TEST_F(People, AnEmptyOrDamagedCacheSendsTheLoadToTheNetworkAgain) {
-    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 10);
-    loadCelebs();
-    world.advance(100);
-    // The cache is edited outside the game: it no longer matches its digest.
-    {
-        std::ofstream out(world.documentsDir() + "/celebs.txt", std::ios::app);
-        out << " ";
+TEST(PeopleCache, AnEmptyDamagedOrUselessCacheSendsTheLoadToTheNetworkAgain) {
+    const std::string ann = celeb("Ann").dump();
+    // What "celebs.txt" holds after the first load: edited outside the game (its digest no
+    // longer matches), or saved whole but no list the game can play.
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"edited", ""},
+        {"an empty list", "[]"},
+        {"no one who makes a question", R"([{},{"name":"Solo","truths":["a","a"],"lies":["l"]},7])"},
+        {"no JSON", "celebs"},
+        {"a cut list", "[" + ann},
+        {"a list with junk after it", "[" + ann + "] x"},
+        {"a reply, not its list", contentReply({celeb("Ann")}).dump()},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        TestWorld world;
+        auto& game = world.boot(false);
+        int callbacks = 0;
+        world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 10);
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        world.advance(100);
+        ASSERT_EQ(callbacks, 1);
+        world.engine().finishBackgroundWork();
+        if (text.empty()) {
+            std::ofstream out(world.documentsDir() + "/celebs.txt", std::ios::app);
+            out << " ";
+        } else {
+            kit::Saver(world.engine()).SaveText(text, "celebs.txt");
+        }
+        world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ben")}).dump(), 10);
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        EXPECT_EQ(callbacks, 1);
+        EXPECT_EQ(world.requestsMatching("/quibbly/master.jsp").size(), 2u);
+        EXPECT_TRUE(world.find("Loading celebs..."));
+        world.advance(100);
+        EXPECT_EQ(callbacks, 2);
+        EXPECT_EQ(game.person.celebs.size(), 1u);
+        EXPECT_EQ(game.person.celebs.count("Ben"), 1u);
     }
-    loadCelebs();
-    EXPECT_EQ(contentRequests(), 2u);
-    world.advance(100);
-    EXPECT_EQ(callbacks, 2);
 }
 
 TEST_F(People, WithoutNetworkOrCacheThePackagedFileIsUsed) {
@@ -504,6 +530,34 @@ TEST(PeopleInTheBackground, AReplyGivesTheListsAndCacheOfABuildOnTheGameThread) 
         EXPECT_EQ(threaded.readSave("celebs.txt"), entries);
         threaded.advance(500);  // the toast's fade
         EXPECT_FALSE(threaded.find("Loading celebs..."));
+
+        // A second load within the cache's time reads "celebs.txt" instead, and has built the
+        // same lists, in the same order, before it returns.
+        const auto celebs = records(game.person.celebs);
+        const auto friends = records(game.person.friends);
+        const auto celebLies = game.lie.celebLiesNotYetIdentified.all();  // texts and ids
+        const auto friendLies = game.lie.friendLiesNotYetIdentified.all();
+        threaded.advance(1000);
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        EXPECT_EQ(callbacks, 2);
+        EXPECT_EQ(threaded.requestsMatching("/quibbly/master.jsp").size(), 1u);
+        EXPECT_EQ(records(game.person.celebs), celebs);
+        EXPECT_EQ(records(game.person.friends), friends);
+        EXPECT_EQ(game.lie.celebLiesNotYetIdentified.all(), celebLies);
+        EXPECT_EQ(game.lie.friendLiesNotYetIdentified.all(), friendLies);
+
+        // The fallback reads the same file alike (off the game thread).
+        threaded.http().fail("/quibbly/master.jsp");
+        threaded.advance(quibbly::ContentCache::kCacheSeconds * 1000);
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        for (int i = 0; i < 200 && callbacks == 2; ++i) {
+            threaded.advance(17);
+            if (callbacks == 2) threaded.engine().background().drain();
+        }
+        ASSERT_EQ(callbacks, 3);
+        EXPECT_EQ(threaded.requestsMatching("/quibbly/master.jsp").size(), 2u);
+        EXPECT_EQ(records(game.person.celebs), celebs);
+        EXPECT_EQ(game.lie.celebLiesNotYetIdentified.all(), celebLies);
     }
 }
 
