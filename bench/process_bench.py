@@ -9,6 +9,7 @@
       longest frame while they load                                     <= 16 ms
       reply to the play screen's first question                         <= 500 ms
       peak resident memory                                              <= 120 MB
+      a second Celebrities (the list from "celebs.txt"): longest frame  <= 16 ms
   content of 10 000 people: peak resident memory                        <= 50 MB
   content of a million lies in the packaged content's shape (187 MB, the size the content
       reply's cap is made for): the same figures, printed without a budget
@@ -289,6 +290,7 @@ def content_load(binary, docs, body, lies):
         listed = d.send({"cmd": "state"})["state"]["lie"]["celebLiesNotYetIdentified"]
         if listed < lies:
             raise RuntimeError("the play screen came with %d lies listed, not the reply's %d" % (listed, lies))
+        second = second_tap_frame(d) if reached is not None else None
         rss = d.quit_and_peak_rss_mb()
         for _ in range(100):  # the server's line may still be on its way
             if server.sent_at:
@@ -298,7 +300,35 @@ def content_load(binary, docs, body, lies):
         server.stop()
     if reached is None or not server.sent_at:
         raise RuntimeError("the play screen never came")
-    return max(frames), (reached - server.sent_at[0]) * 1000, rss, cpu_ms, before
+    return max(frames), (reached - server.sent_at[0]) * 1000, rss, cpu_ms, before, second
+
+
+def second_tap_frame(d):
+    """Back to the title and Celebrities again: within the cache's time the list comes from
+    "celebs.txt", read while the tap is handled. Gives the longest of the tap (its round trip,
+    the game's handling of it being the frame's) and the frames after it until the play screen."""
+    for _ in range(10):
+        d.send({"cmd": "advance", "ms": 500})
+        if d.send({"cmd": "scene"})["scene"] == "scene_title":
+            break
+        # A popup (the first play's instructions) takes the back key first; then the play
+        # screen's back button.
+        if not d.send({"cmd": "tap", "image": "images/back_107x96.png"}).get("ok"):
+            d.send({"cmd": "key", "name": "back", "phase": "down"})
+            d.send({"cmd": "key", "name": "back", "phase": "up"})
+    else:
+        raise RuntimeError("the play screen did not go back to the title")
+    d.send({"cmd": "advance", "ms": 1000})  # the title's entrance
+    t0 = time.perf_counter()
+    if not d.send({"cmd": "tap", "image": "images/btn_celebrities_516x117.png"}).get("ok"):
+        raise RuntimeError("no Celebrities button on the title the second time")
+    frames = [(time.perf_counter() - t0) * 1000]
+    for _ in range(200):
+        reply = d.send({"cmd": "advance", "ms": 16, "timing": True})
+        frames.append(reply["real_ms"])
+        if d.send({"cmd": "scene"})["scene"] == "scene_game":
+            return max(frames)
+    raise RuntimeError("the second Celebrities never reached the play screen")
 
 
 TOGGLES = {
@@ -612,6 +642,10 @@ def content_measures(binary, work, runs):
               % (people, peak, spread([r[2] for r in results]), before, rss_budget, verdict(peak, rss_budget)))
         print("%d people: the game's CPU time from the tap to the first question median %.0f ms (%s);"
               " load average %.1f" % (people, cpu, spread([r[3] for r in results]), load))
+        second = statistics.median(r[5] for r in results)
+        print("%d people: a second Celebrities (from \"celebs.txt\"): longest frame median %.1f ms (%s)"
+              "   budget: <= 16 ms   %s; load average %.1f"
+              % (people, second, spread([r[5] for r in results]), verdict(second, 16), os.getloadavg()[0]))
     million_lies(binary, work, runs)
 
 
@@ -633,6 +667,9 @@ def million_lies(binary, work, runs):
           "   no budget" % (statistics.median(r[1] for r in results), spread([r[1] for r in results]),
                             statistics.median(r[2] for r in results), spread([r[2] for r in results]),
                             statistics.median(r[4] for r in results), statistics.median(r[3] for r in results), load))
+    print("a million lies: a second Celebrities (from \"celebs.txt\"): longest frame median %.0f ms (%s); load"
+          " average %.1f   no budget" % (statistics.median(r[5] for r in results), spread([r[5] for r in results]),
+                                         os.getloadavg()[0]))
 
 
 def main():
