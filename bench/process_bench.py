@@ -290,8 +290,13 @@ def content_load(binary, docs, body, lies):
         listed = d.send({"cmd": "state"})["state"]["lie"]["celebLiesNotYetIdentified"]
         if listed < lies:
             raise RuntimeError("the play screen came with %d lies listed, not the reply's %d" % (listed, lies))
-        second = second_tap_frame(d) if reached is not None else None
-        rss = d.quit_and_peak_rss_mb()
+        second = None
+        if reached is not None:
+            # The first load's peak, before the second load adds its own.
+            rss = peak_rss_mb(d.p.pid)
+            second = (second_tap_frame(d), d.quit_and_peak_rss_mb())
+        else:
+            rss = d.quit_and_peak_rss_mb()
         for _ in range(100):  # the server's line may still be on its way
             if server.sent_at:
                 break
@@ -309,13 +314,15 @@ def second_tap_frame(d):
     the game's handling of it being the frame's) and the frames after it until the play screen."""
     for _ in range(10):
         d.send({"cmd": "advance", "ms": 500})
-        if d.send({"cmd": "scene"})["scene"] == "scene_title":
+        shown = d.send({"cmd": "scene"})
+        if shown["scene"] == "scene_title":
             break
-        # A popup (the first play's instructions) takes the back key first; then the play
-        # screen's back button.
-        if not d.send({"cmd": "tap", "image": "images/back_107x96.png"}).get("ok"):
+        if shown.get("popups"):
+            # The first play's instructions: the back key closes them.
             d.send({"cmd": "key", "name": "back", "phase": "down"})
             d.send({"cmd": "key", "name": "back", "phase": "up"})
+        else:
+            d.send({"cmd": "tap", "image": "images/back_107x96.png"})
     else:
         raise RuntimeError("the play screen did not go back to the title")
     d.send({"cmd": "advance", "ms": 1000})  # the title's entrance
@@ -642,10 +649,11 @@ def content_measures(binary, work, runs):
               % (people, peak, spread([r[2] for r in results]), before, rss_budget, verdict(peak, rss_budget)))
         print("%d people: the game's CPU time from the tap to the first question median %.0f ms (%s);"
               " load average %.1f" % (people, cpu, spread([r[3] for r in results]), load))
-        second = statistics.median(r[5] for r in results)
+        second = statistics.median(r[5][0] for r in results)
         print("%d people: a second Celebrities (from \"celebs.txt\"): longest frame median %.1f ms (%s)"
-              "   budget: <= 16 ms   %s; load average %.1f"
-              % (people, second, spread([r[5] for r in results]), verdict(second, 16), os.getloadavg()[0]))
+              "   budget: <= 16 ms   %s; peak RSS after it median %.1f MB; load average %.1f"
+              % (people, second, spread([r[5][0] for r in results]), verdict(second, 16),
+                 statistics.median(r[5][1] for r in results), os.getloadavg()[0]))
     million_lies(binary, work, runs)
 
 
@@ -667,9 +675,10 @@ def million_lies(binary, work, runs):
           "   no budget" % (statistics.median(r[1] for r in results), spread([r[1] for r in results]),
                             statistics.median(r[2] for r in results), spread([r[2] for r in results]),
                             statistics.median(r[4] for r in results), statistics.median(r[3] for r in results), load))
-    print("a million lies: a second Celebrities (from \"celebs.txt\"): longest frame median %.0f ms (%s); load"
-          " average %.1f   no budget" % (statistics.median(r[5] for r in results), spread([r[5] for r in results]),
-                                         os.getloadavg()[0]))
+    print("a million lies: a second Celebrities (from \"celebs.txt\"): longest frame median %.0f ms (%s); peak RSS"
+          " after it median %.1f MB; load average %.1f   no budget"
+          % (statistics.median(r[5][0] for r in results), spread([r[5][0] for r in results]),
+             statistics.median(r[5][1] for r in results), os.getloadavg()[0]))
 
 
 def main():
