@@ -404,39 +404,6 @@ Json toJson(const Person& p) {
 
 // ---- The arena, the node pool and the map ----
 
-void* NodePool::take(size_t bytes, size_t align) {
-    const size_t skip = m_next ? (align - reinterpret_cast<uintptr_t>(m_next) % align) % align : 0;
-    if (!m_next || skip + bytes > m_left) {
-        // Chunks from new[] are aligned for any node.
-        const size_t size = std::max(kChunk, bytes);
-        m_chunks.emplace_back(new unsigned char[size]);
-        m_next = m_chunks.back().get();
-        m_left = size;
-        return take(bytes, align);
-    }
-    unsigned char* out = m_next + skip;
-    m_next = out + bytes;
-    m_left -= skip + bytes;
-    return out;
-}
-
-unsigned char* TextArena::allocate(size_t bytes) {
-    if (bytes > m_left) {
-        // A block larger than a chunk gets a chunk of its own; the current one stays current.
-        if (bytes > kChunk / 4) {
-            m_chunks.emplace_back(new unsigned char[bytes]);
-            return m_chunks.back().get();
-        }
-        m_chunks.emplace_back(new unsigned char[kChunk]);
-        m_next = m_chunks.back().get();
-        m_left = kChunk;
-    }
-    unsigned char* out = m_next;
-    m_next += bytes;
-    m_left -= bytes;
-    return out;
-}
-
 namespace {
 
 template <class Truth, class Lie>

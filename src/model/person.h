@@ -114,35 +114,43 @@ struct PersonIdHash {
     size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
 };
 
-// The blocks of a map's records: large chunks written one after the other, never moved, freed
-// with the map.
-class TextArena {
+// Memory handed out piece after piece from large chunks, never moved, and given back all at
+// once with its owner. A piece larger than a quarter of a chunk gets a chunk of its own (the
+// current one stays current).
+template <size_t kChunk>
+class ChunkArena {
 public:
-    unsigned char* allocate(size_t bytes);
+    unsigned char* allocate(size_t bytes, size_t align = 1) {
+        size_t skip = m_next ? (align - reinterpret_cast<uintptr_t>(m_next) % align) % align : 0;
+        if (!m_next || skip + bytes > m_left) {
+            // Chunks from new[] are aligned for any piece.
+            if (bytes > kChunk / 4) return m_chunks.emplace_back(new unsigned char[bytes]).get();
+            m_next = m_chunks.emplace_back(new unsigned char[kChunk]).get();
+            m_left = kChunk;
+            skip = 0;
+        }
+        unsigned char* out = m_next + skip;
+        m_next = out + bytes;
+        m_left -= skip + bytes;
+        return out;
+    }
 
 private:
-    static constexpr size_t kChunk = 256 * 1024;
     std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
     unsigned char* m_next = nullptr;
     size_t m_left = 0;
 };
 
-// The nodes of a map's table, taken one after the other from large chunks in the order the
-// records are added and given back all at once. So the nodes of a build lie together and in
-// the order of their insertion (a walk over the map goes nearly backwards through them), as
-// on a first build, also when the game thread builds again over a map it has just emptied:
-// nodes from the heap would then be its free list's, in the order the last build's were freed
-// and spread among whatever else it freed.
-class NodePool {
-public:
-    void* take(size_t bytes, size_t align);
+// The blocks of a map's records: written one after the other, freed with the map.
+using TextArena = ChunkArena<256 * 1024>;
 
-private:
-    static constexpr size_t kChunk = 64 * 1024;
-    std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
-    unsigned char* m_next = nullptr;
-    size_t m_left = 0;
-};
+// The nodes of a map's table, taken one after the other in the order the records are added
+// and given back all at once. So the nodes of a build lie together and in the order of their
+// insertion (a walk over the map goes nearly backwards through them), as on a first build,
+// also when the game thread builds again over a map it has just emptied: nodes from the heap
+// would then be its free list's, in the order the last build's were freed and spread among
+// whatever else it freed.
+using NodePool = ChunkArena<64 * 1024>;
 
 // Where a table's nodes come from: one per map, shared by the copies of its table's allocator,
 // so the map can hand its nodes over with the texts they refer to and go on with a new pool.
@@ -169,7 +177,7 @@ public:
         if constexpr (!std::is_pointer_v<T>) {
             if (n == 1) {
                 if (!m_source) m_source = std::make_shared<NodeSource>();
-                return static_cast<T*>(m_source->pool->take(sizeof(T), alignof(T)));
+                return static_cast<T*>(static_cast<void*>(m_source->pool->allocate(sizeof(T), alignof(T))));
             }
         }
         return std::allocator<T>().allocate(n);
