@@ -12,19 +12,7 @@ namespace quibbly {
 
 namespace {
 
-constexpr std::string_view kPlaceholder = "xxxxx";
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-void trimInPlace(std::string& s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    size_t end = s.size();
-    while (end > 0 && space(s[end - 1])) --end;
-    size_t begin = 0;
-    while (begin < end && space(s[begin])) ++begin;
-    if (end < s.size()) s.erase(end);
-    if (begin > 0) s.erase(0, begin);
-}
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -418,7 +406,7 @@ private:
             if (m_type != TYPE_CELEB && m_type != TYPE_FRIEND) return false;
             type = static_cast<int>(m_type);
         }
-        if (m_name.kind != Kind::text || m_name.value.find(kPlaceholder) != std::string::npos) return false;
+        if (m_name.kind != Kind::text || m_name.value.find(kEntryPlaceholder) != std::string::npos) return false;
         const TextMember* fid = &m_fid;
         if (absentOrNull(fid->kind)) {
             fid = &m_id;
@@ -432,7 +420,7 @@ private:
         PersonDraft& d = m_draft;
         d.type = type;
         d.name.assign(m_name.value);
-        trimInPlace(d.name);
+        trimNameInPlace(d.name);
         auto assign = [](std::optional<std::string>& to, const std::string* from) {
             if (!from) {
                 to.reset();
@@ -442,9 +430,9 @@ private:
                 to.emplace(*from);
             }
         };
-        const bool fidKept = fid && fid->value.find(kPlaceholder) == std::string::npos;
+        const bool fidKept = fid && fid->value.find(kEntryPlaceholder) == std::string::npos;
         assign(d.fid, fidKept ? &fid->value : nullptr);
-        const bool picKept = m_picurl.kind == Kind::text && m_picurl.value.find(kPlaceholder) == std::string::npos;
+        const bool picKept = m_picurl.kind == Kind::text && m_picurl.value.find(kEntryPlaceholder) == std::string::npos;
         assign(d.picurl, picKept ? &m_picurl.value : nullptr);
         auto copy = [](const ListMember& from, std::vector<std::string>& to) {
             to.resize(from.count);

@@ -17,15 +17,7 @@ namespace quibbly {
 // The cache holds a reply's list as it came, so it may be as large as the reply.
 static_assert(kit::Saver::kMaxFileBytes >= PersonStore::kMaxReplyBytes);
 
-namespace {
-
-constexpr const char* kPlaceholder = "xxxxx";
-
-bool hasPlaceholder(const std::string& s) { return s.find(kPlaceholder) != std::string::npos; }
-
-// Trims white space at both ends without a new allocation; the same characters as the
-// string extension's trim.
-void trimInPlace(std::string& s) {
+void trimNameInPlace(std::string& s) {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     size_t end = s.size();
     while (end > 0 && isSpace(s[end - 1])) --end;
@@ -34,6 +26,10 @@ void trimInPlace(std::string& s) {
     if (end < s.size()) s.erase(end);
     if (begin > 0) s.erase(0, begin);
 }
+
+namespace {
+
+bool hasPlaceholder(const std::string& s) { return s.find(kEntryPlaceholder) != std::string::npos; }
 
 // ---- The text block of a record ----
 // Each length is a base-128 number (7 bits a byte, the high bit set on all bytes but the
@@ -251,7 +247,7 @@ bool draftOf(const Json& entry, int defaultType, PersonDraft& d, bool forcedType
 
     d.type = type;
     d.name.assign(text(m.name));
-    trimInPlace(d.name);
+    trimNameInPlace(d.name);
     assignOptional(d.fid, fid);
     assignOptional(d.picurl, picurl);
     assignTexts(d.truths, truths);

@@ -101,6 +101,13 @@ private:
 };
 Json toJson(const Person& p);
 
+// The rules of an entry's texts, shared by every reader of entries: the content's placeholder
+// (an entry named with it is skipped, an id or address holding it is none), and the trim of a
+// name (white space at both ends, the same characters as the string extension's trim; in
+// place, without a new allocation).
+inline constexpr std::string_view kEntryPlaceholder = "xxxxx";
+void trimNameInPlace(std::string& s);
+
 // The order of a map follows from its buckets and its insertions; the ids hash as the
 // standard library hashes strings, so the maps keep the order (and the lie lists the order of
 // their lies) that maps keyed by std::string had.
