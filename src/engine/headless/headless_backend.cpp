@@ -3,7 +3,6 @@
 // and screenshots); screenshots are PNG files of exactly that size. Fonts and pictures are
 // the same as in the window, so texts measure and wrap the same.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <memory>
 

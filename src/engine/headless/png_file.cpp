@@ -1,35 +1,36 @@
 #include "engine/headless/png_file.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
-#include <cstring>
+#include "engine/sdl/picture_decoder.h"
 
 namespace engine {
 
 std::optional<RgbaImage> readPicture(const std::string& path, std::string& error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        error = std::string("cannot decode ") + path + ": " + IMG_GetError();
-        return std::nullopt;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        error = std::string("cannot convert ") + path + ": " + SDL_GetError();
+    bool hasAlpha = false;
+    std::string why;
+    SDL_Surface* argb = decodePictureFile(path, hasAlpha, why);
+    if (!argb) {
+        error = "cannot decode " + path + ": " + why;
         return std::nullopt;
     }
     RgbaImage img;
-    img.width = rgba->w;
-    img.height = rgba->h;
+    img.width = argb->w;
+    img.height = argb->h;
     img.bytes.resize(static_cast<size_t>(img.width) * img.height * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(&img.bytes[static_cast<size_t>(y) * img.width * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(img.width) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    uint8_t* out = img.bytes.data();
+    for (int y = 0; y < img.height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                          static_cast<size_t>(y) * argb->pitch);
+        for (int x = 0; x < img.width; ++x, out += 4) {
+            const Uint32 p = row[x];
+            out[0] = static_cast<uint8_t>(p >> 16);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p);
+            out[3] = static_cast<uint8_t>(p >> 24);
+        }
+    }
+    SDL_FreeSurface(argb);
     return img;
 }
 

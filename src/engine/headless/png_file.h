@@ -1,7 +1,7 @@
 #pragma once
-// Reads a picture file (PNG, JPEG) into RGBA bytes, for tests and tools that look at
-// screenshots. Free of SDL headers; decoding is SDL_image's (the renderer decodes JPEGs with
-// libjpeg itself, to the same pixels).
+// Reads a picture file (PNG, JPEG, GIF, BMP) into RGBA bytes, for tests and tools that look at
+// screenshots. Free of SDL headers; decoded by the renderer's own decoder (picture_decoder.h),
+// so a test sees the pixels the game draws.
 #include <cstdint>
 #include <optional>
 #include <string>

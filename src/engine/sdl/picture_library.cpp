@@ -1,16 +1,11 @@
 #include "engine/sdl/picture_library.h"
 
-#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
+#include "engine/sdl/picture_decoder.h"
 
 namespace engine {
 
@@ -36,115 +31,17 @@ static bool isRegularFile(const std::string& fullPath, struct stat& st) {
     return !fullPath.empty() && stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
-
-// libjpeg's errors end the decode by a long jump back to decodeJpeg; its warnings (a truncated
-// file, whose missing rest it fills) say nothing.
-struct JpegErrors {
-    jpeg_error_mgr mgr;
-    std::jmp_buf back;
-};
-[[noreturn]] void jpegFailed(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->back, 1); }
-void jpegSaysNothing(j_common_ptr) {}
-
-// A JPEG of one or three components decoded by libjpeg straight into ARGB8888: the pixels
-// SDL_image gives for it once converted, without its 24-bit picture in between (a large
-// photo's decode needs its pixels once, not twice). tried is false for the others (CMYK),
-// which SDL_image decodes. Nothing here needs destroying on a long jump but libjpeg's own
-// structures, the file and the surface, all declared before it.
-SDL_Surface* decodeJpeg(const char* fullPath, bool& tried) {
-    tried = false;
-    std::FILE* file = std::fopen(fullPath, "rb");
-    if (!file) return nullptr;
-    jpeg_decompress_struct cinfo{};
-    JpegErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.mgr);
-    errors.mgr.error_exit = jpegFailed;
-    errors.mgr.output_message = jpegSaysNothing;
-    SDL_Surface* volatile surface = nullptr;
-    if (setjmp(errors.back)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        if (surface) SDL_FreeSurface(surface);
-        tried = true;
-        return nullptr;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.num_components != 1 && cinfo.num_components != 3) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        return nullptr;
-    }
-    tried = true;
-    cinfo.out_color_space = JCS_EXT_BGRA;  // ARGB8888 in memory on this little-endian machine
-    jpeg_start_decompress(&cinfo);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
-                                             static_cast<int>(cinfo.output_height), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) std::longjmp(errors.back, 1);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            static_cast<JSAMPROW>(surface->pixels) + static_cast<ptrdiff_t>(cinfo.output_scanline) * surface->pitch;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
-    return surface;
-}
-
-}  // namespace
-
 // Decodes a file whose header is within the cap into ARGB8888; nullptr otherwise. hasAlpha:
 // whether some pixel is less than opaque (a picture with an alpha channel but no transparent
 // pixel is then copied, which gives the same pixels as blending it). Any thread.
 static SDL_Surface* decodeFile(const std::string& fullPath, bool& hasAlpha) {
-    hasAlpha = true;
-    auto header = readImageHeaderOfFile(fullPath);
-    if (!header || !withinPictureCap(*header)) return nullptr;
-    if (header->format == ImageFormat::jpeg) {
-        bool tried = false;
-        SDL_Surface* argb = decodeJpeg(fullPath.c_str(), tried);
-        if (argb && !withinPictureCap(ImageHeader{header->format, argb->w, argb->h})) {
-            SDL_FreeSurface(argb);
-            return nullptr;
-        }
-        hasAlpha = false;  // every pixel opaque
-        if (tried) return argb;
-    }
-    hasAlpha = true;
-    SDL_Surface* s = IMG_Load(fullPath.c_str());
-    // A file changed since its header was read is held to the cap too.
-    if (s && !withinPictureCap(ImageHeader{header->format, s->w, s->h})) {
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    if (!s) return nullptr;
-    const bool formatHasAlpha =
-        SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr || SDL_HasColorKey(s);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (!argb) return nullptr;
-    hasAlpha = false;
-    if (formatHasAlpha) {
-        for (int y = 0; y < argb->h && !hasAlpha; ++y) {
-            const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-            for (int x = 0; x < argb->w; ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    hasAlpha = true;
-                    break;
-                }
-        }
-    }
-    return argb;
+    std::string error;
+    SDL_Surface* s = decodePictureFile(fullPath, hasAlpha, error);
+    if (!s) hasAlpha = true;
+    return s;
 }
 
-PictureLibrary::PictureLibrary() {
-    // Loads the PNG and JPEG decoders up front; IMG_Init may be called by every backend.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-}
+PictureLibrary::PictureLibrary() = default;
 
 PictureLibrary::~PictureLibrary() = default;
 

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures on SDL_image, shared by the windowed and the headless backend: the display
+// Pictures (decoded by picture_decoder.h), shared by the windowed and the headless backend: the display
 // factory's ImageProbe (does a file hold a picture the game can show?), decoding, and the
 // choice of the "@2x"/"@4x" variant that the content scale calls for when a picture is drawn.
 //

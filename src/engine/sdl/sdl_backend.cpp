@@ -17,7 +17,6 @@
 // frame writes "quibbly: first frame presented" to standard error and asks the engine to end
 // (bench/process_bench.py times start-up with it). Nothing else reads the variable.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <dirent.h>
 #include <spawn.h>
 #include <strings.h>
@@ -34,6 +33,7 @@
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
 #include "engine/sdl/gl_warmup.h"
+#include "engine/sdl/picture_decoder.h"
 #include "engine/sdl/picture_library.h"
 #include "engine/sdl/png_writer.h"
 #include "engine/sdl/render_stats.h"
@@ -497,7 +497,9 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
     }
     SDL_SetWindowMinimumSize(window, 160, 240);
     if (!opts.iconFile.empty()) {
-        if (SDL_Surface* icon = IMG_Load(opts.iconFile.c_str())) {
+        bool iconHasAlpha = false;
+        std::string iconError;
+        if (SDL_Surface* icon = decodePictureFile(opts.iconFile, iconHasAlpha, iconError)) {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
