@@ -2,11 +2,12 @@
 # Fails when a file of src/ includes a header of a higher floor, naming each offending
 # file:line. The floors, lowest first, are the folders of src/ in the order of CMakeLists.txt;
 # a file may include its own floor and the floors below it. The backend (quibbly-server)
-# stands apart: it includes only itself, and only the shell includes it. Test support
+# stands apart: it includes only itself and base (the lowest floor, which the engine and the
+# backend share), and only the shell includes it. Test support
 # (tests/support) is never included from src/.
 set -eu
 cd "$(dirname "$0")/.."
-floors="engine kit platform app server model services social screens shell"
+floors="base engine kit platform app server model services social screens shell"
 
 # Every quoted include as file:line:text, judged in one pass.
 grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src |
@@ -47,7 +48,7 @@ function exists(p,    line, r) {
     if (to == from) next
     why = ""
     if (to == "support") why = "test support is not part of the game"
-    else if (from == "backend") why = "the backend includes only itself"
+    else if (from == "backend") { if (to != "base") why = "the backend includes only itself and base" }
     else if (to == "backend") { if (from != "shell") why = "only the shell includes the backend" }
     else if (!(from in rank)) why = "src/" from " is not a floor (add it to the floors)"
     else if ((to in rank) && rank[to] > rank[from])

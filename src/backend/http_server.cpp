@@ -1,7 +1,6 @@
 #include "backend/http_server.h"
 
 #include <arpa/inet.h>
-#include <microhttpd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -13,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "backend/mhd_api.h"
 
 namespace backend {
 
@@ -44,7 +45,7 @@ void onCompleted(void* cls, MHD_Connection*, void** conCls, MHD_RequestTerminati
 
 void onConnection(void*, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
     if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* info = mhd().get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (!info) return;
     int one = 1;
     ::setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -72,12 +73,12 @@ MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
 
 MHD_Result send(MHD_Connection* connection, const Response& r) {
     MHD_Response* resp =
-        MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+        mhd().create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
     if (!resp) return MHD_NO;
-    MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
-    MHD_add_response_header(resp, "Cache-Control", "no-store");
-    MHD_Result ok = MHD_queue_response(connection, static_cast<unsigned>(r.status), resp);
-    MHD_destroy_response(resp);
+    mhd().add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
+    mhd().add_response_header(resp, "Cache-Control", "no-store");
+    MHD_Result ok = mhd().queue_response(connection, static_cast<unsigned>(r.status), resp);
+    mhd().destroy_response(resp);
     return ok;
 }
 
@@ -103,7 +104,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         server->inFlight().fetch_add(1);
         ctx->limit = server->bodyLimit()(method, path);
         // A body announced over the limit is refused before it is read.
-        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        const char* length = mhd().lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (length && std::strtoull(length, nullptr, 10) > ctx->limit) return send(connection, tooLarge(path));
         return MHD_YES;
     }
@@ -124,7 +125,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
     req.method = method;
     req.path = std::move(path);
     if (q != std::string::npos) req.query = ctx->uri.substr(q + 1);
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &req.headers);
+    mhd().get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &req.headers);
     req.host = req.header("host").value_or("");
     req.body = std::move(ctx->body);
     Response resp;
@@ -165,6 +166,11 @@ HttpServer::~HttpServer() { stop(); }
 bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLimit bodyLimit, std::string& error) {
     m_handler = std::move(handler);
     m_bodyLimit = std::move(bodyLimit);
+    // The library is loaded here, by the first server's start, on the thread that starts it.
+    if (!loadMhd(error)) {
+        if (options.listenFd >= 0) ::close(options.listenFd);
+        return false;
+    }
     // Addresses only: nothing here looks a name up.
     std::string host = options.host == "localhost" ? "127.0.0.1" : options.host;
     sockaddr_storage addr{};
@@ -236,13 +242,13 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
     const unsigned threads = options.threads < 1 ? 1 : options.threads;
     m_starting = true;
     m_startLog.clear();
-    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog, this,
-                                MHD_OPTION_LISTEN_SOCKET, m_listenFd, MHD_OPTION_THREAD_POOL_SIZE, threads,
-                                MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-                                options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
-                                MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
-                                &onConnection, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(64 * 1024),
-                                MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
+    m_daemon = mhd().start_daemon(flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLog,
+                                  this, MHD_OPTION_LISTEN_SOCKET, m_listenFd, MHD_OPTION_THREAD_POOL_SIZE, threads,
+                                  MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+                                  options.idleTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
+                                  MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
+                                  &onConnection, this, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                                  static_cast<size_t>(64 * 1024), MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
     m_starting = false;
     if (!m_daemon) {
         error = m_tls ? "the HTTPS server did not start (is the certificate and key pair valid PEM?)"
@@ -260,13 +266,13 @@ bool HttpServer::start(const HttpServerOptions& options, Handler handler, BodyLi
 void HttpServer::stop() {
     if (!m_daemon) return;
     // No new connections; the requests under way finish and are answered.
-    MHD_socket fd = MHD_quiesce_daemon(m_daemon);
+    MHD_socket fd = mhd().quiesce_daemon(m_daemon);
     if (fd != MHD_INVALID_SOCKET) ::close(fd);
     m_listenFd = -1;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (m_inFlight.load() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    MHD_stop_daemon(m_daemon);
+    mhd().stop_daemon(m_daemon);
     m_daemon = nullptr;
 }
 

@@ -8,7 +8,6 @@
 // made before it is ready wait, in order; the next poll() waits for the library if need be
 // and starts them, so a request is under way from the first poll after it, as when linked.
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/runtime_library.h"
 #include "engine/backends.h"
 #include "engine/guard.h"
 
@@ -60,40 +60,30 @@ struct CurlApi {
 
 CurlApi loadCurl() {
     CurlApi api;
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* e = dlerror();
-        api.error = e ? e : "cannot load libcurl";
+    base::RuntimeLibrary lib("libcurl.so.4");
+    lib.bind(api.easy_cleanup, "curl_easy_cleanup");
+    lib.bind(api.easy_getinfo, "curl_easy_getinfo");
+    lib.bind(api.easy_init, "curl_easy_init");
+    lib.bind(api.easy_setopt, "curl_easy_setopt");
+    lib.bind(api.easy_strerror, "curl_easy_strerror");
+    lib.bind(api.free, "curl_free");
+    lib.bind(api.global_init, "curl_global_init");
+    lib.bind(api.multi_add_handle, "curl_multi_add_handle");
+    lib.bind(api.multi_cleanup, "curl_multi_cleanup");
+    lib.bind(api.multi_info_read, "curl_multi_info_read");
+    lib.bind(api.multi_init, "curl_multi_init");
+    lib.bind(api.multi_perform, "curl_multi_perform");
+    lib.bind(api.multi_poll, "curl_multi_poll");
+    lib.bind(api.multi_remove_handle, "curl_multi_remove_handle");
+    lib.bind(api.slist_append, "curl_slist_append");
+    lib.bind(api.slist_free_all, "curl_slist_free_all");
+    lib.bind(api.url_cleanup, "curl_url_cleanup");
+    lib.bind(api.url_get, "curl_url_get");
+    lib.bind(api.url_set, "curl_url_set");
+    lib.bind(api.url, "curl_url");
+    if (!lib.ok()) {
+        api.error = lib.error();
         return api;
-    }
-    bool ok = true;
-    auto bind = [&](auto& f, const char* name) {
-        f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-        ok = ok && f != nullptr;
-    };
-    bind(api.easy_cleanup, "curl_easy_cleanup");
-    bind(api.easy_getinfo, "curl_easy_getinfo");
-    bind(api.easy_init, "curl_easy_init");
-    bind(api.easy_setopt, "curl_easy_setopt");
-    bind(api.easy_strerror, "curl_easy_strerror");
-    bind(api.free, "curl_free");
-    bind(api.global_init, "curl_global_init");
-    bind(api.multi_add_handle, "curl_multi_add_handle");
-    bind(api.multi_cleanup, "curl_multi_cleanup");
-    bind(api.multi_info_read, "curl_multi_info_read");
-    bind(api.multi_init, "curl_multi_init");
-    bind(api.multi_perform, "curl_multi_perform");
-    bind(api.multi_poll, "curl_multi_poll");
-    bind(api.multi_remove_handle, "curl_multi_remove_handle");
-    bind(api.slist_append, "curl_slist_append");
-    bind(api.slist_free_all, "curl_slist_free_all");
-    bind(api.url_cleanup, "curl_url_cleanup");
-    bind(api.url_get, "curl_url_get");
-    bind(api.url_set, "curl_url_set");
-    bind(api.url, "curl_url");
-    if (!ok) {
-        api.error = "libcurl lacks a function this game uses";
-        return api;  // the library stays loaded: it may be the copy another part uses
     }
     if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) api.error = "libcurl did not start";
     return api;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/runtime_library.h"
 #include "engine/backends.h"
 #include "engine/lazy_audio.h"
 
@@ -54,53 +55,40 @@ struct Mixer {
     decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
     decltype(&Mix_Resume) Resume = nullptr;
     decltype(&Mix_Volume) Volume = nullptr;
-    void* handle = nullptr;
+    bool loaded = false;
 
     // The library and every function used; false (why says why) when any is missing.
     bool load(std::string& why) {
-        if (handle) return true;
-        handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* e = dlerror();
-            why = e ? e : "cannot load SDL_mixer";
+        if (loaded) return true;
+        base::RuntimeLibrary lib("libSDL2_mixer-2.0.so.0");
+        lib.bind(AllocateChannels, "Mix_AllocateChannels");
+        lib.bind(ChannelFinished, "Mix_ChannelFinished");
+        lib.bind(CloseAudio, "Mix_CloseAudio");
+        lib.bind(FadeInChannelTimed, "Mix_FadeInChannelTimed");
+        lib.bind(FadeOutChannel, "Mix_FadeOutChannel");
+        lib.bind(FreeChunk, "Mix_FreeChunk");
+        lib.bind(GroupAvailable, "Mix_GroupAvailable");
+        lib.bind(GroupChannels, "Mix_GroupChannels");
+        lib.bind(GroupOldest, "Mix_GroupOldest");
+        lib.bind(HaltChannel, "Mix_HaltChannel");
+        lib.bind(Init, "Mix_Init");
+        lib.bind(LoadWAV_RW, "Mix_LoadWAV_RW");
+        lib.bind(MasterVolume, "Mix_MasterVolume");
+        lib.bind(OpenAudio, "Mix_OpenAudio");
+        lib.bind(Pause, "Mix_Pause");
+        lib.bind(Paused, "Mix_Paused");
+        lib.bind(PlayChannelTimed, "Mix_PlayChannelTimed");
+        lib.bind(Playing, "Mix_Playing");
+        lib.bind(Quit, "Mix_Quit");
+        lib.bind(ReserveChannels, "Mix_ReserveChannels");
+        lib.bind(Resume, "Mix_Resume");
+        lib.bind(Volume, "Mix_Volume");
+        if (!lib.ok()) {
+            why = lib.error();
             return false;
         }
-        bool ok = true;
-        ok = ok && bind(AllocateChannels, "Mix_AllocateChannels");
-        ok = ok && bind(ChannelFinished, "Mix_ChannelFinished");
-        ok = ok && bind(CloseAudio, "Mix_CloseAudio");
-        ok = ok && bind(FadeInChannelTimed, "Mix_FadeInChannelTimed");
-        ok = ok && bind(FadeOutChannel, "Mix_FadeOutChannel");
-        ok = ok && bind(FreeChunk, "Mix_FreeChunk");
-        ok = ok && bind(GroupAvailable, "Mix_GroupAvailable");
-        ok = ok && bind(GroupChannels, "Mix_GroupChannels");
-        ok = ok && bind(GroupOldest, "Mix_GroupOldest");
-        ok = ok && bind(HaltChannel, "Mix_HaltChannel");
-        ok = ok && bind(Init, "Mix_Init");
-        ok = ok && bind(LoadWAV_RW, "Mix_LoadWAV_RW");
-        ok = ok && bind(MasterVolume, "Mix_MasterVolume");
-        ok = ok && bind(OpenAudio, "Mix_OpenAudio");
-        ok = ok && bind(Pause, "Mix_Pause");
-        ok = ok && bind(Paused, "Mix_Paused");
-        ok = ok && bind(PlayChannelTimed, "Mix_PlayChannelTimed");
-        ok = ok && bind(Playing, "Mix_Playing");
-        ok = ok && bind(Quit, "Mix_Quit");
-        ok = ok && bind(ReserveChannels, "Mix_ReserveChannels");
-        ok = ok && bind(Resume, "Mix_Resume");
-        ok = ok && bind(Volume, "Mix_Volume");
-        if (!ok) {
-            why = "SDL_mixer lacks a function this game uses";
-            dlclose(handle);
-            handle = nullptr;
-        }
-        return ok;
-    }
-
-private:
-    template <class F>
-    bool bind(F& f, const char* name) {
-        f = reinterpret_cast<F>(dlsym(handle, name));
-        return f != nullptr;
+        loaded = true;
+        return true;
     }
 };
 
