@@ -1,11 +1,12 @@
 #include "backend/backend.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <nettle/memops.h>
+#include <nettle/sha2.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -176,24 +177,33 @@ int64_t systemClock() {
         .count();
 }
 
+// Tokens come from the kernel's random source (getrandom), their digests from nettle's SHA-256
+// (the library GnuTLS, and so the server, already loads): OpenSSL's libcrypto is not needed.
 std::string newAccessToken() {
     unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for a token");
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("no random bytes for a token");
+        got += static_cast<size_t>(n);
+    }
     return toHex(bytes, sizeof bytes);
 }
 
 std::string tokenDigest(const std::string& token) {
-    // Fetched once: fetching the algorithm again for every digest costs more than the digest.
-    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (EVP_Digest(token.data(), token.size(), md, &n, sha256 ? sha256 : EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("no SHA-256 digest for a token");
-    return toHex(md, n);
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, token.size(), reinterpret_cast<const uint8_t*>(token.data()));
+    unsigned char md[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof md, md);
+    return toHex(md, sizeof md);
 }
 
 bool sameDigest(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    // In constant time: how much of a guessed digest matched is not told by the time taken.
+    return a.size() == b.size() &&
+           memeql_sec(reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()), a.size());
 }
 
 std::vector<Store::SandboxFriend> Backend::sandboxFriends(const json& templates) {

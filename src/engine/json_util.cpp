@@ -1,6 +1,6 @@
 #include "json_util.h"
 
-#include <openssl/evp.h>
+#include <nettle/md5.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,22 +85,18 @@ std::string hexOf(const unsigned char* digest, unsigned int len) {
 
 }  // namespace
 
-std::string md5Hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), data.size(), digest, &len, EVP_md5(), nullptr) != 1) return "";
-    return hexOf(digest, len);
-}
+// MD5 by nettle: a small library (GnuTLS's own, so the embedded world's server shares it), where
+// OpenSSL's libcrypto would be loaded before main for these two functions. The digests are MD5's
+// whatever computes them: files saved by older versions check the same.
+std::string md5Hex(const std::string& data) { return md5Hex({std::string_view(data)}); }
 
 std::string md5Hex(std::initializer_list<std::string_view> parts) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
-    for (std::string_view p : parts) ok = ok && EVP_DigestUpdate(ctx, p.data(), p.size()) == 1;
-    ok = ok && EVP_DigestFinal_ex(ctx, digest, &len) == 1;
-    EVP_MD_CTX_free(ctx);
-    return ok ? hexOf(digest, len) : std::string();
+    md5_ctx ctx;
+    md5_init(&ctx);
+    for (std::string_view p : parts) md5_update(&ctx, p.size(), reinterpret_cast<const uint8_t*>(p.data()));
+    unsigned char digest[MD5_DIGEST_SIZE];
+    md5_digest(&ctx, sizeof digest, digest);
+    return hexOf(digest, sizeof digest);
 }
 
 std::string formatNumber(double v) {

@@ -113,6 +113,20 @@ TEST(KnownTokens, AKnownTokenNeedsItsWholeDigest) {
     EXPECT_FALSE(known.find(selector, digest.substr(0, 20)));
 }
 
+// Stored tokens are kept as their SHA-256 digests: a database written before keeps working only
+// while the digest is SHA-256's own (the known vectors), and new tokens are 32 random hex digits.
+TEST(KnownTokens, DigestsAreSha256AndTokensRandom) {
+    EXPECT_EQ(backend::tokenDigest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(backend::tokenDigest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_TRUE(backend::sameDigest(backend::tokenDigest("t"), backend::tokenDigest("t")));
+    EXPECT_FALSE(backend::sameDigest(backend::tokenDigest("t"), backend::tokenDigest("u")));
+    EXPECT_FALSE(backend::sameDigest("abc", "ab"));
+    const std::string a = backend::newAccessToken(), b = backend::newAccessToken();
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+    EXPECT_NE(a, b);
+}
+
 // A command's reads share one snapshot: a rename committed meanwhile by another server is not
 // seen half way; a write of the command itself ends the snapshot, so what it reads next sees it.
 TEST(ReadScope, ACommandsReadsShareOneSnapshotAndWhatItReadsAfterItsOwnWriteSeesIt) {
