@@ -310,8 +310,9 @@ def content_load(binary, docs, body, lies):
 
 def second_tap_frame(d):
     """Back to the title and Celebrities again: within the cache's time the list comes from
-    "celebs.txt", read while the tap is handled. Gives the longest of the tap (its round trip,
-    the game's handling of it being the frame's) and the frames after it until the play screen."""
+    "celebs.txt", read and built by a background job while frames go on. Gives the longest of
+    the tap (its round trip, the game's handling of it being the frame's) and the frames after
+    it until the play screen."""
     for _ in range(10):
         d.send({"cmd": "advance", "ms": 500})
         shown = d.send({"cmd": "scene"})
@@ -330,11 +331,17 @@ def second_tap_frame(d):
     if not d.send({"cmd": "tap", "image": "images/btn_celebrities_516x117.png"}).get("ok"):
         raise RuntimeError("no Celebrities button on the title the second time")
     frames = [(time.perf_counter() - t0) * 1000]
-    for _ in range(200):
+    start = time.perf_counter()
+    while time.perf_counter() < start + 60:
+        # Paced as in content_load: one frame of 16 ms every 16 ms of real time.
+        t1 = time.perf_counter()
         reply = d.send({"cmd": "advance", "ms": 16, "timing": True})
         frames.append(reply["real_ms"])
         if d.send({"cmd": "scene"})["scene"] == "scene_game":
             return max(frames)
+        left = t1 + 0.016 - time.perf_counter()
+        if left > 0:
+            time.sleep(left)
     raise RuntimeError("the second Celebrities never reached the play screen")
 
 

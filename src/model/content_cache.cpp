@@ -15,16 +15,13 @@ std::optional<nlohmann::json> ContentCache::load() const {
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> ContentCache::fresh() const {
-    if (!m_lastNetworkLoadMs || m_engine.nowMs() - *m_lastNetworkLoadMs >= kCacheSeconds * 1000) return std::nullopt;
-    return load();
+bool ContentCache::isFresh() const {
+    return m_lastNetworkLoadMs && m_engine.nowMs() - *m_lastNetworkLoadMs < kCacheSeconds * 1000;
 }
 
-std::shared_ptr<const std::string> ContentCache::loadText() const { return m_saver.LoadText(m_fileName); }
-
-std::shared_ptr<const std::string> ContentCache::freshText() const {
-    if (!m_lastNetworkLoadMs || m_engine.nowMs() - *m_lastNetworkLoadMs >= kCacheSeconds * 1000) return nullptr;
-    return loadText();
+std::optional<nlohmann::json> ContentCache::fresh() const {
+    if (!isFresh()) return std::nullopt;
+    return load();
 }
 
 std::function<std::shared_ptr<const std::string>()> ContentCache::textSource() const {

@@ -28,14 +28,14 @@ public:
     ContentCache(engine::Engine& engine, kit::Saver& saver, std::string fileName);
     // The cached list, when it is a non-empty list; a damaged or empty cache counts as absent.
     std::optional<nlohmann::json> load() const;
-    // The cached list, when this run loaded it from the network less than kCacheSeconds ago.
+    // Whether this run loaded the list from the network less than kCacheSeconds ago, so the
+    // cache stands in for the server.
+    bool isFresh() const;
+    // The cached list, when it is fresh.
     std::optional<nlohmann::json> fresh() const;
-    // The same as the checked text of the file (not decoded, nor known to be a list), for a
-    // loader that reads it in one pass: null when the file is missing or damaged.
-    std::shared_ptr<const std::string> loadText() const;
-    // loadText, when this run loaded the list from the network less than kCacheSeconds ago.
-    std::shared_ptr<const std::string> freshText() const;
-    // loadText for a background job (any thread, also after this cache has gone).
+    // A function that reads the checked text of the file (not decoded, nor known to be a list)
+    // for a loader that reads it in one pass, null when the file is missing or damaged; for a
+    // background job (any thread, also after this cache has gone).
     std::function<std::shared_ptr<const std::string>()> textSource() const;
     // Where the packaged "<baseName>.jsp" lies among the resources.
     std::string packagedPath(const std::string& baseName) const;

@@ -542,30 +542,6 @@ bool PersonStore::canMakeQuestion(const PersonMap& people) {
     return false;
 }
 
-bool PersonStore::buildCelebsFromCache(std::shared_ptr<const std::string> cachedText) {
-    if (!cachedText) return false;
-    const BuildContext context = buildContext(TYPE_CELEB);
-    std::optional<Build> build = readCelebs(context, *cachedText, true, nullptr);
-    cachedText.reset();
-    // A cache of nothing but junk ("[{}]", people without two truths and a lie) counts as
-    // absent, or it would keep an offline player from the packaged celebrities for good.
-    if (!build || !canMakeQuestion(build->map)) {
-        if (build) freeLater(std::make_shared<Build>(std::move(*build)));
-        return false;
-    }
-    derive(context, *build);
-    swapIn(std::move(*build));
-    return true;
-}
-
-void PersonStore::celebsFallback(const std::string& baseName) {
-    std::string note;
-    Build build = buildCelebsFallback(buildContext(TYPE_CELEB), m_cache.loadText(), m_cache.packagedPath(baseName),
-                                      baseName, note);
-    if (!note.empty()) m_engine.print(note);
-    swapIn(std::move(build));
-}
-
 PersonStore::BuildContext PersonStore::buildContext(int type) const {
     BuildContext c;
     c.wikimediaHost = wikimediaHost;
@@ -650,14 +626,19 @@ std::optional<PersonStore::Build> PersonStore::buildCelebsFromList(const BuildCo
     return b;
 }
 
+std::optional<PersonStore::Build> PersonStore::buildCelebsFromCache(
+    const BuildContext& context, const std::shared_ptr<const std::string>& cachedText) {
+    if (!cachedText) return std::nullopt;
+    std::optional<Build> b = readCelebs(context, *cachedText, true, nullptr);
+    if (b && !canMakeQuestion(b->map)) b.reset();
+    return b;
+}
+
 PersonStore::Build PersonStore::buildCelebsFallback(const BuildContext& context,
                                                     const std::shared_ptr<const std::string>& cachedText,
                                                     const std::string& packagedPath, const std::string& baseName,
                                                     std::string& note) {
-    std::optional<Build> b;
-    // A cache of junk counts as absent (see buildCelebsFromCache).
-    if (cachedText) b = readCelebs(context, *cachedText, true, nullptr);
-    if (b && !canMakeQuestion(b->map)) b.reset();
+    std::optional<Build> b = buildCelebsFromCache(context, cachedText);
     if (!b) {
         if (auto text = engine::Files::readFileAt(packagedPath)) {
             b = readCelebs(context, *text, false, nullptr);
@@ -721,7 +702,7 @@ void PersonStore::applyCelebReply(Reply& r) {
     m_pending.run();
 }
 
-void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<void()> then) {
+void PersonStore::celebsFallback(const std::string& baseName, std::function<void()> then) {
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
     auto cached = m_cache.textSource();
     const uint64_t generation = m_loadGeneration;
@@ -732,24 +713,58 @@ void PersonStore::celebsFallbackThen(const std::string& baseName, std::function<
             return r;
         },
         m_lifetime.bind([this, generation, then](std::optional<std::shared_ptr<Reply>> r) {
-            if (generation != m_loadGeneration) return;
+            if (generation != m_loadGeneration) {
+                if (r && *r) freeLater(std::move(*r));
+                return;
+            }
             if (r && *r) {
                 if (!(*r)->note.empty()) m_engine.print((*r)->note);
                 swapIn(std::move((*r)->build));
             }
-            then();
+            if (then) then();
         }));
 }
 
 void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> callback) {
     m_pending.set(std::move(callback));
-    ++m_loadGeneration;
-    if (buildCelebsFromCache(m_cache.freshText())) {
+    const uint64_t generation = ++m_loadGeneration;
+    if (m_cache.isFresh()) {
         // A load still under way must not act for this one.
         m_request.supersede();
-        m_pending.run();
+        loadCelebsFromCache(baseName, generation);
         return;
     }
+    loadCelebsFromNetwork(baseName);
+}
+
+void PersonStore::loadCelebsFromCache(const std::string& baseName, uint64_t generation) {
+    auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
+    // The job runs behind every save posted before it and before any posted after it, so it
+    // reads the file as the last save left it, or that save's bytes while it is on its way. The
+    // text and a build that is not used are freed by the job, off the game thread.
+    m_engine.background().compute<std::shared_ptr<Build>>(
+        [context, cached = m_cache.textSource()]() -> std::shared_ptr<Build> {
+            std::optional<Build> b = buildCelebsFromCache(*context, cached());
+            if (!b) return nullptr;
+            derive(*context, *b);
+            return std::make_shared<Build>(std::move(*b));
+        },
+        m_lifetime.bind([this, generation, baseName](std::optional<std::shared_ptr<Build>> b) {
+            if (generation != m_loadGeneration) {
+                if (b && *b) freeLater(std::move(*b));
+                return;
+            }
+            if (!b || !*b) {
+                // Missing, empty, damaged or of no use: as if there were no cache.
+                loadCelebsFromNetwork(baseName);
+                return;
+            }
+            swapIn(std::move(**b));
+            m_pending.run();
+        }));
+}
+
+void PersonStore::loadCelebsFromNetwork(const std::string& baseName) {
     m_toast.show("Loading celebs...");
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_CELEB));
     auto cached = m_cache.textSource();
@@ -784,7 +799,7 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
             return [this, r] { applyCelebReply(*r); };
         },
         [this, baseName] {
-            celebsFallbackThen(baseName, [this] {
+            celebsFallback(baseName, [this] {
                 m_toast.hide();
                 m_pending.run();
             });
@@ -793,6 +808,7 @@ void PersonStore::loadCelebs(const std::string& baseName, std::function<void()> 
 
 void PersonStore::loadFriends(std::function<void()> callback) {
     m_pending.set(std::move(callback));
+    ++m_loadGeneration;
     m_toast.show("Loading friends' quizzes...");
     std::string params = m_identity.generateFbParams() + "&" + m_requests.getParametersForServer();
     auto context = std::make_shared<const BuildContext>(buildContext(TYPE_FRIEND));

@@ -298,12 +298,10 @@ public:
     void buildCelebs(const Json& entries);
     // Builds the friends map from the reply's arrays and tells the listener.
     void buildFriends(const Json& friendEntries, const Json& facts);
-    // The cache when it holds a non-empty array, else the packaged file.
-    void celebsFallback(const std::string& baseName = "master");
-    // Makes the celebrities of a cached list's text current, read and built as a content
-    // reply is; false (nothing changed) when there was none, it is no list, or it holds no
-    // person who can make a question (a lie and two different truths).
-    bool buildCelebsFromCache(std::shared_ptr<const std::string> cachedText);
+    // The cache when it holds a non-empty array, else the packaged file: read and built off the
+    // game thread and swapped in, then `then` runs (also when the build failed: the load still
+    // ends). Dropped, `then` included, when a newer load has begun.
+    void celebsFallback(const std::string& baseName = "master", std::function<void()> then = {});
     bool hasCelebQuestion() const;
     // The same test on a map: some person has a lie and two different truths.
     static bool canMakeQuestion(const PersonMap& people);
@@ -342,9 +340,15 @@ public:
     // Any thread: the same for the text of a `celebs` array itself (the cache file); nothing
     // when it is no JSON array.
     static std::optional<Build> buildCelebsFromList(const BuildContext& context, std::string_view listText);
-    // Any thread: the fallback's build: the cached list (cachedText, may be null) when it can
-    // make a question, else the packaged content reply at packagedPath (no people when it has
-    // none). A console line for the game thread goes to `note`.
+    // Any thread: the build of the cached list (cachedText, may be null) when it is a list that
+    // can make a question (some person with a lie and two different truths); nothing otherwise.
+    // A cache of nothing but junk counts as absent, or it would keep an offline player from the
+    // packaged celebrities for good.
+    static std::optional<Build> buildCelebsFromCache(const BuildContext& context,
+                                                     const std::shared_ptr<const std::string>& cachedText);
+    // Any thread: the fallback's build: the cached list when buildCelebsFromCache makes one,
+    // else the packaged content reply at packagedPath (no people when it has none). A console
+    // line for the game thread goes to `note`.
     static Build buildCelebsFallback(const BuildContext& context, const std::shared_ptr<const std::string>& cachedText,
                                      const std::string& packagedPath, const std::string& baseName, std::string& note);
     // Game thread: makes a build current (the map and what was derived from it at once); the
@@ -358,9 +362,12 @@ private:
     static std::optional<Build> readCelebs(const BuildContext& context, std::string_view text, bool list,
                                            std::pair<size_t, size_t>* span);
     static void derive(const BuildContext& context, Build& build);
-    // Builds the fallback's list off the game thread, swaps it in, then runs `then` (also when
-    // the build failed: the load still ends). Dropped when a newer load has begun.
-    void celebsFallbackThen(const std::string& baseName, std::function<void()> then);
+    // The cache path of loadCelebs: "celebs.txt" read (behind the saves on the background
+    // queue, so it is the list last saved), checked, decoded and built by a background job,
+    // then swapped in on the game thread before the continuation runs; a cache that gives no
+    // list sends the load to the network then.
+    void loadCelebsFromCache(const std::string& baseName, uint64_t generation);
+    void loadCelebsFromNetwork(const std::string& baseName);
     void applyCelebReply(Reply& reply);
     // Frees maps and derived lists on the background queue.
     void freeLater(std::shared_ptr<void> old);
@@ -373,7 +380,8 @@ private:
     TimedRequest m_request;
     PendingContinuation m_pending;
     ContentCache m_cache;
-    // Counts celebrity loads, so a fallback built for an older one is not swapped in.
+    // Counts loads (of either list, as they share the continuation), so a cache or fallback
+    // build made for an older one is neither swapped in nor followed by the continuation.
     uint64_t m_loadGeneration = 0;
     engine::Lifetime m_lifetime;
 };

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "engine/backends.h"
 #include "engine/json_util.h"
@@ -33,6 +35,28 @@ size_t packagedCelebCount() {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto j = engine::parseJson(text);
     return j ? (*j)["celebs"].size() : 0;
+}
+
+// Frames on the virtual clock until done() holds, each after the background jobs posted so far
+// have had their real time on the worker (the clock does not move while they run).
+bool framesUntil(TestWorld& world, const std::function<bool()>& done, int maxFrames = 300) {
+    for (int i = 0; i < maxFrames && !done(); ++i) {
+        world.advance(17);
+        if (!done()) world.engine().background().drain();
+    }
+    return done();
+}
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> filesIn(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        if (!f.is_regular_file()) continue;
+        std::ifstream in(f.path());
+        out[f.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return out;
 }
 
 struct People : ::testing::Test {
@@ -252,7 +276,8 @@ TEST_F(People, FirstLoadAsksTheServerThenTheCacheServesFor7200Seconds) {
     world.advance(300);
     EXPECT_FALSE(world.find("Loading celebs..."));
 
-    // Within 7200 s: from the cache, at once, without a toast or a request.
+    // Within 7200 s: from the cache, without a toast or a request (this engine runs background
+    // jobs at once, so the load has ended when it returns).
     world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Cat")}).dump(), 300);
     world.advance(7199 * 1000);
     loadCelebs();
@@ -270,11 +295,12 @@ TEST_F(People, FirstLoadAsksTheServerThenTheCacheServesFor7200Seconds) {
     EXPECT_EQ(game->person.celebs.count("Cat"), 1u);
 }
 
-TEST(PeopleCache, AnEmptyDamagedOrUselessCacheSendsTheLoadToTheNetworkAgain) {
+TEST(PeopleCache, AMissingEmptyDamagedOrUselessCacheSendsTheLoadToTheNetworkAgain) {
     const std::string ann = celeb("Ann").dump();
-    // What "celebs.txt" holds after the first load: edited outside the game (its digest no
-    // longer matches), or saved whole but no list the game can play.
-    const std::vector<std::pair<const char*, std::string>> cases = {
+    // What "celebs.txt" holds after the first load: gone, edited outside the game (its digest
+    // no longer matches), or saved whole but no list the game can play.
+    const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
+        {"missing", std::nullopt},
         {"edited", ""},
         {"an empty list", "[]"},
         {"no one who makes a question", R"([{},{"name":"Solo","truths":["a","a"],"lies":["l"]},7])"},
@@ -285,29 +311,36 @@ TEST(PeopleCache, AnEmptyDamagedOrUselessCacheSendsTheLoadToTheNetworkAgain) {
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
-        TestWorld world;
+        // The cache is read by a background job on the worker thread, as in the game.
+        quibbly::testing::TestWorldOptions options;
+        options.backgroundThread = true;
+        TestWorld world(options);
         auto& game = world.boot(false);
         int callbacks = 0;
         world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 10);
         game.person.loadCelebs("master", [&] { ++callbacks; });
-        world.advance(100);
-        ASSERT_EQ(callbacks, 1);
+        ASSERT_TRUE(framesUntil(world, [&] { return callbacks == 1; }));
         world.engine().finishBackgroundWork();
-        if (text.empty()) {
+        if (!text) {
+            std::filesystem::remove(world.documentsDir() + "/celebs.txt");
+        } else if (text->empty()) {
             std::ofstream out(world.documentsDir() + "/celebs.txt", std::ios::app);
             out << " ";
         } else {
-            kit::Saver(world.engine()).SaveText(text, "celebs.txt");
+            kit::Saver(world.engine()).SaveText(*text, "celebs.txt");
         }
         world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ben")}).dump(), 10);
         game.person.loadCelebs("master", [&] { ++callbacks; });
+        // Once the job has found nothing of use, the load goes to the server as a first one.
+        ASSERT_TRUE(framesUntil(world, [&] { return world.requestsMatching("/quibbly/master.jsp").size() == 2; }));
         EXPECT_EQ(callbacks, 1);
-        EXPECT_EQ(world.requestsMatching("/quibbly/master.jsp").size(), 2u);
         EXPECT_TRUE(world.find("Loading celebs..."));
-        world.advance(100);
-        EXPECT_EQ(callbacks, 2);
+        EXPECT_EQ(game.person.celebs.count("Ann"), 1u);
+        ASSERT_TRUE(framesUntil(world, [&] { return callbacks == 2; }));
         EXPECT_EQ(game.person.celebs.size(), 1u);
         EXPECT_EQ(game.person.celebs.count("Ben"), 1u);
+        world.advance(1000);
+        EXPECT_EQ(callbacks, 2);
     }
 }
 
@@ -531,20 +564,43 @@ TEST(PeopleInTheBackground, AReplyGivesTheListsAndCacheOfABuildOnTheGameThread) 
         threaded.advance(500);  // the toast's fade
         EXPECT_FALSE(threaded.find("Loading celebs..."));
 
-        // A second load within the cache's time reads "celebs.txt" instead, and has built the
-        // same lists, in the same order, before it returns.
+        // A second load within the cache's time reads "celebs.txt" instead, by a background
+        // job, and saves nothing. When its continuation runs (once, in a later frame, with no
+        // toast shown meanwhile) the lists are the reply's again, in the same order.
         const auto celebs = records(game.person.celebs);
         const auto friends = records(game.person.friends);
         const auto celebLies = game.lie.celebLiesNotYetIdentified.all();  // texts and ids
         const auto friendLies = game.lie.friendLiesNotYetIdentified.all();
+        // Another list meanwhile (built on the game thread), so the cache's is seen coming.
+        game.person.buildCelebs(json::array({celeb("Someone else")}));
         threaded.advance(1000);
-        game.person.loadCelebs("master", [&] { ++callbacks; });
+        threaded.engine().finishBackgroundWork();
+        const auto files = filesIn(threaded.documentsDir());
+        std::vector<json> celebsAtCallback, friendsAtCallback;
+        std::vector<quibbly::Lie> celebLiesAtCallback, friendLiesAtCallback;
+        bool toast = false;
+        game.person.loadCelebs("master", [&] {
+            ++callbacks;
+            celebsAtCallback = records(game.person.celebs);
+            friendsAtCallback = records(game.person.friends);
+            celebLiesAtCallback = game.lie.celebLiesNotYetIdentified.all();
+            friendLiesAtCallback = game.lie.friendLiesNotYetIdentified.all();
+        });
+        ASSERT_TRUE(framesUntil(threaded, [&] {
+            toast = toast || threaded.find("Loading celebs...");
+            return callbacks == 2;
+        }));
+        threaded.advance(1000);
+        threaded.engine().finishBackgroundWork();
         EXPECT_EQ(callbacks, 2);
+        EXPECT_FALSE(toast);
         EXPECT_EQ(threaded.requestsMatching("/quibbly/master.jsp").size(), 1u);
+        EXPECT_EQ(celebsAtCallback, celebs);
+        EXPECT_EQ(friendsAtCallback, friends);
+        EXPECT_EQ(celebLiesAtCallback, celebLies);
+        EXPECT_EQ(friendLiesAtCallback, friendLies);
         EXPECT_EQ(records(game.person.celebs), celebs);
-        EXPECT_EQ(records(game.person.friends), friends);
-        EXPECT_EQ(game.lie.celebLiesNotYetIdentified.all(), celebLies);
-        EXPECT_EQ(game.lie.friendLiesNotYetIdentified.all(), friendLies);
+        EXPECT_EQ(filesIn(threaded.documentsDir()), files);
 
         // The fallback reads the same file alike (off the game thread).
         threaded.http().fail("/quibbly/master.jsp");
@@ -558,6 +614,114 @@ TEST(PeopleInTheBackground, AReplyGivesTheListsAndCacheOfABuildOnTheGameThread) 
         EXPECT_EQ(threaded.requestsMatching("/quibbly/master.jsp").size(), 2u);
         EXPECT_EQ(records(game.person.celebs), celebs);
         EXPECT_EQ(game.lie.celebLiesNotYetIdentified.all(), celebLies);
+    }
+}
+
+// The continuation of a network load may start the next load at once: the cache job then
+// queues behind the save of the list just received and reads that list.
+TEST(PeopleInTheBackground, ACacheLoadReadsTheListLastSaved) {
+    quibbly::testing::TestWorldOptions options;
+    options.backgroundThread = true;
+    TestWorld world(options);
+    auto& game = world.boot(false);
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 10);
+    int callbacks = 0;
+    game.person.loadCelebs("master", [&] { ++callbacks; });
+    ASSERT_TRUE(framesUntil(world, [&] { return callbacks == 1; }));
+
+    // Past the cache's time: the server again, with a new list.
+    world.advance(quibbly::ContentCache::kCacheSeconds * 1000);
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ben"), celeb("Cat")}).dump(), 10);
+    game.person.loadCelebs("master", [&] {
+        ++callbacks;
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+    });
+    ASSERT_TRUE(framesUntil(world, [&] { return callbacks == 3; }));
+    EXPECT_EQ(world.requestsMatching("/quibbly/master.jsp").size(), 2u);
+    EXPECT_EQ(game.person.celebs.size(), 2u);
+    EXPECT_EQ(game.person.celebs.count("Ben"), 1u);
+    EXPECT_EQ(game.person.celebs.count("Cat"), 1u);
+}
+
+// Only one load is under way at a time: one begun while the cache is read replaces it, and the
+// cache's list is not swapped in after it.
+TEST(PeopleInTheBackground, ALoadBegunWhileTheCacheIsReadReplacesThatLoad) {
+    quibbly::testing::TestWorldOptions options;
+    options.backgroundThread = true;
+    TestWorld world(options);
+    auto& game = world.boot(false);
+    world.http().respond("/quibbly/master.jsp", 200, contentReply({celeb("Ann")}).dump(), 10);
+    int celebLoads = 0, friendLoads = 0;
+    game.person.loadCelebs("master", [&] { ++celebLoads; });
+    ASSERT_TRUE(framesUntil(world, [&] { return celebLoads == 1; }));
+    world.engine().finishBackgroundWork();
+
+    json friendsReply{{"status", 0},
+                      {"friends", {{{"name", "Bob"}, {"id", "b1"}}}},
+                      {"friend_facts", {{{"UID", "b1"}, {"Truth", false}, {"Fact", "f1"}}}}};
+    world.http().respond("Games_QuibblyGetFacts", 200, friendsReply.dump(), 100);
+    kit::Saver(world.engine()).SaveText("[" + celeb("Zed").dump() + "]", "celebs.txt");
+    world.engine().background().holdResults(true);
+    game.person.loadCelebs("master", [&] { ++celebLoads; });
+    bool friendsThere = false;
+    game.person.loadFriends([&] {
+        ++friendLoads;
+        friendsThere = game.person.friends.count("b1") == 1;
+    });
+    world.engine().background().drain();  // the cache's list is built, and waits
+    world.engine().background().holdResults(false);
+    ASSERT_TRUE(framesUntil(world, [&] { return friendLoads == 1; }));
+    world.advance(1000);
+    world.engine().finishBackgroundWork();
+    EXPECT_EQ(celebLoads, 1);
+    EXPECT_EQ(friendLoads, 1);
+    EXPECT_TRUE(friendsThere);
+    EXPECT_EQ(game.person.celebs.count("Ann"), 1u);
+    EXPECT_EQ(game.person.celebs.count("Zed"), 0u);
+}
+
+// A load from the cache still under way when the game is suspended (which puts every record on
+// disk at once) or ends: no crash, the continuation runs at most once, and every file is as
+// the last save left it.
+TEST(PeopleInTheBackground, ACacheLoadUnderWayAtSuspendOrQuitLosesNothing) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "suspend");
+        quibbly::testing::TestWorldOptions options;
+        options.backgroundThread = true;
+        TestWorld world(options);
+        world.http().respond("/quibbly/master.jsp", 200, generatedText(), 10);
+        auto& game = world.boot();  // start-up listens for the suspension
+        world.advance(6000);
+        int callbacks = 0;
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        ASSERT_TRUE(framesUntil(world, [&] { return callbacks == 1; }));
+        world.engine().finishBackgroundWork();
+        const auto celebs = records(game.person.celebs);
+        const std::string cache = fileText(world.documentsDir() + "/celebs.txt");
+        const int64_t lives = game.heart_display.getLives();
+
+        game.person.loadCelebs("master", [&] { ++callbacks; });
+        game.heart_display.addLives(1, nullptr, false);  // a save queued behind the cache job
+        if (!quit) {
+            // Suspending waits for the background work, the load's included, which then ends.
+            world.engine().injectSystem("applicationSuspend");
+            EXPECT_EQ(callbacks, 2);
+            EXPECT_EQ(records(game.person.celebs), celebs);
+            world.engine().injectSystem("applicationResume");
+            world.advance(1000);
+            EXPECT_EQ(world.requestsMatching("/quibbly/master.jsp").size(), 1u);
+        }
+        world.restart(60, false);  // when quitting, the load is still under way
+        world.http().fail("/quibbly/master.jsp");
+        EXPECT_EQ(callbacks, quit ? 1 : 2);
+        EXPECT_EQ(fileText(world.documentsDir() + "/celebs.txt"), cache);
+        auto& again = world.boot();
+        world.advance(6000);
+        EXPECT_EQ(again.heart_display.getLives(), lives + 1);
+        // A new run asks the server first; with no answer the fallback serves the same cache.
+        again.person.loadCelebs("master", [&] { ++callbacks; });
+        ASSERT_TRUE(framesUntil(world, [&] { return callbacks == (quit ? 2 : 3); }));
+        EXPECT_EQ(records(again.person.celebs), celebs);
     }
 }
 
