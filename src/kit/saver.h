@@ -78,7 +78,10 @@ public:
     // celebrity cache, tens of megabytes, is read without a document of it). Shared, as a save
     // still on its way is the record and its text is not copied.
     std::shared_ptr<const std::string> LoadText(const std::string& fileName);
-    // LoadText for a background job, as loader is Load's.
+    // LoadText for a background job, as loader is Load's. Run as a job of the engine's
+    // background queue, it reads behind every save made before the job was posted (or takes
+    // the text of a save made since, still on its way), and no save replaces the file while
+    // it reads.
     std::function<std::shared_ptr<const std::string>()> textLoader(const std::string& fileName) const;
     // Game thread: returns when every save made so far is on disk (or has failed and said so).
     void flush();

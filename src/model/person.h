@@ -291,6 +291,10 @@ public:
     // nullptr when the entry is skipped. The listener is not told (the builds tell it once).
     Person* newPerson(const Json& entry, int defaultType);
 
+    // Makes the celebrity list current, from "celebs.txt" within kCacheSeconds of this run's
+    // last network load, else from the content server (or its fallback); the callback runs once,
+    // after the list is current. Every path reads and builds on the background queue, so in
+    // the game the callback comes in a later frame than the call.
     void loadCelebs(const std::string& baseName, std::function<void()> callback);
     void loadFriends(std::function<void()> callback);
 
@@ -311,8 +315,8 @@ public:
     std::string twitterHost = "twimg.com";
 
     // A build made off the game thread: the new map of one type with what the listener derives
-    // from it, swapped in by swapIn in one step. Content replies are decoded and built this
-    // way, so a large reply never holds up a frame.
+    // from it, swapped in by swapIn in one step. Content replies, the cache and the fallback
+    // are decoded and built this way, so a large list never holds up a frame.
     struct BuildContext {
         std::string wikimediaHost, twitterHost;
         PeopleListener::Derive derive;
