@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "engine/headless/png_file.h"
 #include "engine/image_header.h"
+#include "engine/sdl/picture_library.h"
 #include "engine/sdl/render_stats.h"
 #include "support/test_engine.h"
 
@@ -261,6 +263,64 @@ TEST(PicturesFetchedAhead, ComeDecodedAndScaledWithTheSamePixels) {
         EXPECT_FALSE(pixels[0].empty());
         EXPECT_EQ(pixels[0], pixels[1]);
     }
+}
+
+// A large picture's copy made over its own pixels is the copy made beside it, for shrinks of
+// every shape (the start-up's own sizes among them); anything but a shrink is refused and
+// leaves the picture as it was.
+TEST(PicturesScaledInPlace, GiveTheCopyMadeBesideThemAndRefuseTheRest) {
+    std::mt19937 random(18);
+    auto picture = [&](int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w; ++x) row[x] = static_cast<Uint32>(random());
+        }
+        return s;
+    };
+    auto bytesOf = [](const SDL_Surface* s) {
+        std::vector<unsigned char> b;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+            b.insert(b.end(), row, row + s->w * 4);
+        }
+        return b;
+    };
+    struct Case {
+        int pw, ph, w, h;
+    };
+    const Case shrinks[] = {{720, 1280, 640, 960}, {545, 548, 380, 382}, {300, 200, 299, 200}, {300, 200, 300, 150},
+                            {64, 64, 1, 1},        {513, 511, 17, 400},  {2, 3, 1, 1}};
+    for (const Case& c : shrinks) {
+        SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " -> " << c.w << "x" << c.h);
+        SDL_Surface* original = picture(c.pw, c.ph);
+        SDL_Surface* beside = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(scalePixels(original, beside, c.w, c.h, SDL_Color{255, 255, 255, 255}));
+        SDL_Surface* inPlace = scaleInPlace(original, c.w, c.h);
+        ASSERT_NE(inPlace, nullptr);
+        EXPECT_EQ(inPlace->w, c.w);
+        EXPECT_EQ(inPlace->h, c.h);
+        EXPECT_EQ(inPlace->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+        EXPECT_EQ(bytesOf(inPlace), bytesOf(beside));
+        SDL_FreeSurface(inPlace);  // owns its pixels (the leak check of the clang build sees it)
+        SDL_FreeSurface(beside);
+    }
+    const Case refused[] = {{300, 200, 301, 200}, {300, 200, 200, 201}, {300, 200, 300, 200}, {300, 200, 0, 10}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " -> " << c.w << "x" << c.h);
+        SDL_Surface* original = picture(c.pw, c.ph);
+        const auto before = bytesOf(original);
+        EXPECT_EQ(scaleInPlace(original, c.w, c.h), nullptr);
+        EXPECT_EQ(bytesOf(original), before);
+        SDL_FreeSurface(original);
+    }
+    // Pixels it does not own (a surface over someone else's memory) are not taken.
+    std::vector<Uint32> theirs(40 * 30, 0xFF336699u);
+    SDL_Surface* borrowed =
+        SDL_CreateRGBSurfaceWithFormatFrom(theirs.data(), 40, 30, 32, 40 * 4, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(scaleInPlace(borrowed, 20, 15), nullptr);
+    SDL_FreeSurface(borrowed);
+    EXPECT_EQ(theirs.front(), 0xFF336699u);
 }
 
 // JPEGs are decoded by libjpeg straight into the renderer's format: the same pixels as

@@ -79,6 +79,37 @@ bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL
     return true;
 }
 
+SDL_Surface* scaleInPlace(SDL_Surface* picture, int w, int h) {
+    if (!picture || w < 1 || h < 1 || w > picture->w || h > picture->h || (w == picture->w && h == picture->h) ||
+        (picture->flags & SDL_PREALLOC) || picture->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(picture))
+        return nullptr;
+    // A copy's row lies wholly before the rows a shrink reads for it and for every later row
+    // (top to bottom, each pixel's source at or after its own place), so the copy can be
+    // written over the picture it is made from.
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) return nullptr;
+    const bool scaled = scalePixels(picture, view, w, h, SDL_Color{255, 255, 255, 255});
+    SDL_FreeSurface(view);        // made on borrowed pixels: they stay
+    if (!scaled) return nullptr;  // nothing written: SDL refuses before it starts
+    // The memory goes from the picture to its copy, less the rows the copy does not need.
+    const Uint32 aligned = picture->flags & SDL_SIMD_ALIGNED;
+    void* pixels = picture->pixels;
+    picture->flags |= SDL_PREALLOC;  // the picture goes without its pixels
+    SDL_FreeSurface(picture);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (void* smaller = aligned ? SDL_SIMDRealloc(pixels, bytes) : SDL_realloc(pixels, bytes)) pixels = smaller;
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!copy) {
+        if (aligned)
+            SDL_SIMDFree(pixels);
+        else
+            SDL_free(pixels);
+        return nullptr;
+    }
+    copy->flags = (copy->flags & ~SDL_PREALLOC) | aligned;  // freed with the copy, as SDL allocated them
+    return copy;
+}
+
 std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std::string& fullPath, int copyW,
                                                                       int copyH) {
     auto job = std::make_shared<Decoding>();
@@ -92,7 +123,14 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
     worker.post([job, fullPath, finished = &m_finished] {
         job->surface = decodeFile(fullPath, job->hasAlpha);
         SDL_Surface* s = job->surface;
-        if (s && job->copyW > 0 && job->copyH > 0 && (job->copyW != s->w || job->copyH != s->h)) {
+        const bool sized = s && job->copyW > 0 && job->copyH > 0 && (job->copyW != s->w || job->copyH != s->h);
+        if (sized && static_cast<long>(s->w) * s->h >= kSmallPicturePixels) {
+            // A large picture keeps only its copy (below), so a shrink is made in its own
+            // memory: never both sizes in memory, not even while scaling.
+            job->copy = scaleInPlace(s, job->copyW, job->copyH);
+            if (job->copy) job->surface = s = nullptr;
+        }
+        if (sized && s) {
             job->copy = SDL_CreateRGBSurfaceWithFormat(0, job->copyW, job->copyH, 32, SDL_PIXELFORMAT_ARGB8888);
             if (job->copy && !scalePixels(s, job->copy, job->copyW, job->copyH, SDL_Color{255, 255, 255, 255})) {
                 SDL_FreeSurface(job->copy);
