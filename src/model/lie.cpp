@@ -146,6 +146,12 @@ void LieCatalogue::listLiesOf(const PersonMap& people, int type, const Identifie
     // LieIdGroups makes the same ids as generateId, several at a time (lie_ids.h).
     out = LieList(type);
     auto& refs = out.refs();
+    // Room for every lie at once (at most all of them are listed): a list grown as it goes
+    // holds its old and its new room at once at each growth, at 100 000 people half as much
+    // again as the list itself.
+    size_t lies = 0;
+    forEachReadingAhead(people, [&](const Person& p) { lies += p.lieCount(); });
+    refs.reserve(lies);
     std::vector<std::string_view> texts;
     forEachReadingAhead(people, [&](const Person& p) {
         if (!p.hasTwoDifferentTruths()) return;
