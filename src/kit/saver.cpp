@@ -97,6 +97,33 @@ public:
 
     bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
+    bool holdsOnDisk(const std::string& path, const std::string& data) override {
+        // Not through a link, not a FIFO or a device, not a file with other names: a save
+        // replaces any of those by a file of its own.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+        if (fd < 0) return false;
+        struct stat st {};
+        bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                    static_cast<uint64_t>(st.st_size) == data.size();
+        size_t done = 0;
+        char buf[65536];
+        while (same && done <= data.size()) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                same = n == 0 && done == data.size();
+                break;
+            }
+            same = done + static_cast<size_t>(n) <= data.size() &&
+                   std::memcmp(buf, data.data() + done, static_cast<size_t>(n)) == 0;
+            done += static_cast<size_t>(n);
+        }
+        // The bytes are right; they are also on disk (cheap when they were already).
+        same = same && ::fdatasync(fd) == 0;
+        ::close(fd);
+        return same;
+    }
+
     bool syncDirectory(const std::string& dir) override {
         int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return false;
@@ -222,6 +249,15 @@ std::vector<std::string> writeRecord(SaveFileSystem& fs, const std::string& file
 
     errno = 0;
     const std::string digest = skipDigest ? std::string() : Saver::digestOf(text);
+    // The record the disk already holds, data and digest (a module saving at start what it
+    // has just loaded): nothing is written again. The files are on disk, the temporary names
+    // of an interrupted save are cleared and the directory synced, as a write leaves them.
+    if (fs.holdsOnDisk(dataPath, text) && (skipDigest || fs.holdsOnDisk(digestPath, digest))) {
+        fs.remove(dataTemp);
+        if (!skipDigest) fs.remove(digestTemp);
+        fs.syncDirectory(directoryOf(dataPath));
+        return lines;
+    }
     if (skipDigest) {
         if (!fs.writeFileDurably(dataTemp, text)) return fail("writing", errno);
     } else if (!fs.writeFilesDurably(dataTemp, text, digestTemp, digest)) {

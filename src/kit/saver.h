@@ -8,7 +8,9 @@
 // place by rename (data first, then digest). A crash between the two renames leaves the
 // new data beside the old digest and the new digest under its temporary name; Load and the
 // next Save finish that rename when the temporary digest matches the data. Apart from
-// that, Load never changes or deletes a file: a damaged pair simply loads as nothing.
+// that, Load never changes or deletes a file: a damaged pair simply loads as nothing. A save
+// of what the pair already holds (the record as it was loaded) writes nothing again: the
+// pair is flushed where it is, which costs a read instead of two writes and two renames.
 //
 // Save takes the record's text on the game thread and hands the writing to the engine's
 // background queue, so the game thread never waits for the disk. Saves reach the disk one
@@ -53,9 +55,18 @@ public:
     virtual bool remove(const std::string& path) = 0;
     // Flushes a directory's entries (the renames) to disk.
     virtual bool syncDirectory(const std::string& dir) = 0;
+    // True when the file at path is a regular file of its own (no link) holding exactly data,
+    // and is on disk once this returns: a save of data then has nothing to write. This
+    // default always says no, so every save writes.
+    virtual bool holdsOnDisk(const std::string& path, const std::string& data) {
+        (void)path;
+        (void)data;
+        return false;
+    }
 };
 
-// POSIX files: open/write/fsync/close, rename(2), unlink(2).
+// POSIX files: open/write/fsync/close, rename(2), unlink(2); a file already holding a save's
+// bytes is read back and flushed instead of written again.
 std::shared_ptr<SaveFileSystem> makePosixSaveFileSystem();
 
 class Saver {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <random>
@@ -138,6 +139,64 @@ TEST_F(SaverTest, TheLastSaveWinsAndValuesRoundTrip) {
     EXPECT_EQ(*loaded, kRecord);
     EXPECT_EQ((*loaded)["nested"]["list"][1].get<double>(), 2.5);
     EXPECT_TRUE((*loaded)["numberCelebLiesIdentified"].is_number_integer());
+}
+
+TEST_F(SaverTest, ASaveOfWhatThePairHoldsWritesNothingAgain) {
+    auto inode = [&](const std::string& name) {
+        struct stat st {};
+        return ::lstat(path(name).c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    saver.Save(kRecord, "r.txt");
+    saver.Save(json::array({1, 2}), "plain.txt", true);
+    const ino_t data = inode("r.txt"), digest = inode("__r.txt"), plain = inode("plain.txt");
+    // The same record again, and the record as Load gives it back.
+    saver.Save(kRecord, "r.txt");
+    saver.Save(*saver.Load("r.txt"), "r.txt");
+    saver.Save(json::array({1, 2}), "plain.txt", true);
+    EXPECT_EQ(inode("r.txt"), data);
+    EXPECT_EQ(inode("__r.txt"), digest);
+    EXPECT_EQ(inode("plain.txt"), plain);
+    EXPECT_EQ(saver.Load("r.txt"), kRecord);
+    // What an interrupted save left under the temporary names goes, as after a write.
+    write("r.txt~new", "{\"half");
+    write("__r.txt~new", "0123");
+    saver.Save(kRecord, "r.txt");
+    EXPECT_EQ(files(), (std::vector<std::string>{"__r.txt", "plain.txt", "r.txt"}));
+    EXPECT_EQ(inode("r.txt"), data);
+
+    // Anything else on disk, and another record, is written as always.
+    json other = kRecord;
+    other["numberCelebLiesIdentified"] = 3;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        json saved;
+    };
+    const Case cases[] = {
+        {"another record", [] {}, other},
+        {"the data file gone", [&] { fs::remove(path("r.txt")); }, kRecord},
+        {"the digest file gone", [&] { fs::remove(path("__r.txt")); }, kRecord},
+        {"the digest file edited", [&] { write("__r.txt", engine::md5Hex(read("r.txt"))); }, kRecord},
+        {"the data file a link to a copy",
+         [&] {
+             fs::rename(path("r.txt"), path("copy.txt"));
+             fs::create_symlink(path("copy.txt"), path("r.txt"));
+         },
+         kRecord},
+        {"the data file with a second name", [&] { fs::create_hard_link(path("r.txt"), path("second.txt")); }, kRecord},
+    };
+    for (const auto& c : cases) {
+        clearDocuments();
+        saver.Save(kRecord, "r.txt");
+        c.change();
+        const ino_t before = inode("r.txt");  // 0 when gone
+        saver.Save(c.saved, "r.txt");
+        struct stat st {};
+        ASSERT_EQ(::lstat(path("r.txt").c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << c.what;
+        EXPECT_NE(st.st_ino, before) << c.what;
+        EXPECT_EQ(saver.Load("r.txt"), c.saved) << c.what;
+    }
 }
 
 TEST_F(SaverTest, OtherBaseDirectories) {
