@@ -67,6 +67,35 @@ TEST(Md5Test, KnownDigestsInLowerCaseHex) {
     EXPECT_EQ(engine::md5Hex(std::initializer_list<std::string_view>{}), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
+// The padding's edges (a length that leaves 55, 56 or 63 bytes in the last block needs one
+// more block or none) and long input; digests from md5sum(1). Any split into parts gives the
+// digest of the whole.
+TEST(Md5Test, LengthsAroundTheBlockEdgesAndEverySplit) {
+    auto text = [](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 43));
+        return s;
+    };
+    struct Case {
+        size_t length;
+        const char* digest;
+    };
+    const Case cases[] = {{55, "c491f24a17da77eecdf9c9c1bccf87d2"},  {56, "fe408bd524e014d23ce1f47f3b56f3ad"},
+                          {63, "98881643ba875021217ad1d8d80b85ea"},  {64, "a95bf7e8196a3e0f77c618f498bd3c87"},
+                          {65, "b2f911bb397c4cf499a6fb90264e1b86"},  {119, "88c35be4d9bf9daddb5095f79449a693"},
+                          {120, "d679eb6fc193fbb5bfda13299b61168b"}, {128, "8be8c8959b93eb4fae13af5cdab24c5b"}};
+    for (const auto& c : cases) {
+        const std::string s = text(c.length);
+        EXPECT_EQ(engine::md5Hex(s), c.digest) << c.length;
+        for (size_t cut = 0; cut <= s.size(); ++cut) {
+            const std::string_view v(s);
+            ASSERT_EQ(engine::md5Hex({v.substr(0, cut), v.substr(cut)}), c.digest) << c.length << " cut at " << cut;
+        }
+    }
+    EXPECT_EQ(engine::md5Hex(std::string(1000000, 'a')), "7707d6ae4e027c70eea2a935c2296f21");
+    EXPECT_EQ(engine::md5Hex({"QBL", "{\"v\":1}", "YQZ"}), "afc8cc8b09e9325b5da4f72ce0c6fb4f");
+}
+
 TEST(FormatNumberTest, WholeNumbersPlainOthersFourteenDigits) {
     struct Case {
         double v;
