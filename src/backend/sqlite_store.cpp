@@ -313,19 +313,30 @@ constexpr int kCheckpointPages = 1000;
 }
 
 SqliteStore::SqliteStore(const std::string& path) : m_path(path) {
-    auto db = open();
-    migrate(*db);
-    m_pool.push_back(std::move(db));
+    // The checkpoint thread is started first, before the database is opened: a thread made
+    // while another thread of the process loads a library waits for the end of that load (the
+    // loader's lock), and the game loads its HTTP library beside the embedded world's start.
+    // Made here, it waits for nothing, and the opening below runs beside that load.
     m_checkpointThread = std::thread([this] { checkpointer(); });
+    try {
+        auto db = open();
+        migrate(*db);
+        m_pool.push_back(std::move(db));
+    } catch (...) {
+        stopCheckpointer();
+        throw;
+    }
 }
 
-SqliteStore::~SqliteStore() {
+SqliteStore::~SqliteStore() { stopCheckpointer(); }
+
+void SqliteStore::stopCheckpointer() {
     {
         std::lock_guard<std::mutex> lock(m_checkpointMutex);
         m_stopping = true;
     }
     m_checkpointWake.notify_all();
-    m_checkpointThread.join();
+    if (m_checkpointThread.joinable()) m_checkpointThread.join();
 }
 
 std::unique_ptr<Db> SqliteStore::open() {

@@ -119,6 +119,7 @@ private:
     void commitGroup(const std::vector<PendingWrite*>& group);
     void migrate(Db& db);
     void checkpointer();
+    void stopCheckpointer();
 
     int64_t m_appRequestsPerDay = 1;
 
