@@ -3,8 +3,10 @@
 // and screenshots); screenshots are PNG files of exactly that size. Fonts and pictures are
 // the same as in the window, so texts measure and wrap the same.
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <memory>
+#include <thread>
 
 #include "engine/backends.h"
 #include "engine/sdl/font_library.h"
@@ -96,7 +98,20 @@ private:
             return;
         }
         // ARGB8888, the pixel format of every texture: the software blitters' fastest case.
-        m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Its pixels are pages of their own, zero as SDL's would be. Their first touch is a
+        // page fault each (2.4 MB: some 2 ms at the start of every session): the kernel makes
+        // them all at once on a thread beside the start instead, which changes no byte, so
+        // the game thread may draw while it runs.
+        m_pixelBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        void* pixels = ::mmap(nullptr, m_pixelBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED) {
+            m_error = "no memory for a " + std::to_string(w) + "x" + std::to_string(h) + " surface";
+            if (m_console) m_console("headless: cannot create the offscreen renderer: " + m_error);
+            return;
+        }
+        m_pixels = pixels;
+        m_populating = std::thread([pixels, bytes = m_pixelBytes] { ::madvise(pixels, bytes, MADV_POPULATE_WRITE); });
+        m_surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (m_surface) m_renderer = SDL_CreateSoftwareRenderer(m_surface);
         if (!m_renderer) {
             m_error = SDL_GetError();
@@ -112,12 +127,18 @@ private:
         if (m_surface) SDL_FreeSurface(m_surface);
         m_renderer = nullptr;
         m_surface = nullptr;
+        if (m_populating.joinable()) m_populating.join();
+        if (m_pixels) ::munmap(m_pixels, m_pixelBytes);
+        m_pixels = nullptr;
     }
 
     std::function<void(const std::string&)> m_console;
     FontLibrary m_fonts;
     PictureLibrary m_pictures;
-    SDL_Surface* m_surface = nullptr;
+    SDL_Surface* m_surface = nullptr;  // over m_pixels, which it does not own
+    void* m_pixels = nullptr;
+    size_t m_pixelBytes = 0;
+    std::thread m_populating;  // makes m_pixels' pages ahead of the first draw
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<StageRenderer> m_stageRenderer;
     std::string m_error;
