@@ -46,18 +46,27 @@ const char* gameNetworkIcon(const DeviceProfile& device) {
     return device.platform.ios ? "images/gamecenter_gray_128.png" : "images/gpgs_achievements_gray_128.png";
 }
 
+// The sizes the screen draws its pictures at, for create() and for fetching them ahead.
+double logoSize(const kit::Screen& s) { return std::min(190.0, s.screenHeight * 0.37); }
+double logoHeight(const kit::Screen& s) { return logoSize(s) * 548 / 545; }
+double bandHeight(const kit::Screen& s) { return s.screenWidth * 82 / 719; }
+constexpr double kFriendsSize[2] = {516, 118}, kCelebritiesSize[2] = {516, 117}, kLeaderboardsSize[2] = {410, 93};
+
 }  // namespace
 
-std::vector<std::string> SceneTitle::pictures(const DeviceProfile& device, bool soundOn) {
-    return {kBackground,
-            kLogo,
-            kBand,
-            kFriendsButton,
-            kCelebritiesButton,
-            kLeaderboardsButton,
-            soundFile(soundOn),
-            gameNetworkIcon(device),
-            kShareIcon};
+void SceneTitle::fetchPicturesAhead(engine::Engine& engine, const DeviceProfile& device, const kit::Screen& s,
+                                    bool soundOn) {
+    auto big = [&](const char* file, const double(&size)[2]) {
+        engine.prefetchPicture(file, size[0] * kBigButtonScale, size[1] * kBigButtonScale);
+    };
+    engine.prefetchPicture(kBackground, s.screenWidth, s.screenHeight);
+    engine.prefetchPicture(kLogo, logoSize(s), logoHeight(s));
+    engine.prefetchPicture(kBand, s.screenWidth, bandHeight(s));
+    big(kFriendsButton, kFriendsSize);
+    big(kCelebritiesButton, kCelebritiesSize);
+    big(kLeaderboardsButton, kLeaderboardsSize);
+    for (const char* icon : {soundFile(soundOn), gameNetworkIcon(device), kShareIcon})
+        engine.prefetchPicture(icon, kIconSize, kIconSize);
 }
 
 void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
@@ -73,19 +82,18 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
 
     // The logo in the upper quarter, the band across the middle, the three large buttons
     // below it; spaced by the visible height so a taller screen spreads them out.
-    const double logoSize = std::min(190.0, h * 0.37);
-    auto logo = display.newImage(&view, kLogo, logoSize, logoSize * 548 / 545);
+    auto logo = display.newImage(&view, kLogo, logoSize(s), logoHeight(s));
     logo->x = cx;
     logo->y = top + h * 0.235;
 
-    auto band = display.newImage(&view, kBand, s.screenWidth, s.screenWidth * 82 / 719);
+    auto band = display.newImage(&view, kBand, s.screenWidth, bandHeight(s));
     band->x = cx;
     band->y = top + h * 0.47;
 
-    auto big = [&](const char* file, double w, double hgt, double y, void (SceneTitle::*action)()) {
+    auto big = [&](const char* file, const double(&size)[2], double y, void (SceneTitle::*action)()) {
         kit::ButtonOptions o;
-        o.fixedWidth = w * kBigButtonScale;
-        o.fixedHeight = hgt * kBigButtonScale;
+        o.fixedWidth = size[0] * kBigButtonScale;
+        o.fixedHeight = size[1] * kBigButtonScale;
         o.group = &view;
         auto b = g.buttons.newGraphical(
             file, [this, action] { (this->*action)(); }, o);
@@ -93,9 +101,9 @@ void SceneTitle::create(engine::Group& view, const nlohmann::json&) {
         b->y = top + h * y;
         return b;
     };
-    friendsButton = big(kFriendsButton, 516, 118, 0.595, &SceneTitle::onFriends);
-    celebritiesButton = big(kCelebritiesButton, 516, 117, 0.72, &SceneTitle::onCelebrities);
-    leaderboardsButton = big(kLeaderboardsButton, 410, 93, 0.835, &SceneTitle::onLeaderboards);
+    friendsButton = big(kFriendsButton, kFriendsSize, 0.595, &SceneTitle::onFriends);
+    celebritiesButton = big(kCelebritiesButton, kCelebritiesSize, 0.72, &SceneTitle::onCelebrities);
+    leaderboardsButton = big(kLeaderboardsButton, kLeaderboardsSize, 0.835, &SceneTitle::onLeaderboards);
     // The words drawn in the pictures, for the keyboard.
     friendsButton->keyLabel = "Friends";
     celebritiesButton->keyLabel = "Celebrities";

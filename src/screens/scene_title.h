@@ -56,9 +56,11 @@ public:
     };
     explicit SceneTitle(Modules game) : m_game(game) {}
 
-    // The packaged pictures the screen shows when it comes (the sound switch as the setting
-    // stands), for fetching them ahead while the game starts.
-    static std::vector<std::string> pictures(const DeviceProfile& device, bool soundOn);
+    // Fetches the packaged pictures the screen shows when it comes (the sound switch as the
+    // setting stands) ahead, each with its copy at the size the screen draws it, while the
+    // game starts.
+    static void fetchPicturesAhead(engine::Engine& engine, const DeviceProfile& device, const kit::Screen& screen,
+                                   bool soundOn);
 
     void create(engine::Group& view, const nlohmann::json& params) override;
     void show(const nlohmann::json& params) override;

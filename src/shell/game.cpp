@@ -214,7 +214,7 @@ void Game::start() {
     engine.native().hideStatusBar();
     showSplash();
     // The title's pictures decode off the game thread while the check-in runs.
-    engine.prefetchPictures(SceneTitle::pictures(device_profile, sounds.savedData.soundOn));
+    SceneTitle::fetchPicturesAhead(engine, device_profile, screen, sounds.savedData.soundOn);
     settings.callServer([this] {
         composer.gotoScene(kTitleScene);
         // The title screen now covers the splash; it goes once the title is surely drawn.
