@@ -36,7 +36,24 @@ kit::PlatformFlags flagsFrom(const DeviceProfile& d, const engine::DeviceInfo& i
     return f;
 }
 
+// The splash: the title's background and its logo, where and as large as the title draws
+// them.
+constexpr const char* kSplashBackground = "images/background_720x1280.jpg";
+constexpr const char* kSplashLogo = "images/logo_545x548.png";
+double splashLogoSize(const kit::Screen& screen) { return std::min(190.0, screen.screenHeight * 0.37); }
+double splashLogoHeight(const kit::Screen& screen) { return splashLogoSize(screen) * 548 / 545; }
+
+void fetchSplashPictures(engine::Engine& engine, const kit::Screen& screen) {
+    engine.prefetchPicture(kSplashBackground, screen.screenWidth, screen.screenHeight);
+    engine.prefetchPicture(kSplashLogo, splashLogoSize(screen), splashLogoHeight(screen));
+}
+
 }  // namespace
+
+void Game::fetchSplashAhead(engine::Engine& engine) {
+    const DeviceProfile device(engine.device());
+    fetchSplashPictures(engine, kit::Screen(engine, flagsFrom(device, engine.device())));
+}
 
 Game::Game(engine::Engine& engine_, PlatformServices services, GameOptions options)
     : engine(engine_),
@@ -246,18 +263,13 @@ void Game::showSplash() {
     m_splash->name = "splash";
     engine.stage().scenes().insert(0, m_splash);
     // Its pictures, and their copies at the sizes drawn, are made off the game thread from
-    // here on, so the first frame takes them ready.
-    constexpr const char* kBackground = "images/background_720x1280.jpg";
-    constexpr const char* kLogo = "images/logo_545x548.png";
-    const double logoSize = std::min(190.0, screen.screenHeight * 0.37);
-    const double logoHeight = logoSize * 548 / 545;
-    engine.prefetchPicture(kBackground, screen.screenWidth, screen.screenHeight);
-    engine.prefetchPicture(kLogo, logoSize, logoHeight);
-    auto bg = display.newImage(m_splash.get(), kBackground, screen.screenWidth, screen.screenHeight);
+    // here on (or from fetchSplashAhead on), so the first frame takes them ready.
+    fetchSplashPictures(engine, screen);
+    auto bg = display.newImage(m_splash.get(), kSplashBackground, screen.screenWidth, screen.screenHeight);
     bg->x = screen.screenLeft + screen.screenWidth / 2;
     bg->y = screen.screenTop + screen.screenHeight / 2;
     // Where and as large as the title screen draws it.
-    auto logo = display.newImage(m_splash.get(), kLogo, logoSize, logoHeight);
+    auto logo = display.newImage(m_splash.get(), kSplashLogo, splashLogoSize(screen), splashLogoHeight(screen));
     logo->x = screen.centerX;
     logo->y = screen.screenTop + screen.screenHeight * 0.235;
 }

@@ -103,6 +103,10 @@ public:
 
     // Start-up steps 9 to 13. Called once, after construction.
     void start();
+    // Starts decoding the splash's pictures, at the sizes the splash draws them, before the
+    // game is built: they decode while the modules load their records. start() fetches
+    // them in any case (once only).
+    static void fetchSplashAhead(engine::Engine& engine);
 
     // The driver's `state`: every module's saved record under the module's name, the lives,
     // the current question, the settings table, the current scene.

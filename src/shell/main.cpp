@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
     // a thread created while a library loads waits for the load's end (the loader's lock), so
     // the threads of the start (the picture worker, the world's, the engine's) come first.
     if (!offline) engine::startLoadingCurl();
+    // The start's first pictures decode on the picture workers while the game is built.
+    quibbly::Game::fetchSplashAhead(eng);
 
     quibbly::GameOptions gameOptions;
     gameOptions.launchArgs = nlohmann::json{{"args", launchArgs}};
