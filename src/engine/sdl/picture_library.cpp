@@ -85,27 +85,21 @@ SDL_Surface* scaleInPlace(SDL_Surface* picture, int w, int h) {
         return nullptr;
     // A copy's row lies wholly before the rows a shrink reads for it and for every later row
     // (top to bottom, each pixel's source at or after its own place), so the copy can be
-    // written over the picture it is made from.
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!view) return nullptr;
-    const bool scaled = scalePixels(picture, view, w, h, SDL_Color{255, 255, 255, 255});
-    SDL_FreeSurface(view);        // made on borrowed pixels: they stay
-    if (!scaled) return nullptr;  // nothing written: SDL refuses before it starts
+    // written over the picture it is made from. Its surface is made first: once the pixels
+    // are written nothing can fail.
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!copy) return nullptr;
+    if (!scalePixels(picture, copy, w, h, SDL_Color{255, 255, 255, 255})) {
+        SDL_FreeSurface(copy);  // nothing written: SDL refuses before it starts
+        return nullptr;
+    }
     // The memory goes from the picture to its copy, less the rows the copy does not need.
     const Uint32 aligned = picture->flags & SDL_SIMD_ALIGNED;
-    void* pixels = picture->pixels;
     picture->flags |= SDL_PREALLOC;  // the picture goes without its pixels
     SDL_FreeSurface(picture);
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-    if (void* smaller = aligned ? SDL_SIMDRealloc(pixels, bytes) : SDL_realloc(pixels, bytes)) pixels = smaller;
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!copy) {
-        if (aligned)
-            SDL_SIMDFree(pixels);
-        else
-            SDL_free(pixels);
-        return nullptr;
-    }
+    if (void* smaller = aligned ? SDL_SIMDRealloc(copy->pixels, bytes) : SDL_realloc(copy->pixels, bytes))
+        copy->pixels = smaller;
     copy->flags = (copy->flags & ~SDL_PREALLOC) | aligned;  // freed with the copy, as SDL allocated them
     return copy;
 }

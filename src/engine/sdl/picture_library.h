@@ -136,9 +136,10 @@ inline constexpr long kSmallPicturePixels = 512L * 512L;
 bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint);
 
 // The copy scalePixels makes of a picture at w x h (untinted), written over the picture's own
-// pixels: for a shrink (w and h at most the picture's, not both equal) of an ARGB8888 picture that owns its
-// pixels. Gives the copy, which now owns them (the rows it does not need given back), and the
-// picture is gone; nullptr when it cannot be made so, the picture then untouched. Any thread.
+// pixels: for a shrink (w and h at most the picture's, not both equal) of an ARGB8888 picture
+// that owns its pixels. Gives the copy, which now owns them (the rows it does not need given
+// back), and the picture is gone; nullptr when it cannot be made so, the picture then
+// untouched. Any thread.
 SDL_Surface* scaleInPlace(SDL_Surface* picture, int w, int h);
 
 // "images/a.png" + "@2x" -> "images/a@2x.png"; a name without extension gets the suffix at its end.
