@@ -112,9 +112,16 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
     job->copyH = copyH;
     m_decoding[fullPath] = job;
     ++m_decodes;
-    BackgroundQueue& worker = copyW > 0 && m_nextOnCopyWorker ? m_copyWorker : m_worker;
-    if (copyW > 0) m_nextOnCopyWorker = !m_nextOnCopyWorker;
-    worker.post([job, fullPath, finished = &m_finished] {
+    // A picture fetched ahead with its size goes to the worker with less queued (the large
+    // background on one, the small pictures of the same screen on the other); the rest to
+    // the first.
+    auto probe = m_decodable.find(fullPath);
+    const int64_t cost = std::max<int64_t>(kDecodeCostPixels, probe != m_decodable.end() ? probe->second.pixels : 0);
+    const bool onCopyWorker = copyW > 0 && m_queuedOnCopyWorker.load() <= m_queuedOnWorker.load();
+    BackgroundQueue& worker = onCopyWorker ? m_copyWorker : m_worker;
+    std::atomic<int64_t>* queued = onCopyWorker ? &m_queuedOnCopyWorker : &m_queuedOnWorker;
+    queued->fetch_add(cost);
+    worker.post([job, fullPath, finished = &m_finished, queued, cost] {
         job->surface = decodeFile(fullPath, job->hasAlpha);
         SDL_Surface* s = job->surface;
         const bool sized = s && job->copyW > 0 && job->copyH > 0 && (job->copyW != s->w || job->copyH != s->h);
@@ -137,6 +144,7 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
                 job->surface = nullptr;
             }
         }
+        queued->fetch_sub(cost);
         job->done.store(true);
         job->done.notify_all();
         finished->store(true);
@@ -229,7 +237,8 @@ bool PictureLibrary::canDecode(const std::string& fullPath) {
     if (it != m_decodable.end() && it->second.mtimeNs == mtimeNs && it->second.size == st.st_size) return it->second.ok;
     auto header = readImageHeaderOfFile(fullPath);
     const bool ok = header && withinPictureCap(*header);
-    m_decodable[fullPath] = Probe{mtimeNs, static_cast<int64_t>(st.st_size), ok, m_nextGeneration++};
+    m_decodable[fullPath] = Probe{mtimeNs, static_cast<int64_t>(st.st_size), ok, m_nextGeneration++,
+                                  header ? int64_t{header->width} * header->height : 0};
     return ok;
 }
 

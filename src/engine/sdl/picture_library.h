@@ -91,6 +91,7 @@ private:
         int64_t size = 0;
         bool ok = false;
         uint64_t generation = 0;
+        int64_t pixels = 0;  // from the header
     };
     // A decode on the worker: the surface, once done.
     struct Decoding {
@@ -117,18 +118,24 @@ private:
     std::atomic<uint64_t> m_decodes{0};
     uint64_t m_gameThreadDecodes = 0;
     std::atomic<bool> m_finished{false};
+    // The work queued on each worker and not yet done, in pixels (each decode counted as at
+    // least kDecodeCostPixels: a small picture's decode costs more than its pixels say).
+    std::atomic<int64_t> m_queuedOnWorker{0}, m_queuedOnCopyWorker{0};
     // Last: stopped (every decode finished) before the rest goes. Pictures fetched ahead with
-    // a size (a start-up screen's largest) share a second worker with every other, so that
-    // two of them decode and scale side by side and the first frame waits for the longer one
-    // only, not for their sum.
+    // a size (a start-up screen's pictures) go to whichever of two workers has less queued,
+    // so that they decode and scale side by side and the first frame waits for the longer
+    // queue only, not for their sum.
     BackgroundQueue m_worker{true};
     BackgroundQueue m_copyWorker{true};
-    bool m_nextOnCopyWorker = true;
 };
 
 // Pictures smaller than this (pixels) keep their full-size pixels beside their scaled copies:
 // they are the ones that pop and grow, and cost little. Larger ones let them go.
 inline constexpr long kSmallPicturePixels = 512L * 512L;
+// What a decode costs beyond its pixels (the file, its headers, a new surface), counted in
+// pixels for sharing the work between the workers: a 128 x 128 icon takes about half a
+// millisecond, as some 50 000 pixels of a large picture do.
+inline constexpr int64_t kDecodeCostPixels = 50000;
 
 // Scales a picture's pixels (ARGB8888) into the top-left w x h of dest and multiplies them by a
 // tint: one recipe for the renderer's kept copies, its copies made on the fly and the copies
