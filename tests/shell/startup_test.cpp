@@ -7,6 +7,7 @@
 
 #include "engine/device.h"
 #include "engine/scene.h"
+#include "engine/sdl/render_stats.h"
 #include "test_world.h"
 
 using nlohmann::json;
@@ -109,6 +110,26 @@ TEST(StartUp, TheCheckInWaitsForItsOutcomeBeforeTheTitle) {
     EXPECT_EQ(world.engine().scenes().currentSceneName(), "scene_title");
     world.advance(1100);
     for (const auto& c : world.engine().stage().scenes().children()) EXPECT_NE(c->name, "splash") << "gone";
+}
+
+TEST(StartUp, TheSplashAndTheTitleAreFirstDrawnWithoutADecodeOrAScalingOnTheGameThread) {
+    TestWorld world;
+    world.http().respond("Games_GetSettings2", 200, "{}", 100);
+    // As the program starts: the splash's pictures are asked for before the game is built.
+    quibbly::Game::fetchSplashAhead(world.engine());
+    world.boot();
+    auto& e = world.engine();
+    auto stats = [&] { return dynamic_cast<engine::RenderStatsSource&>(e.backend()).renderStats(); };
+    const std::string shot = world.testEngine().documentsDir() + "/shot.png";
+    std::string error;
+    ASSERT_TRUE(e.screenshot(shot, error)) << error;
+    EXPECT_EQ(stats().picturesDecodedInDraws, 0u) << "the splash";
+    EXPECT_EQ(stats().copiesScaledInDraws, 0u) << "the splash";
+    world.advance(200);
+    ASSERT_EQ(e.scenes().currentSceneName(), "scene_title");
+    ASSERT_TRUE(e.screenshot(shot, error)) << error;
+    EXPECT_EQ(stats().picturesDecodedInDraws, 0u) << "the title";
+    EXPECT_EQ(stats().copiesScaledInDraws, 0u) << "the title: every picture came with its copy at its size";
 }
 
 TEST(StartUp, ThisStartIsCountedBeforeTheCheckInAndUploadedTwoSecondsAfterAFastReply) {
