@@ -294,7 +294,8 @@ def content_load(binary, docs, body, lies):
         if reached is not None:
             # The first load's peak, before the second load adds its own.
             rss = peak_rss_mb(d.p.pid)
-            second = (second_tap_frame(d), d.quit_and_peak_rss_mb())
+            frame, to_play = second_tap_frame(d)
+            second = (frame, d.quit_and_peak_rss_mb(), to_play)
         else:
             rss = d.quit_and_peak_rss_mb()
         for _ in range(100):  # the server's line may still be on its way
@@ -312,7 +313,8 @@ def second_tap_frame(d):
     """Back to the title and Celebrities again: within the cache's time the list comes from
     "celebs.txt", read and built by a background job while frames go on. Gives the longest of
     the tap (its round trip, the game's handling of it being the frame's) and the frames after
-    it until the play screen."""
+    it until the play screen, and the real time from the tap to the end of the frame that
+    showed the play screen."""
     for _ in range(10):
         d.send({"cmd": "advance", "ms": 500})
         shown = d.send({"cmd": "scene"})
@@ -338,7 +340,7 @@ def second_tap_frame(d):
         reply = d.send({"cmd": "advance", "ms": 16, "timing": True})
         frames.append(reply["real_ms"])
         if d.send({"cmd": "scene"})["scene"] == "scene_game":
-            return max(frames)
+            return max(frames), (t1 - t0) * 1000 + frames[-1]
         left = t1 + 0.016 - time.perf_counter()
         if left > 0:
             time.sleep(left)
@@ -658,9 +660,11 @@ def content_measures(binary, work, runs):
               " load average %.1f" % (people, cpu, spread([r[3] for r in results]), load))
         second = statistics.median(r[5][0] for r in results)
         print("%d people: a second Celebrities (from \"celebs.txt\"): longest frame median %.1f ms (%s)"
-              "   budget: <= 16 ms   %s; peak RSS after it median %.1f MB; load average %.1f"
+              "   budget: <= 16 ms   %s; the tap to the play screen median %.0f ms; peak RSS after it median"
+              " %.1f MB; load average %.1f"
               % (people, second, spread([r[5][0] for r in results]), verdict(second, 16),
-                 statistics.median(r[5][1] for r in results), os.getloadavg()[0]))
+                 statistics.median(r[5][2] for r in results), statistics.median(r[5][1] for r in results),
+                 os.getloadavg()[0]))
     million_lies(binary, work, runs)
 
 
@@ -682,10 +686,11 @@ def million_lies(binary, work, runs):
           "   no budget" % (statistics.median(r[1] for r in results), spread([r[1] for r in results]),
                             statistics.median(r[2] for r in results), spread([r[2] for r in results]),
                             statistics.median(r[4] for r in results), statistics.median(r[3] for r in results), load))
-    print("a million lies: a second Celebrities (from \"celebs.txt\"): longest frame median %.0f ms (%s); peak RSS"
-          " after it median %.1f MB; load average %.1f   no budget"
+    print("a million lies: a second Celebrities (from \"celebs.txt\"): longest frame median %.1f ms (%s); the tap"
+          " to the play screen median %.0f ms; peak RSS after it median %.1f MB; load average %.1f   no budget"
           % (statistics.median(r[5][0] for r in results), spread([r[5][0] for r in results]),
-             statistics.median(r[5][1] for r in results), os.getloadavg()[0]))
+             statistics.median(r[5][2] for r in results), statistics.median(r[5][1] for r in results),
+             os.getloadavg()[0]))
 
 
 def main():

@@ -49,13 +49,19 @@ void TimedRequest::sendPrepared(const engine::HttpRequest& request, int64_t time
                                 std::function<void()> onTimeout) {
     const uint64_t gen = begin(timeoutMs, onTimeout);
     m_engine.http().request(request, m_lifetime.bind([this, gen, prepare, onTimeout](engine::HttpResponse& resp) {
-        if (!current(gen)) return;
         // The reply goes to the job whole: the body is not copied.
         auto reply = std::make_shared<engine::HttpResponse>(std::move(resp));
+        if (!current(gen)) {
+            releaseLater(std::move(reply));
+            return;
+        }
         m_engine.background().compute<PreparedStep>(
             [reply, prepare] { return prepare(*reply); },
             m_lifetime.bind([this, gen, onTimeout](std::optional<PreparedStep> step) {
-                if (!current(gen)) return;
+                if (!current(gen)) {
+                    if (step) releaseLater(std::make_shared<PreparedStep>(std::move(*step)));
+                    return;
+                }
                 if (!step || !*step) {
                     // Nothing usable came of the reply: the time-out's handling, now.
                     m_engine.timers().cancel(m_timer);
@@ -70,6 +76,10 @@ void TimedRequest::sendPrepared(const engine::HttpRequest& request, int64_t time
                 (*step)();
             }));
     }));
+}
+
+void TimedRequest::releaseLater(std::shared_ptr<void> dropped) {
+    m_engine.background().post([dropped = std::move(dropped)]() mutable { dropped.reset(); });
 }
 
 void TimedRequest::supersede() {

@@ -13,6 +13,7 @@
 // Everything runs on the game thread; completions and time-outs arrive as events in turn.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -72,7 +73,9 @@ public:
     // then does the reply count as seen. Until then the time-out can still act, and a step
     // that finds the time-out acted (or the request retired) is dropped entirely, so a reply
     // is either applied in one step or not at all. A prepare that fails (throws, or returns
-    // no step) leaves the time-out's handler to act at once, so the loader always ends.
+    // no step) leaves the time-out's handler to act at once, so the loader always ends. A reply
+    // or a step that no longer counts is freed by the background queue (a content reply and
+    // what was built from it are hundreds of megabytes at the largest).
     using PreparedStep = std::function<void()>;
     void sendPrepared(const engine::HttpRequest& request, int64_t timeoutMs,
                       std::function<PreparedStep(engine::HttpResponse&)> prepare, std::function<void()> onTimeout);
@@ -90,6 +93,7 @@ private:
     uint64_t begin(int64_t timeoutMs, std::function<void()> onTimeout);
     // Whether a completion of the send of generation gen may still act.
     bool current(uint64_t gen) const { return gen == m_generation && !m_timedOut; }
+    void releaseLater(std::shared_ptr<void> dropped);
     engine::Engine& m_engine;
     bool m_replySeen = false;
     bool m_timedOut = false;

@@ -2,6 +2,8 @@
 // content request forms with their headers, and the timed request.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "test_world.h"
 
 using nlohmann::json;
@@ -239,6 +241,45 @@ TEST_F(Timed, AnEarlierRequestCannotActForANewerOne) {
     EXPECT_EQ(timeouts, 2);
     world.advance(1000);
     EXPECT_EQ(replies, 0);
+}
+
+// A step made ready for a reply that no longer counts (the time-out came while it was being
+// made) is dropped, and freed by the background queue: what a content reply built can be
+// hundreds of megabytes, whose freeing would hold up a frame.
+TEST(TimedPrepared, AStepThatComesTooLateIsFreedOffTheGameThread) {
+    quibbly::testing::TestWorldOptions options;
+    options.backgroundThread = true;
+    TestWorld world(options);
+    world.boot(false);
+    quibbly::TimedRequest timed(world.engine());
+    struct Note {
+        explicit Note(std::shared_ptr<std::thread::id> at) : freedOn(std::move(at)) {}
+        ~Note() { *freedOn = std::this_thread::get_id(); }
+        std::shared_ptr<std::thread::id> freedOn;
+    };
+    auto freedOn = std::make_shared<std::thread::id>();
+    int steps = 0, timeouts = 0;
+    world.http().respond("late", 200, "{}", 100);
+    world.engine().background().holdResults(true);
+    engine::HttpRequest r;
+    r.url = "http://h/late";
+    timed.sendPrepared(
+        r, 500,
+        [&steps, freedOn](engine::HttpResponse&) -> quibbly::TimedRequest::PreparedStep {
+            auto note = std::make_shared<Note>(freedOn);
+            return [&steps, note] { ++steps; };
+        },
+        [&timeouts] { ++timeouts; });
+    world.advance(200);
+    world.engine().background().drain();  // the step is made, and waits
+    world.advance(400);                   // the time-out
+    EXPECT_EQ(timeouts, 1);
+    world.engine().background().holdResults(false);
+    world.advance(20);
+    world.engine().background().drain();
+    EXPECT_EQ(steps, 0);
+    EXPECT_NE(*freedOn, std::thread::id());
+    EXPECT_NE(*freedOn, std::this_thread::get_id());
 }
 
 }  // namespace
