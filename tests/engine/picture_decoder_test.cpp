@@ -350,3 +350,31 @@ TEST(PictureDecoder, GifsGiveTheirFirstFrame) {
         SDL_FreeSurface(s);
     }
 }
+
+// A BMP (here 24-bit, rows bottom-up and padded to four bytes) comes out opaque, top row first.
+TEST(PictureDecoder, BmpsComeOutTopRowFirst) {
+    TempDir dir;
+    const int w = 3, h = 2, rowBytes = 12;
+    std::string bmp = "BM";
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    le(54 + rowBytes * h, 4), le(0, 4), le(54, 4);                      // file header
+    le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(24, 2), le(0, 4);       // info header
+    le(rowBytes * h, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);  // sizes, resolution, colours
+    const uint32_t rgb[h][w] = {{0xFF0000, 0x00FF00, 0x0000FF}, {0x123456, 0xABCDEF, 0x000000}};
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) le(rgb[y][x], 3);  // B, G, R in the file
+        bmp.append(rowBytes - w * 3, '\0');
+    }
+    const std::string path = dir.file("pic.bmp");
+    std::ofstream(path, std::ios::binary) << bmp;
+    bool hasAlpha = true;
+    std::string error;
+    SDL_Surface* s = decodePictureFile(path, hasAlpha, error);
+    ASSERT_NE(s, nullptr) << error;
+    EXPECT_FALSE(hasAlpha);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) EXPECT_EQ(pixelAt(s, x, y), 0xFF000000u | rgb[y][x]) << x << "," << y;
+    SDL_FreeSurface(s);
+}

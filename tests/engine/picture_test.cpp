@@ -323,9 +323,9 @@ TEST(PicturesScaledInPlace, GiveTheCopyMadeBesideThemAndRefuseTheRest) {
     EXPECT_EQ(theirs.front(), 0xFF336699u);
 }
 
-// JPEGs are decoded by libjpeg straight into the renderer's format: the same pixels as
-// SDL_image's decode, a whole file and one cut short (whose missing rest both fill alike).
-TEST(JpegPictures, DecodeToSdlImagesPixels) {
+// A JPEG drawn at its own pixel size shows exactly the decoder's pixels (libjpeg's, straight into
+// the renderer's format), a whole file and one cut short (whose missing rest libjpeg fills).
+TEST(JpegPictures, AreDrawnPixelForPixelAsDecoded) {
     for (size_t cut : {size_t{0}, size_t{20000}}) {
         SCOPED_TRACE(cut);
         TestEngine te;
