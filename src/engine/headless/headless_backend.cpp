@@ -4,6 +4,7 @@
 // the same as in the window, so texts measure and wrap the same.
 #include <SDL.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <memory>
 #include <thread>
@@ -81,6 +82,7 @@ private:
         if (!m_surface || m_surface->w != area.pixelWidth || m_surface->h != area.pixelHeight)
             resize(area.pixelWidth, area.pixelHeight);
         if (!m_stageRenderer) return false;
+        if (m_populating.joinable()) m_populating.join();  // its pages are made: drawn from here on
         m_stageRenderer->draw(stage, area);
         SDL_RenderFlush(m_renderer);
         return true;
@@ -99,9 +101,10 @@ private:
         }
         // ARGB8888, the pixel format of every texture: the software blitters' fastest case.
         // Its pixels are pages of their own, zero as SDL's would be. Their first touch is a
-        // page fault each (2.4 MB: some 2 ms at the start of every session): the kernel makes
-        // them all at once on a thread beside the start instead, which changes no byte, so
-        // the game thread may draw while it runs.
+        // page fault each (2.4 MB: some 2 ms at the start of every session), taken on a thread
+        // beside the start instead, which writes one zero a page and is joined before the
+        // first draw. Faults, unlike the kernel's populate call, hold no lock that the start's
+        // other threads wait for when they map their stacks.
         m_pixelBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         void* pixels = ::mmap(nullptr, m_pixelBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pixels == MAP_FAILED) {
@@ -110,7 +113,11 @@ private:
             return;
         }
         m_pixels = pixels;
-        m_populating = std::thread([pixels, bytes = m_pixelBytes] { ::madvise(pixels, bytes, MADV_POPULATE_WRITE); });
+        m_populating = std::thread([pixels, bytes = m_pixelBytes] {
+            const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+            volatile char* p = static_cast<char*>(pixels);
+            for (size_t at = 0; at < bytes; at += page) p[at] = 0;
+        });
         m_surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (m_surface) m_renderer = SDL_CreateSoftwareRenderer(m_surface);
         if (!m_renderer) {
@@ -138,7 +145,7 @@ private:
     SDL_Surface* m_surface = nullptr;  // over m_pixels, which it does not own
     void* m_pixels = nullptr;
     size_t m_pixelBytes = 0;
-    std::thread m_populating;  // makes m_pixels' pages ahead of the first draw
+    std::thread m_populating;  // makes m_pixels' pages ahead of the first draw, which joins it
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<StageRenderer> m_stageRenderer;
     std::string m_error;
