@@ -4,8 +4,26 @@
 
 namespace base {
 
-RuntimeLibrary::RuntimeLibrary(const char* soname) : m_soname(soname) {
-    m_handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
+RuntimeLibrary::RuntimeLibrary(const char* soname, Binding binding) : m_soname(soname) {
+    int mode = RTLD_NOW | RTLD_LOCAL;
+    if (binding == Binding::ownFirst && !kSanitized) mode |= RTLD_DEEPBIND;
+    m_handle = dlopen(soname, mode);
     if (!m_handle) {
         const char* e = dlerror();
         m_loadError = e ? e : "cannot load " + m_soname;

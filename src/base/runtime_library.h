@@ -17,8 +17,21 @@ namespace base {
 
 class RuntimeLibrary {
 public:
+    // How the library's own references are bound.
+    enum class Binding {
+        // As for the libraries linked: the program's objects first, then the library's own.
+        programFirst,
+        // Its own dependencies first (RTLD_DEEPBIND): a library with a long chain of its own
+        // (libcurl: TLS, Kerberos, LDAP, SSH) loads in about half the time, since its thousands
+        // of look-ups no longer walk every object the program loaded before reaching theirs.
+        // Only for a library that never needs one of the program's definitions in place of its
+        // dependencies' (the program defines none of their functions; the C library's data the
+        // program holds copies of, such as stderr, keep their first values). Sanitizer builds
+        // bind as programFirst: their run-time must see every allocation.
+        ownFirst,
+    };
     // Opens the library by its soname (RTLD_NOW | RTLD_LOCAL); ok() says whether it was found.
-    explicit RuntimeLibrary(const char* soname);
+    explicit RuntimeLibrary(const char* soname, Binding binding = Binding::programFirst);
     bool ok() const { return m_handle != nullptr && m_missing.empty(); }
     // Why the library cannot be used: the loader's own words, or the functions it lacks.
     std::string error() const;

@@ -27,6 +27,11 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& window, std::functi
                                         std::string& error);
 // libcurl's multi interface, polled each frame.
 std::unique_ptr<Http> makeCurlHttp();
+// libcurl's own look-ups go to its own dependencies first (base::RuntimeLibrary's ownFirst):
+// its load takes about half the time. For a program that replaces none of the C library's
+// functions curl's chain calls (a test that stands in for getaddrinfo does); called before the
+// first client or load.
+void bindCurlToItsOwnDependencies();
 // Begins loading libcurl on a thread of its own (the first makeCurlHttp does too): called at
 // the start of the program, the load runs beside the window's and the game's set-up.
 void startLoadingCurl();

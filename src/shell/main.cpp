@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
         std::cout << "quibbly " << engine::formatNumber(quibbly::APP_VERSION / 100.0) << "\n";
         return 0;
     }
+    // The game replaces none of the functions libcurl's libraries call.
+    engine::bindCurlToItsOwnDependencies();
     // The driver needs the virtual clock, so it always runs headless.
     if (opts.driver) opts.headless = true;
     // The HTTP library has loaded before main returns, whichever way it does (its load begins

@@ -58,9 +58,13 @@ struct CurlApi {
     std::string error;  // why the library is unusable; empty when loaded
 };
 
+// Set by the program before the first load (bindCurlToItsOwnDependencies).
+std::atomic<bool> g_ownFirst{false};
+
 CurlApi loadCurl() {
     CurlApi api;
-    base::RuntimeLibrary lib("libcurl.so.4");
+    base::RuntimeLibrary lib("libcurl.so.4", g_ownFirst.load() ? base::RuntimeLibrary::Binding::ownFirst
+                                                               : base::RuntimeLibrary::Binding::programFirst);
     lib.bind(api.easy_cleanup, "curl_easy_cleanup");
     lib.bind(api.easy_getinfo, "curl_easy_getinfo");
     lib.bind(api.easy_init, "curl_easy_init");
@@ -531,6 +535,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Http> makeCurlHttp() { return std::make_unique<CurlHttp>(); }
+
+void bindCurlToItsOwnDependencies() { g_ownFirst.store(true); }
 
 void startLoadingCurl() { curlReady(); }
 
