@@ -26,7 +26,7 @@
 
 #include "bench_support.h"
 #include "engine/engine.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/render_stats.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "screens/scene_game.h"

@@ -13,7 +13,7 @@
 
 #include "engine/backends.h"
 #include "engine/engine.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/render_stats.h"
 #include "support/fake_http.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 // to the pixels its samples give, CMYK JPEGs to RGB, GIFs' first frame with its transparent
 // index, and a clear error (never a crash) for files cut short, corrupt or over the cap. The
 // fixtures are written here by the formats' own encoders.
-#include "engine/sdl/picture_decoder.h"
+#include "engine/draw/picture_decoder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 
 #include "engine/headless/png_file.h"
 #include "engine/image_header.h"
-#include "engine/sdl/picture_library.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/picture_library.h"
+#include "engine/draw/render_stats.h"
 #include "support/test_engine.h"
 
 namespace fs = std::filesystem;

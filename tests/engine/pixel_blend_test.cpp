@@ -1,6 +1,6 @@
 // The software renderer's own copies and blends, against the blend written out in real
 // numbers.
-#include "engine/sdl/pixel_blend.h"
+#include "engine/draw/pixel_blend.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "engine/backends.h"
 #include "engine/engine.h"
 #include "engine/headless/png_file.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/render_stats.h"
 #include "support/fake_http.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/render_stats.h"
 #include "screens/scene_game.h"
 #include "screens/scene_template.h"
 #include "screens_world.h"

@@ -3,7 +3,7 @@
 // instructions, the back key, and the entries that go wrong.
 #include <gtest/gtest.h>
 
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/render_stats.h"
 #include "screens_world.h"
 
 namespace quibbly::testing {

@@ -7,7 +7,7 @@
 
 #include "engine/device.h"
 #include "engine/scene.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/render_stats.h"
 #include "test_world.h"
 
 using nlohmann::json;

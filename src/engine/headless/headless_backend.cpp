@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "engine/backends.h"
-#include "engine/sdl/font_library.h"
-#include "engine/sdl/picture_library.h"
-#include "engine/sdl/png_writer.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/font_library.h"
+#include "engine/draw/picture_library.h"
+#include "engine/draw/png_writer.h"
+#include "engine/draw/render_stats.h"
 #include "engine/sdl/stage_renderer.h"
 
 namespace engine {

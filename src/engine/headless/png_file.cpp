@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/sdl/picture_decoder.h"
+#include "engine/draw/picture_decoder.h"
 
 namespace engine {
 

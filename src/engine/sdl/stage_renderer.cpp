@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/sdl/pixel_blend.h"
+#include "engine/draw/pixel_blend.h"
 
 namespace engine {
 

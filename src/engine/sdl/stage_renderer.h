@@ -53,10 +53,10 @@
 
 #include "engine/content_area.h"
 #include "engine/display.h"
-#include "engine/sdl/font_library.h"
-#include "engine/sdl/picture_library.h"
-#include "engine/sdl/pixel_blend.h"
-#include "engine/sdl/render_stats.h"
+#include "engine/draw/font_library.h"
+#include "engine/draw/picture_library.h"
+#include "engine/draw/pixel_blend.h"
+#include "engine/draw/render_stats.h"
 #include "engine/stage.h"
 
 namespace engine {

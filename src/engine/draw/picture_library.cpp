@@ -1,11 +1,11 @@
-#include "engine/sdl/picture_library.h"
+#include "engine/draw/picture_library.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/sdl/picture_decoder.h"
+#include "engine/draw/picture_decoder.h"
 
 namespace engine {
 

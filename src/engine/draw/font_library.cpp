@@ -1,4 +1,4 @@
-#include "engine/sdl/font_library.h"
+#include "engine/draw/font_library.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/picture_decoder.h"
+#include "engine/draw/picture_decoder.h"
 
 #include <gif_lib.h>
 #include <png.h>

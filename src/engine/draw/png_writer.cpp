@@ -1,4 +1,4 @@
-#include "engine/sdl/png_writer.h"
+#include "engine/draw/png_writer.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "engine/sdl/pixel_blend.h"
+#include "engine/draw/pixel_blend.h"
 
 #include <algorithm>
 #include <cmath>
