@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "engine/engine.h"
 #include "engine/draw/render_stats.h"
+#include "engine/engine.h"
 #include "kit/saver.h"
 #include "kit/string_extensions.h"
 #include "screens/scene_game.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/backends.h"
-#include "engine/engine.h"
 #include "engine/draw/render_stats.h"
+#include "engine/engine.h"
 #include "support/fake_http.h"
 
 using namespace engine;

@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/headless/png_file.h"
-#include "engine/image_header.h"
 #include "engine/draw/picture_library.h"
 #include "engine/draw/render_stats.h"
+#include "engine/headless/png_file.h"
+#include "engine/image_header.h"
 #include "support/test_engine.h"
 
 namespace fs = std::filesystem;

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "engine/backends.h"
+#include "engine/draw/render_stats.h"
 #include "engine/engine.h"
 #include "engine/headless/png_file.h"
-#include "engine/draw/render_stats.h"
 #include "support/fake_http.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "engine/device.h"
-#include "engine/scene.h"
 #include "engine/draw/render_stats.h"
+#include "engine/scene.h"
 #include "test_world.h"
 
 using nlohmann::json;

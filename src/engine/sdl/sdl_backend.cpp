@@ -32,11 +32,11 @@
 
 #include "engine/backends.h"
 #include "engine/draw/font_library.h"
-#include "engine/sdl/gl_warmup.h"
 #include "engine/draw/picture_decoder.h"
 #include "engine/draw/picture_library.h"
 #include "engine/draw/png_writer.h"
 #include "engine/draw/render_stats.h"
+#include "engine/sdl/gl_warmup.h"
 #include "engine/sdl/stage_renderer.h"
 #include "engine/window_fit.h"
 
