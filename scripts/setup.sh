@@ -10,7 +10,7 @@ what="${1:-tests}"
 GAME="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core libsimdjson-dev
-libmicrohttpd-dev libsqlite3-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev nettle-dev"
+libmicrohttpd-dev libsqlite3-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev nettle-dev libcurl3-gnutls"
 # sox, its MP3 format and lame make the game's sounds (tools/make_sounds.sh). clang 14 and its
 # sanitizer runtimes make the clang build (scripts/build.sh clang) and the fuzz harnesses
 # (scripts/fuzz.sh); clang-format-14 checks the C++ files' layout (scripts/check_format.sh);

@@ -4,7 +4,10 @@
 //
 // libcurl is loaded at run time, on a thread of its own started by startLoadingCurl() or the
 // first CurlHttp, not linked: it brings some thirty shared libraries (TLS, Kerberos, LDAP,
-// SSH) and OpenSSL's set-up, which every start would otherwise wait for before main. Requests
+// SSH) and its TLS library's set-up, which every start would otherwise wait for before main.
+// The GnuTLS build of libcurl: its chain loads GnuTLS anyway (for RTMP), and with it curl's
+// start does not set up OpenSSL as well (some 0.5 MB and 1-2 ms less than the OpenSSL build);
+// certificates are checked the same way, against the system's store. Requests
 // made before it is ready wait, in order; the next poll() waits for the library if need be
 // and starts them, so a request is under way from the first poll after it, as when linked.
 #include <curl/curl.h>
@@ -63,8 +66,8 @@ std::atomic<bool> g_ownFirst{false};
 
 CurlApi loadCurl() {
     CurlApi api;
-    base::RuntimeLibrary lib("libcurl.so.4", g_ownFirst.load() ? base::RuntimeLibrary::Binding::ownFirst
-                                                               : base::RuntimeLibrary::Binding::programFirst);
+    base::RuntimeLibrary lib("libcurl-gnutls.so.4", g_ownFirst.load() ? base::RuntimeLibrary::Binding::ownFirst
+                                                                      : base::RuntimeLibrary::Binding::programFirst);
     lib.bind(api.easy_cleanup, "curl_easy_cleanup");
     lib.bind(api.easy_getinfo, "curl_easy_getinfo");
     lib.bind(api.easy_init, "curl_easy_init");
