@@ -8,7 +8,7 @@
 set -eu
 what="${1:-tests}"
 GAME="build-essential cmake ninja-build pkg-config
-libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+libsdl2-dev libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev
 libcurl4-openssl-dev nlohmann-json3-dev libssl-dev fonts-dejavu-core libsimdjson-dev
 libmicrohttpd-dev libsqlite3-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev nettle-dev libcurl3-gnutls"
 # sox, its MP3 format and lame make the game's sounds (tools/make_sounds.sh). clang 14 and its

@@ -1,30 +1,151 @@
 #include "engine/draw/font_library.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
+namespace {
+
+// FreeType's 26.6 fixed point to whole pixels.
+int floor26(FT_Pos v) { return static_cast<int>((v & -64) / 64); }
+int ceil26(FT_Pos v) { return static_cast<int>(((v + 63) & -64) / 64); }
+
+// Light hinting: vertical only, advances left linear.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
+
+std::string errorText(FT_Error error) {
+    const char* text = FT_Error_String(error);
+    return text ? std::string(text) : "FreeType error " + std::to_string(error);
+}
+
+}  // namespace
+
+// One opened font file at one pixel size, with the glyphs it has loaded at that size.
+struct FontLibrary::Face {
+    struct Glyph {
+        int left = 0, top = 0, width = 0, rows = 0;  // its bitmap's box, from the pen's origin
+        bool loaded = false;                         // false: the font could not load it (drawn as nothing)
+        bool rendered = false;
+        std::vector<uint8_t> coverage;  // width * rows, once rendered
+    };
+
+    FT_Face face = nullptr;
+    hb_font_t* shaper = nullptr;
+    int pixels = 0;
+    int ascent = 0, height = 0, lineSkip = 0;
+    std::unordered_map<unsigned, Glyph> glyphs;  // glyph index -> glyph at `pixels`
+
+    ~Face() {
+        if (shaper) hb_font_destroy(shaper);
+        if (face) FT_Done_Face(face);
+    }
+
+    bool setPixels(int size) {
+        if (size == pixels) return true;
+        pixels = 0;
+        glyphs.clear();
+        if (FT_IS_SCALABLE(face)) {
+            if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0) != 0) return false;
+            const FT_Fixed scale = face->size->metrics.y_scale;
+            ascent = ceil26(FT_MulFix(face->ascender, scale));
+            height = ceil26(FT_MulFix(face->ascender - face->descender, scale));
+            lineSkip = ceil26(FT_MulFix(face->height, scale));
+        } else {
+            // A bitmap font: the strike nearest the size asked.
+            if (face->num_fixed_sizes <= 0) return false;
+            int best = 0;
+            for (int i = 1; i < face->num_fixed_sizes; ++i)
+                if (std::abs(face->available_sizes[i].height - size) <
+                    std::abs(face->available_sizes[best].height - size))
+                    best = i;
+            if (FT_Select_Size(face, best) != 0) return false;
+            ascent = ceil26(face->size->metrics.ascender);
+            height = ceil26(face->size->metrics.ascender - face->size->metrics.descender);
+            lineSkip = ceil26(face->size->metrics.height);
+        }
+        hb_ft_font_changed(shaper);
+        pixels = size;
+        return true;
+    }
+
+    Glyph& glyph(unsigned index) {
+        auto [it, made] = glyphs.try_emplace(index);
+        Glyph& g = it->second;
+        if (!made) return g;
+        if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return g;
+        // FreeType sets the bitmap's box as the glyph is loaded, before it is rendered.
+        const FT_GlyphSlot slot = face->glyph;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(slot->bitmap.width);
+        g.rows = static_cast<int>(slot->bitmap.rows);
+        g.loaded = true;
+        return g;
+    }
+
+    // The glyph's coverage, rendered once at this size; false when it has none.
+    bool render(unsigned index, Glyph& g) {
+        if (g.rendered) return !g.coverage.empty();
+        g.rendered = true;
+        if (!g.loaded || g.width <= 0 || g.rows <= 0) return false;
+        if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return false;
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        // The box was taken from the loaded glyph; a rendering of another size would misplace it.
+        if (static_cast<int>(bitmap.width) != g.width || static_cast<int>(bitmap.rows) != g.rows) {
+            g.width = std::min(g.width, static_cast<int>(bitmap.width));
+            g.rows = std::min(g.rows, static_cast<int>(bitmap.rows));
+        }
+        g.coverage.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.rows), 0);
+        for (int y = 0; y < g.rows; ++y) {
+            const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+            uint8_t* dst = g.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width);
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                std::memcpy(dst, src, static_cast<size_t>(g.width));
+            } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                for (int x = 0; x < g.width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            } else {
+                g.coverage.clear();  // colour bitmaps: not in the game's fonts
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 FontLibrary::FontLibrary(std::function<void(const std::string&)> console) : m_console(std::move(console)) {
-    // TTF_Init counts its callers, so every backend in a process may init and quit.
-    m_ttfReady = TTF_Init() == 0;
-    if (!m_ttfReady && m_console) m_console(std::string("fonts: SDL_ttf did not start: ") + TTF_GetError());
+    FT_Library library = nullptr;
+    const FT_Error error = FT_Init_FreeType(&library);
+    if (error != 0) {
+        if (m_console) m_console("fonts: FreeType did not start: " + errorText(error));
+        return;
+    }
+    m_freetype = library;
+    m_buffer = hb_buffer_create();
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
-    m_fonts.clear();
-    for (auto& [file, face] : m_drawing)
-        if (face.font) TTF_CloseFont(face.font);
+    // The faces belong to the FreeType library: closed before it.
+    m_measuring.clear();
     m_drawing.clear();
-    if (m_ttfReady) TTF_Quit();
+    if (m_buffer) hb_buffer_destroy(m_buffer);
+    if (m_freetype) FT_Done_FreeType(m_freetype);
 }
 
 void FontLibrary::registerFont(const std::string& family, const std::string& fileFullPath) {
     if (family.empty()) return;  // "" is always the system font
     m_families[family] = fileFullPath;
     // Open it now so a bad file is reported when it is registered, not at the first draw.
-    font(fileFullPath, kMeasurePixels);
+    measureFace(fileFullPath);
 }
 
 const std::string& FontLibrary::fileFor(const std::string& family) const {
@@ -35,59 +156,131 @@ const std::string& FontLibrary::fileFor(const std::string& family) const {
     return it->second;
 }
 
-TTF_Font* FontLibrary::font(const std::string& file, int pixelSize) {
-    if (pixelSize < 1) pixelSize = 1;
-    auto key = std::make_pair(file, pixelSize);
-    auto it = m_fonts.find(key);
-    if (it != m_fonts.end()) return it->second;
-    TTF_Font* f = m_ttfReady ? TTF_OpenFont(file.c_str(), pixelSize) : nullptr;
-    if (f) {
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    } else if (m_ttfReady && m_failedFiles.insert(file).second && m_console) {
-        m_console("fonts: cannot open font file " + file + ": " + TTF_GetError());
+std::unique_ptr<FontLibrary::Face> FontLibrary::openFace(const std::string& file, int pixelSize, bool report) {
+    if (!m_freetype) return nullptr;
+    auto face = std::make_unique<Face>();
+    FT_Error error = FT_New_Face(m_freetype, file.c_str(), 0, &face->face);
+    if (error == 0) {
+        face->shaper = hb_ft_font_create_referenced(face->face);
+        hb_ft_font_set_load_flags(face->shaper, kLoadFlags);
+        if (!face->setPixels(pixelSize)) error = FT_Err_Invalid_Pixel_Size;
     }
-    m_fonts[key] = f;
-    return f;
+    if (error == 0) return face;
+    if (report && m_failedFiles.insert(file).second && m_console)
+        m_console("fonts: cannot open font file " + file + ": " + errorText(error));
+    return nullptr;
 }
 
-TTF_Font* FontLibrary::drawingFont(const std::string& file, int pixelSize) {
+FontLibrary::Face* FontLibrary::measureFace(const std::string& file) {
+    auto it = m_measuring.find(file);
+    if (it == m_measuring.end()) it = m_measuring.emplace(file, openFace(file, kMeasurePixels, true)).first;
+    return it->second.get();
+}
+
+FontLibrary::Face* FontLibrary::drawingFace(const std::string& file, int pixelSize) {
     if (pixelSize < 1) pixelSize = 1;
     auto it = m_drawing.find(file);
     if (it == m_drawing.end()) {
-        // Opened through font() first, so a bad file is reported once and never opened again.
-        if (!font(file, kMeasurePixels)) return nullptr;
-        TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
-        if (!f) return nullptr;
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        it = m_drawing.emplace(file, DrawingFace{f, pixelSize}).first;
+        // The measuring face first, so a bad file is reported once and never opened again.
+        if (!measureFace(file)) return nullptr;
+        auto face = openFace(file, pixelSize, false);
+        if (!face) return nullptr;
+        it = m_drawing.emplace(file, std::move(face)).first;
     }
-    DrawingFace& face = it->second;
-    if (face.pixels != pixelSize) {
-        if (TTF_SetFontSize(face.font, pixelSize) != 0) {
-            face.pixels = 0;  // its size is unknown now: set again next time
-            return font(file, pixelSize);
-        }
-        face.pixels = pixelSize;
-    }
-    return face.font;
+    if (!it->second->setPixels(pixelSize)) return nullptr;
+    return it->second.get();
 }
 
-TTF_Font* FontLibrary::measureFont(const std::string& family) { return font(fileFor(family), kMeasurePixels); }
+FontLibrary::Extent FontLibrary::layout(Face& face, const std::string& line) {
+    m_placed.clear();
+    if (line.empty() || !m_buffer) return {};
+    hb_buffer_clear_contents(m_buffer);
+    hb_buffer_set_direction(m_buffer, HB_DIRECTION_LTR);
+    // Invalid bytes come out as U+FFFD (the font's glyph for it, else its missing-glyph box).
+    hb_buffer_add_utf8(m_buffer, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+    static const hb_feature_t kerning{HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+    hb_shape(face.shaper, m_buffer, &kerning, 1);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(m_buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(m_buffer, &count);
+    // The pen in 26.6 pixels; glyphs land on whole pixels (no subpixel positioning).
+    FT_Pos penX = 0, penY = 0;
+    const FT_Pos baseline = static_cast<FT_Pos>(face.ascent) * 64;
+    int minX = 0, maxX = 0, minY = 0, maxY = face.height;
+    m_placed.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned index = info[i].codepoint;
+        const Face::Glyph& g = face.glyph(index);
+        const int x = floor26(penX + pos[i].x_offset) + g.left;
+        const int y = floor26(penY + baseline - pos[i].y_offset) - g.top;
+        penX += pos[i].x_advance;
+        penY += pos[i].y_advance;
+        if (!g.loaded) continue;
+        m_placed.push_back(Placed{index, x, y});
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x + g.width);
+        maxY = std::max(maxY, y + g.rows);
+    }
+    maxX = std::max(maxX, floor26(penX));
+    if (maxX <= minX) {
+        m_placed.clear();
+        return {};
+    }
+    for (Placed& p : m_placed) {
+        p.x -= minX;
+        p.y -= minY;
+    }
+    return Extent{maxX - minX, maxY - minY};
+}
+
+FontLibrary::Extent FontLibrary::lineExtent(const std::string& file, int pixelSize, const std::string& line) {
+    Face* face = drawingFace(file, pixelSize);
+    return face ? layout(*face, line) : Extent{};
+}
+
+Pixels FontLibrary::drawLine(const std::string& file, int pixelSize, uint8_t r, uint8_t g, uint8_t b,
+                             const std::string& line) {
+    Face* face = drawingFace(file, pixelSize);
+    if (!face) return {};
+    const Extent box = layout(*face, line);
+    Pixels out(box.width, box.height);
+    if (out.empty()) return out;
+    const uint32_t rgb = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+    std::fill(out.data(), out.data() + static_cast<size_t>(box.width) * static_cast<size_t>(box.height), rgb);
+    for (const Placed& p : m_placed) {
+        Face::Glyph& glyph = face->glyph(p.glyph);
+        if (!face->render(p.glyph, glyph)) continue;
+        // Glyphs that overlap (marks, tight kerning) keep the larger share of each bit of
+        // coverage: alpha is or-ed, never summed past full.
+        const int x0 = std::max(0, -p.x), x1 = std::min(glyph.width, box.width - p.x);
+        const int y0 = std::max(0, -p.y), y1 = std::min(glyph.rows, box.height - p.y);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* src = glyph.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(glyph.width);
+            uint32_t* dst = out.row(p.y + y) + p.x;
+            for (int x = x0; x < x1; ++x) dst[x] |= static_cast<uint32_t>(src[x]) << 24;
+        }
+    }
+    return out;
+}
+
+int FontLibrary::lineSkip(const std::string& file, int pixelSize) {
+    Face* face = drawingFace(file, pixelSize);
+    return face ? face->lineSkip : 0;
+}
 
 double FontLibrary::lineWidth(const std::string& family, double size, const std::string& line) {
     if (line.empty() || size <= 0) return 0;
-    TTF_Font* f = measureFont(family);
-    if (!f) return 0.55 * size * static_cast<double>(line.size());  // no font at all: a rough guess
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
-    return w * size / kMeasurePixels;
+    Face* face = measureFace(fileFor(family));
+    if (!face) return 0.55 * size * static_cast<double>(line.size());  // no font at all: a rough guess
+    return layout(*face, line).width * size / kMeasurePixels;
 }
 
 double FontLibrary::lineHeight(const std::string& family, double size) {
     if (size <= 0) return 0;
-    TTF_Font* f = measureFont(family);
-    if (!f) return 1.2 * size;
-    return TTF_FontLineSkip(f) * size / kMeasurePixels;
+    Face* face = measureFace(fileFor(family));
+    if (!face) return 1.2 * size;
+    return face->lineSkip * size / kMeasurePixels;
 }
 
 }  // namespace engine

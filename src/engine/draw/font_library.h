@@ -1,11 +1,18 @@
 #pragma once
-// Fonts on SDL_ttf, shared by the windowed and the headless backend: family registration,
-// text measurement in content units, and fonts opened at pixel sizes for drawing.
+// Fonts on FreeType, shaped by HarfBuzz (kerning, ligatures and marks as each font asks),
+// shared by the windowed and the headless backend: family registration, text measurement in
+// content units, and lines rasterised at pixel sizes for drawing. No window library involved.
 //
-// Measurement does not depend on the window: every family is measured on one font opened at
+// Measurement does not depend on the window: every family is measured on one face set to
 // kMeasurePixels and scaled linearly to the asked size, so the same text wraps the same way
 // headless, windowed and at every window size. Drawing uses the font at size * scale pixels.
-// Light hinting keeps advances close to linear, so drawn lines match their measured width.
+// Light hinting keeps advances linear, so drawn lines match their measured width.
+//
+// A line's box, the same for measuring and drawing: from the pen's start to the farther of
+// its end and the rightmost inked column (a glyph reaching left of the start widens it that
+// way), from the top of the font's ascent to the bottom of its descent, taller where a glyph
+// reaches beyond them. So a line of spaces has a width, and letters keep their side bearings.
+// A line drawn at kMeasurePixels is exactly as wide as it measures.
 //
 // A font file opened costs little, but its first glyph costs about a millisecond (the light
 // hinter studies the face once per opened face), and texts come in many sizes (fitted names,
@@ -13,16 +20,20 @@
 // (microseconds; the face's glyph cache starts again, which the renderer's cache of whole
 // lines makes rare), rather than a face per size.
 //
-// Owned by one backend; used on the game thread only. Needs no window (TTF_Init is enough).
-#include <SDL_ttf.h>
-
+// Owned by one backend; used on the game thread only.
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "engine/display.h"
+#include "engine/draw/pixels.h"
+
+struct FT_LibraryRec_;
+struct hb_buffer_t;
 
 namespace engine {
 
@@ -41,28 +52,49 @@ public:
     void registerFont(const std::string& family, const std::string& fileFullPath);
     // The file that draws a family: its registered file, else the system font.
     const std::string& fileFor(const std::string& family) const;
-    // The font for a file at a pixel size, opened once; nullptr when the file cannot be opened.
-    TTF_Font* font(const std::string& file, int pixelSize);
-    // The file's drawing face set to a pixel size, for drawing at once (the next call may set
-    // it to another size); nullptr when the file cannot be opened.
-    TTF_Font* drawingFont(const std::string& file, int pixelSize);
+
+    // The size of a line's box (see above) in a file's font at a pixel size; {0, 0} for a line
+    // with no width or a file that cannot be opened.
+    struct Extent {
+        int width = 0;
+        int height = 0;
+    };
+    Extent lineExtent(const std::string& file, int pixelSize, const std::string& line);
+    // A line rasterised into its box, to be placed with its top-left at the line's top-left:
+    // every pixel holds the colour's RGB, its alpha is the glyphs' coverage (straight alpha).
+    // Empty where lineExtent is {0, 0}.
+    Pixels drawLine(const std::string& file, int pixelSize, uint8_t r, uint8_t g, uint8_t b, const std::string& line);
+    // The distance from a line's top to the next one's at a pixel size; 0 when the file cannot
+    // be opened.
+    int lineSkip(const std::string& file, int pixelSize);
 
     double lineWidth(const std::string& font, double size, const std::string& line) override;
     double lineHeight(const std::string& font, double size) override;
 
 private:
-    TTF_Font* measureFont(const std::string& family);
+    struct Face;
+    // Where a shaped glyph's bitmap goes: its top-left relative to the line's origin.
+    struct Placed {
+        unsigned glyph = 0;
+        int x = 0, y = 0;
+    };
+
+    // The file's measuring face, opened once; nullptr when the file cannot be opened.
+    Face* measureFace(const std::string& file);
+    // The file's drawing face set to a pixel size (the next call may set it to another).
+    Face* drawingFace(const std::string& file, int pixelSize);
+    std::unique_ptr<Face> openFace(const std::string& file, int pixelSize, bool report);
+    // Shapes a line and places its glyphs (m_placed, offset so the box starts at 0, 0).
+    Extent layout(Face& face, const std::string& line);
 
     std::function<void(const std::string&)> m_console;
-    bool m_ttfReady = false;
+    FT_LibraryRec_* m_freetype = nullptr;
+    hb_buffer_t* m_buffer = nullptr;  // reused by every shaping
+    std::vector<Placed> m_placed;
     std::map<std::string, std::string> m_families;             // family -> file
-    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;  // (file, pixels) -> font; nullptr: failed
-    struct DrawingFace {
-        TTF_Font* font = nullptr;
-        int pixels = 0;
-    };
-    std::map<std::string, DrawingFace> m_drawing;  // file -> its drawing face
-    std::set<std::string> m_failedFiles;           // reported once each
+    std::map<std::string, std::unique_ptr<Face>> m_measuring;  // file -> its face; nullptr: failed
+    std::map<std::string, std::unique_ptr<Face>> m_drawing;    // file -> its drawing face
+    std::set<std::string> m_failedFiles;                       // reported once each
     std::string m_systemFile = kSystemFontFile;
 };
 

@@ -891,9 +891,17 @@ const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string
     }
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
-    if (TTF_Font* font = m_fonts.drawingFont(fontFile, pixels)) {
-        ++m_stats.textsRasterised;
-        adopt(entry, TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
+    ++m_stats.textsRasterised;
+    Pixels drawn = m_fonts.drawLine(fontFile, pixels, color.r, color.g, color.b, line);
+    if (!drawn.empty()) {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, drawn.width(), drawn.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            for (int y = 0; y < drawn.height(); ++y)
+                std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
+                            drawn.row(y), static_cast<size_t>(drawn.width()) * sizeof(uint32_t));
+            adopt(entry, surface);
+        }
     }
     // A line that cannot be rasterised (no font, a line wider than the renderer's largest
     // texture) stays cached as nothing, so it is not tried again every frame.
