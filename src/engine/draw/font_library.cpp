@@ -251,8 +251,8 @@ Pixels FontLibrary::drawLine(const std::string& file, int pixelSize, uint8_t r, 
     for (const Placed& p : m_placed) {
         Face::Glyph& glyph = face->glyph(p.glyph);
         if (!face->render(p.glyph, glyph)) continue;
-        // Glyphs that overlap (marks, tight kerning) keep the larger share of each bit of
-        // coverage: alpha is or-ed, never summed past full.
+        // Where glyphs overlap (marks, tight kerning) their coverages are or-ed: never past
+        // full, and at least the larger of the two.
         const int x0 = std::max(0, -p.x), x1 = std::min(glyph.width, box.width - p.x);
         const int y0 = std::max(0, -p.y), y1 = std::min(glyph.rows, box.height - p.y);
         for (int y = y0; y < y1; ++y) {
