@@ -131,9 +131,7 @@ uint32_t expectedArgb(const PngKind& k, int x, int y) {
     }
 }
 
-uint32_t pixelAt(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-}
+uint32_t pixelAt(const Pixels& p, int x, int y) { return p.row(y)[x]; }
 
 std::vector<png_color> somePalette(int n) {
     std::vector<png_color> p;
@@ -180,11 +178,10 @@ TEST(PictureDecoder, EveryKindOfPngGivesItsSamplesPixels) {
         writePng(path, k, w, h);
         bool hasAlpha = false;
         std::string error;
-        SDL_Surface* s = decodePictureFile(path, hasAlpha, error);
-        ASSERT_NE(s, nullptr) << error;
-        EXPECT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_EQ(s->w, w);
-        ASSERT_EQ(s->h, h);
+        const Pixels s = decodePictureFile(path, hasAlpha, error);
+        ASSERT_FALSE(s.empty()) << error;
+        ASSERT_EQ(s.width(), w);
+        ASSERT_EQ(s.height(), h);
         int differing = 0;
         bool translucent = false;
         for (int y = 0; y < h; ++y)
@@ -196,7 +193,6 @@ TEST(PictureDecoder, EveryKindOfPngGivesItsSamplesPixels) {
             }
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(hasAlpha, translucent);
-        SDL_FreeSurface(s);
     }
 }
 
@@ -232,10 +228,9 @@ TEST(PictureDecoder, BrokenFilesGiveAClearErrorAndNoPicture) {
         SCOPED_TRACE(c.what);
         bool hasAlpha = true;
         std::string error;
-        SDL_Surface* s = decodePictureFile(c.path, hasAlpha, error);
-        EXPECT_EQ(s, nullptr);
+        const Pixels s = decodePictureFile(c.path, hasAlpha, error);
+        EXPECT_TRUE(s.empty());
         EXPECT_FALSE(error.empty());
-        if (s) SDL_FreeSurface(s);
     }
 }
 
@@ -282,15 +277,14 @@ TEST(PictureDecoder, CmykJpegsComeOutInRgb) {
         std::fclose(f);
         bool hasAlpha = true;
         std::string error;
-        SDL_Surface* s = decodePictureFile(path, hasAlpha, error);
-        ASSERT_NE(s, nullptr) << error;
+        const Pixels s = decodePictureFile(path, hasAlpha, error);
+        ASSERT_FALSE(s.empty()) << error;
         EXPECT_FALSE(hasAlpha);
         const uint32_t p = pixelAt(s, 5, 3);
         EXPECT_EQ(p >> 24, 0xFFu);
         for (int shift : {16, 8, 0})  // within the rounding of a lossy encoding
             EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), static_cast<int>((c.rgb >> shift) & 0xFF), 3)
                 << std::hex << p;
-        SDL_FreeSurface(s);
     }
 }
 
@@ -335,8 +329,8 @@ TEST(PictureDecoder, GifsGiveTheirFirstFrame) {
         GifFreeMapObject(map);
         bool hasAlpha = false;
         std::string error;
-        SDL_Surface* s = decodePictureFile(path, hasAlpha, error);
-        ASSERT_NE(s, nullptr) << error;
+        const Pixels s = decodePictureFile(path, hasAlpha, error);
+        ASSERT_FALSE(s.empty()) << error;
         EXPECT_TRUE(hasAlpha);
         int differing = 0;
         for (int y = 0; y < h; ++y)
@@ -347,34 +341,146 @@ TEST(PictureDecoder, GifsGiveTheirFirstFrame) {
                 differing += pixelAt(s, x, y) != want;
             }
         EXPECT_EQ(differing, 0);
-        SDL_FreeSurface(s);
     }
 }
 
-// A BMP (here 24-bit, rows bottom-up and padded to four bytes) comes out opaque, top row first.
-TEST(PictureDecoder, BmpsComeOutTopRowFirst) {
-    TempDir dir;
-    const int w = 3, h = 2, rowBytes = 12;
-    std::string bmp = "BM";
-    auto le = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// BMPs by the decoder's own reader: 24-bit rows bottom-up and padded to four bytes, a top-down
+// file (negative height), 32-bit pixels with their alpha or with a padding byte of 0 (opaque),
+// the masks of plain 32-bit pixels, palettes of 8, 4 and 1 bits and the old 12-byte header;
+// every kind comes out top row first, with the colours its pixels give.
+struct BmpKind {
+    const char* what;
+    int bits = 24;
+    bool topDown = false;
+    int infoSize = 40;
+    uint32_t compression = 0;
+    bool alpha = false;  // 32-bit: the fourth byte holds alpha (else 0)
+};
+
+// The file and the ARGB pixels it should give (w x h, top row first).
+std::string bmpFile(const BmpKind& k, int w, int h, std::vector<uint32_t>& want) {
+    std::string pixels, palette;
+    auto le = [](std::string& to, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) to.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
-    le(54 + rowBytes * h, 4), le(0, 4), le(54, 4);                      // file header
-    le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(24, 2), le(0, 4);       // info header
-    le(rowBytes * h, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);  // sizes, resolution, colours
-    const uint32_t rgb[h][w] = {{0xFF0000, 0x00FF00, 0x0000FF}, {0x123456, 0xABCDEF, 0x000000}};
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) le(rgb[y][x], 3);  // B, G, R in the file
-        bmp.append(rowBytes - w * 3, '\0');
+    const int colours = k.bits <= 8 ? (1 << k.bits) : 0;
+    for (int i = 0; i < colours; ++i) {
+        const uint32_t rgb = (static_cast<uint32_t>(i * 53 % 256) << 16) | (static_cast<uint32_t>(255 - i) << 8) |
+                             static_cast<uint32_t>(i * 17 % 256);
+        le(palette, rgb, k.infoSize == 12 ? 3 : 4);
     }
-    const std::string path = dir.file("pic.bmp");
-    std::ofstream(path, std::ios::binary) << bmp;
-    bool hasAlpha = true;
-    std::string error;
-    SDL_Surface* s = decodePictureFile(path, hasAlpha, error);
-    ASSERT_NE(s, nullptr) << error;
-    EXPECT_FALSE(hasAlpha);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) EXPECT_EQ(pixelAt(s, x, y), 0xFF000000u | rgb[y][x]) << x << "," << y;
-    SDL_FreeSurface(s);
+    const size_t stride = ((static_cast<size_t>(w) * k.bits + 31) / 32) * 4;
+    want.assign(static_cast<size_t>(w) * h, 0);
+    for (int fileRow = 0; fileRow < h; ++fileRow) {
+        const int y = k.topDown ? fileRow : h - 1 - fileRow;
+        std::string row(stride, '\0');
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = static_cast<uint32_t>(x * 37 + y * 101 + 11);
+            uint32_t& out = want[static_cast<size_t>(y) * w + x];
+            if (k.bits <= 8) {
+                const unsigned index = v % static_cast<unsigned>(colours);
+                const size_t bit = static_cast<size_t>(x) * k.bits;
+                row[bit / 8] = static_cast<char>(row[bit / 8] | (index << (8 - k.bits - bit % 8)));
+                out = 0xFF000000u | (static_cast<uint32_t>(index * 53 % 256) << 16) | ((255 - index) << 8) |
+                      (index * 17 % 256);
+            } else {
+                const uint32_t rgb = (v * 2654435761u) & 0xFFFFFF;
+                const uint32_t a = k.alpha ? (v * 7) & 0xFF : 0;
+                for (int c = 0; c < k.bits / 8; ++c)
+                    row[x * (k.bits / 8) + c] = static_cast<char>(((c == 3 ? a << 24 : rgb) >> (8 * c)) & 0xFF);
+                out = (k.alpha ? a << 24 : 0xFF000000u) | rgb;
+            }
+        }
+        pixels += row;
+    }
+    const uint32_t masks = k.compression == 3 ? 12 : 0;
+    const uint32_t dataAt = 14 + static_cast<uint32_t>(k.infoSize) + masks + static_cast<uint32_t>(palette.size());
+    std::string f = "BM";
+    le(f, dataAt + static_cast<uint32_t>(pixels.size()), 4), le(f, 0, 4), le(f, dataAt, 4);
+    le(f, static_cast<uint32_t>(k.infoSize), 4);
+    if (k.infoSize == 12) {
+        le(f, static_cast<uint32_t>(w), 2), le(f, static_cast<uint32_t>(h), 2), le(f, 1, 2),
+            le(f, static_cast<uint32_t>(k.bits), 2);
+    } else {
+        le(f, static_cast<uint32_t>(w), 4), le(f, static_cast<uint32_t>(k.topDown ? -h : h), 4), le(f, 1, 2);
+        le(f, static_cast<uint32_t>(k.bits), 2), le(f, k.compression, 4),
+            le(f, static_cast<uint32_t>(pixels.size()), 4);
+        le(f, 2835, 4), le(f, 2835, 4), le(f, 0, 4), le(f, 0, 4);
+        if (masks) le(f, 0x00FF0000, 4), le(f, 0x0000FF00, 4), le(f, 0x000000FF, 4);
+    }
+    return f + palette + pixels;
+}
+
+TEST(PictureDecoder, BmpsOfEveryKindReadComeOutTopRowFirst) {
+    TempDir dir;
+    const BmpKind kinds[] = {
+        {"24-bit"},
+        {"24-bit top-down", 24, true},
+        {"32-bit with alpha", 32, false, 40, 0, true},
+        {"32-bit, the fourth byte 0", 32},
+        {"32-bit with the plain masks", 32, true, 40, 3},
+        {"8-bit palette", 8},
+        {"4-bit palette", 4, true},
+        {"1-bit palette", 1},
+        {"the old header, 8-bit palette", 8, false, 12},
+    };
+    const int w = 7, h = 5;  // rows that need padding at every depth
+    for (const BmpKind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint32_t> want;
+        const std::string path = dir.file("pic.bmp");
+        std::ofstream(path, std::ios::binary) << bmpFile(k, w, h, want);
+        bool hasAlpha = !k.alpha;
+        std::string error;
+        const Pixels s = decodePictureFile(path, hasAlpha, error);
+        ASSERT_FALSE(s.empty()) << error;
+        ASSERT_EQ(s.width(), w);
+        ASSERT_EQ(s.height(), h);
+        EXPECT_EQ(hasAlpha, k.alpha);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (pixelAt(s, x, y) != want[static_cast<size_t>(y) * w + x] && differing++ == 0)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << pixelAt(s, x, y) << " for "
+                                  << want[static_cast<size_t>(y) * w + x];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The kinds the reader does not read, and files cut short, give an error naming why.
+TEST(PictureDecoder, BmpsNotReadOrBrokenGiveAClearError) {
+    TempDir dir;
+    std::vector<uint32_t> want;
+    const std::string good = bmpFile(BmpKind{"24-bit"}, 6, 4, want);
+    std::string rle = bmpFile(BmpKind{"8-bit", 8}, 6, 4, want);
+    rle[30] = 1;  // BI_RLE8
+    std::string sixteen = good;
+    sixteen[28] = 16;
+    std::string oddMasks = bmpFile(BmpKind{"masks", 32, false, 40, 3}, 6, 4, want);
+    oddMasks[54] = 0x1F;  // a red mask of another layout
+    const std::string paletted = bmpFile(BmpKind{"8-bit", 8}, 6, 4, want);
+    std::string badPalette = paletted;
+    badPalette[46] = 0x01, badPalette[47] = 0x01;  // 257 colours
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"run-length coded", rle, "a compressed BMP (not read)"},
+        {"16-bit pixels", sixteen, "a BMP of a pixel depth not read"},
+        {"masks of another layout", oddMasks, "a BMP of bit masks not read"},
+        {"cut inside the pixels", good.substr(0, good.size() - 5), "a BMP cut short"},
+        {"a palette larger than 256", badPalette, "a BMP palette of more than 256 colours"},
+        {"cut inside the palette", paletted.substr(0, 14 + 40 + 100), "a BMP cut short in its palette"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("broken.bmp");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        bool hasAlpha = true;
+        std::string error;
+        EXPECT_TRUE(decodePictureFile(path, hasAlpha, error).empty());
+        EXPECT_EQ(error, c.error);
+    }
 }

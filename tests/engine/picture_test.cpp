@@ -1,5 +1,6 @@
 // Pictures: headers read without decoding, the size cap, one decode per picture whatever
 // sizes it is drawn at, and downloaded pictures decoded off the game thread.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "engine/draw/picture_library.h"
 #include "engine/draw/render_stats.h"
+#include "engine/draw/stretch_linear.h"
 #include "engine/headless/png_file.h"
 #include "engine/image_header.h"
 #include "support/test_engine.h"
@@ -271,20 +273,14 @@ TEST(PicturesFetchedAhead, ComeDecodedAndScaledWithTheSamePixels) {
 TEST(PicturesScaledInPlace, GiveTheCopyMadeBesideThemAndRefuseTheRest) {
     std::mt19937 random(18);
     auto picture = [&](int w, int h) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < w; ++x) row[x] = static_cast<Uint32>(random());
-        }
-        return s;
+        Pixels p(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) p.row(y)[x] = static_cast<uint32_t>(random());
+        return p;
     };
-    auto bytesOf = [](const SDL_Surface* s) {
-        std::vector<unsigned char> b;
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
-            b.insert(b.end(), row, row + s->w * 4);
-        }
-        return b;
+    auto bytesOf = [](const Pixels& p) {
+        const auto* at = reinterpret_cast<const unsigned char*>(p.data());
+        return std::vector<unsigned char>(at, at + p.bytes());
     };
     struct Case {
         int pw, ph, w, h;
@@ -293,34 +289,63 @@ TEST(PicturesScaledInPlace, GiveTheCopyMadeBesideThemAndRefuseTheRest) {
                             {64, 64, 1, 1},        {513, 511, 17, 400},  {2, 3, 1, 1}};
     for (const Case& c : shrinks) {
         SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " -> " << c.w << "x" << c.h);
-        SDL_Surface* original = picture(c.pw, c.ph);
-        SDL_Surface* beside = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_TRUE(scalePixels(original, beside, c.w, c.h, SDL_Color{255, 255, 255, 255}));
-        SDL_Surface* inPlace = scaleInPlace(original, c.w, c.h);
-        ASSERT_NE(inPlace, nullptr);
-        EXPECT_EQ(inPlace->w, c.w);
-        EXPECT_EQ(inPlace->h, c.h);
-        EXPECT_EQ(inPlace->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+        Pixels original = picture(c.pw, c.ph);
+        Pixels beside(c.w, c.h);
+        ASSERT_TRUE(scalePixels(original.source(), beside.target(), c.w, c.h, Rgba8{}));
+        Pixels inPlace = scaleInPlace(original, c.w, c.h);
+        ASSERT_FALSE(inPlace.empty());
+        EXPECT_TRUE(original.empty());
+        EXPECT_EQ(inPlace.width(), c.w);
+        EXPECT_EQ(inPlace.height(), c.h);
         EXPECT_EQ(bytesOf(inPlace), bytesOf(beside));
-        SDL_FreeSurface(inPlace);  // owns its pixels (the leak check of the clang build sees it)
-        SDL_FreeSurface(beside);
     }
     const Case refused[] = {{300, 200, 301, 200}, {300, 200, 200, 201}, {300, 200, 300, 200}, {300, 200, 0, 10}};
     for (const Case& c : refused) {
         SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " -> " << c.w << "x" << c.h);
-        SDL_Surface* original = picture(c.pw, c.ph);
+        Pixels original = picture(c.pw, c.ph);
         const auto before = bytesOf(original);
-        EXPECT_EQ(scaleInPlace(original, c.w, c.h), nullptr);
+        EXPECT_TRUE(scaleInPlace(original, c.w, c.h).empty());
         EXPECT_EQ(bytesOf(original), before);
-        SDL_FreeSurface(original);
     }
-    // Pixels it does not own (a surface over someone else's memory) are not taken.
-    std::vector<Uint32> theirs(40 * 30, 0xFF336699u);
-    SDL_Surface* borrowed =
-        SDL_CreateRGBSurfaceWithFormatFrom(theirs.data(), 40, 30, 32, 40 * 4, SDL_PIXELFORMAT_ARGB8888);
-    EXPECT_EQ(scaleInPlace(borrowed, 20, 15), nullptr);
-    SDL_FreeSurface(borrowed);
-    EXPECT_EQ(theirs.front(), 0xFF336699u);
+}
+
+// The linear stretch of the scaled copies gives, pixel for pixel, what the window library's
+// own linear stretch gives (the copies made before the stretch was our own, and the window's
+// textures scaled by SDL's software renderer): random pictures and sizes, growing and
+// shrinking, one pixel wide or high among them.
+TEST(StretchLinear, MatchesTheWindowLibrarysLinearStretch) {
+    std::mt19937 random(7);
+    for (int n = 0; n < 300; ++n) {
+        int sw = 1 + static_cast<int>(random() % 60), sh = 1 + static_cast<int>(random() % 60);
+        int w = 1 + static_cast<int>(random() % 120), h = 1 + static_cast<int>(random() % 120);
+        if (n < 4) sw = n % 2 ? 1 : sw, sh = n % 2 ? sh : 1;
+        SCOPED_TRACE(testing::Message() << sw << "x" << sh << " -> " << w << "x" << h);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(source && theirs);
+        Pixels picture(sw, sh), mine(w + 2, h + 1);  // a wider target: its pitch is honoured
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const auto v = static_cast<uint32_t>(random());
+                picture.row(y)[x] = v;
+                reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(source->pixels) + y * source->pitch)[x] = v;
+            }
+        SDL_Rect area{0, 0, w, h};
+        ASSERT_EQ(SDL_SoftStretchLinear(source, nullptr, theirs, &area), 0);
+        ASSERT_TRUE(stretchLinear(picture.source(), mine.target(), w, h));
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing +=
+                    mine.row(y)[x] != reinterpret_cast<const uint32_t*>(
+                                          static_cast<const unsigned char*>(theirs->pixels) + y * theirs->pitch)[x];
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(theirs);
+    }
+    Pixels small(4, 4), room(2, 2);
+    EXPECT_FALSE(stretchLinear(small.source(), room.target(), 3, 2));  // larger than the target
+    EXPECT_FALSE(stretchLinear(small.source(), room.target(), 0, 2));
 }
 
 // A JPEG drawn at its own pixel size shows exactly the decoder's pixels (libjpeg's, straight into

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/draw/picture_decoder.h"
+#include "engine/draw/stretch_linear.h"
 
 namespace engine {
 
@@ -34,11 +35,11 @@ static bool isRegularFile(const std::string& fullPath, struct stat& st) {
 // Decodes a file whose header is within the cap into ARGB8888; nullptr otherwise. hasAlpha:
 // whether some pixel is less than opaque (a picture with an alpha channel but no transparent
 // pixel is then copied, which gives the same pixels as blending it). Any thread.
-static SDL_Surface* decodeFile(const std::string& fullPath, bool& hasAlpha) {
+static Pixels decodeFile(const std::string& fullPath, bool& hasAlpha) {
     std::string error;
-    SDL_Surface* s = decodePictureFile(fullPath, hasAlpha, error);
-    if (!s) hasAlpha = true;
-    return s;
+    Pixels p = decodePictureFile(fullPath, hasAlpha, error);
+    if (p.empty()) hasAlpha = true;
+    return p;
 }
 
 PictureLibrary::PictureLibrary() = default;
@@ -54,24 +55,22 @@ bool PictureLibrary::packaged(const std::string& fullPath) const {
     return !m_packagedDir.empty() && fullPath.compare(0, m_packagedDir.size(), m_packagedDir) == 0;
 }
 
-bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint) {
-    if (dest->w < w || dest->h < h) return false;
-    if (source->w == w && source->h == h) {
+bool scalePixels(const ConstPixelBuffer& source, const PixelBuffer& dest, int w, int h, const Rgba8& tint) {
+    if (dest.width < w || dest.height < h || w < 1 || h < 1) return false;
+    if (source.width == w && source.height == h) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(dest->pixels) + static_cast<ptrdiff_t>(y) * dest->pitch,
-                        static_cast<const Uint8*>(source->pixels) + static_cast<ptrdiff_t>(y) * source->pitch,
-                        static_cast<size_t>(w) * 4);
-    } else {
-        SDL_Rect area{0, 0, w, h};
-        if (SDL_SoftStretchLinear(source, nullptr, dest, &area) != 0) return false;
+            std::memmove(dest.pixels + static_cast<ptrdiff_t>(y) * dest.pitchPixels,
+                         source.pixels + static_cast<ptrdiff_t>(y) * source.pitchPixels, static_cast<size_t>(w) * 4);
+    } else if (!stretchLinear(source, dest, w, h)) {
+        return false;
     }
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) {
+    if (!tint.white()) {
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dest->pixels) + y * dest->pitch);
+            uint32_t* row = dest.pixels + static_cast<ptrdiff_t>(y) * dest.pitchPixels;
             for (int x = 0; x < w; ++x) {
-                Uint32 p = row[x];
-                Uint32 a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
-                Uint32 g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
+                const uint32_t p = row[x];
+                const uint32_t a = ((p >> 24) * tint.a + 127) / 255, r = (((p >> 16) & 0xFF) * tint.r + 127) / 255;
+                const uint32_t g = (((p >> 8) & 0xFF) * tint.g + 127) / 255, b = ((p & 0xFF) * tint.b + 127) / 255;
                 row[x] = (a << 24) | (r << 16) | (g << 8) | b;
             }
         }
@@ -79,28 +78,17 @@ bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL
     return true;
 }
 
-SDL_Surface* scaleInPlace(SDL_Surface* picture, int w, int h) {
-    if (!picture || w < 1 || h < 1 || w > picture->w || h > picture->h || (w == picture->w && h == picture->h) ||
-        (picture->flags & SDL_PREALLOC) || picture->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(picture))
-        return nullptr;
+Pixels scaleInPlace(Pixels& picture, int w, int h) {
+    if (picture.empty() || w < 1 || h < 1 || w > picture.width() || h > picture.height() ||
+        (w == picture.width() && h == picture.height()))
+        return Pixels();
     // A copy's row lies wholly before the rows a shrink reads for it and for every later row
     // (top to bottom, each pixel's source at or after its own place), so the copy can be
-    // written over the picture it is made from. Its surface is made first: once the pixels
-    // are written nothing can fail.
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!copy) return nullptr;
-    if (!scalePixels(picture, copy, w, h, SDL_Color{255, 255, 255, 255})) {
-        SDL_FreeSurface(copy);  // nothing written: SDL refuses before it starts
-        return nullptr;
-    }
-    // The memory goes from the picture to its copy, less the rows the copy does not need.
-    const Uint32 aligned = picture->flags & SDL_SIMD_ALIGNED;
-    picture->flags |= SDL_PREALLOC;  // the picture goes without its pixels
-    SDL_FreeSurface(picture);
-    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-    if (void* smaller = aligned ? SDL_SIMDRealloc(copy->pixels, bytes) : SDL_realloc(copy->pixels, bytes))
-        copy->pixels = smaller;
-    copy->flags = (copy->flags & ~SDL_PREALLOC) | aligned;  // freed with the copy, as SDL allocated them
+    // written over the picture it is made from.
+    const PixelBuffer over{picture.data(), w, h, w};
+    if (!scalePixels(picture.source(), over, w, h, Rgba8{})) return Pixels();
+    Pixels copy = std::move(picture);
+    copy.reshape(w, h);
     return copy;
 }
 
@@ -122,27 +110,23 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
     std::atomic<int64_t>* queued = onCopyWorker ? &m_queuedOnCopyWorker : &m_queuedOnWorker;
     queued->fetch_add(cost);
     worker.post([job, fullPath, finished = &m_finished, queued, cost] {
-        job->surface = decodeFile(fullPath, job->hasAlpha);
-        SDL_Surface* s = job->surface;
-        const bool sized = s && job->copyW > 0 && job->copyH > 0 && (job->copyW != s->w || job->copyH != s->h);
-        if (sized && static_cast<long>(s->w) * s->h >= kSmallPicturePixels) {
+        job->pixels = decodeFile(fullPath, job->hasAlpha);
+        Pixels& s = job->pixels;
+        const bool sized =
+            !s.empty() && job->copyW > 0 && job->copyH > 0 && (job->copyW != s.width() || job->copyH != s.height());
+        const bool large = static_cast<long>(s.width()) * s.height() >= kSmallPicturePixels;
+        if (sized && large) {
             // A large picture keeps only its copy (below), so a shrink is made in its own
             // memory: never both sizes in memory, not even while scaling.
             job->copy = scaleInPlace(s, job->copyW, job->copyH);
-            if (job->copy) job->surface = s = nullptr;
         }
-        if (sized && s) {
-            job->copy = SDL_CreateRGBSurfaceWithFormat(0, job->copyW, job->copyH, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (job->copy && !scalePixels(s, job->copy, job->copyW, job->copyH, SDL_Color{255, 255, 255, 255})) {
-                SDL_FreeSurface(job->copy);
-                job->copy = nullptr;
-            }
+        if (sized && !s.empty()) {
+            job->copy = Pixels(job->copyW, job->copyH);
+            if (!job->copy.empty() && !scalePixels(s.source(), job->copy.target(), job->copyW, job->copyH, Rgba8{}))
+                job->copy = Pixels();
             // A large picture goes at once, its copy kept: the start-up screens' largest
             // pictures never sit in memory at both sizes.
-            if (job->copy && static_cast<long>(s->w) * s->h >= kSmallPicturePixels) {
-                SDL_FreeSurface(s);
-                job->surface = nullptr;
-            }
+            if (!job->copy.empty() && large) s = Pixels();
         }
         queued->fetch_sub(cost);
         job->done.store(true);
@@ -181,12 +165,12 @@ void PictureLibrary::dropUnclaimed(uint64_t stampBelow) {
     }
 }
 
-SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, bool& hasAlpha, SDL_Surface** copy) {
+Pixels PictureLibrary::decode(const std::string& fullPath, bool& pending, bool& hasAlpha, Pixels* copy) {
     pending = false;
     hasAlpha = true;
-    if (copy) *copy = nullptr;
+    if (copy) *copy = Pixels();
     struct stat st {};
-    if (!isRegularFile(fullPath, st)) return nullptr;
+    if (!isRegularFile(fullPath, st)) return Pixels();
     const uint64_t generation = generationOf(fullPath);
     auto it = m_decoding.find(fullPath);
     if (it != m_decoding.end() && it->second->generation != generation) {
@@ -207,20 +191,16 @@ SDL_Surface* PictureLibrary::decode(const std::string& fullPath, bool& pending, 
         if (it == m_decoding.end()) {
             startDecode(fullPath);
             pending = true;
-            return nullptr;
+            return Pixels();
         }
         if (!it->second->done.load()) {
             pending = true;
-            return nullptr;
+            return Pixels();
         }
     }
-    SDL_Surface* s = it->second->surface;
+    Pixels s = std::move(it->second->pixels);
     hasAlpha = it->second->hasAlpha;
-    it->second->surface = nullptr;
-    if (copy) {
-        *copy = it->second->copy;
-        it->second->copy = nullptr;
-    }
+    if (copy) *copy = std::move(it->second->copy);
     m_decoding.erase(it);
     return s;
 }

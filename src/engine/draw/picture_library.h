@@ -20,8 +20,6 @@
 // missing and is then downloaded, or is downloaded again over an older copy, is probed
 // afresh, and its generation number changes so the renderer reloads its texture.
 // Owned by one backend; used on the game thread only (the worker only decodes).
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -32,6 +30,7 @@
 
 #include "engine/background.h"
 #include "engine/display_factory.h"
+#include "engine/draw/pixels.h"
 #include "engine/image_header.h"
 
 namespace engine {
@@ -50,14 +49,13 @@ public:
     // ("@2x", "@4x") before its extension when that decodes, else "@2x" for "@4x", else the
     // picture itself. A path that already names a variant is kept.
     std::string variantFor(const std::string& fullPath, const std::string& suffix);
-    // The decoded picture in ARGB8888 (the caller frees the surface) and whether any of its
-    // pixels is less than opaque, or nullptr: when it does not decode or is over the cap
-    // (pending false), or while a download's decode runs on the worker (pending true; ask
-    // again in a later frame).
+    // The decoded picture in ARGB8888 and whether any of its pixels is less than opaque, or
+    // empty pixels: when it does not decode or is over the cap (pending false), or while a
+    // download's decode runs on the worker (pending true; ask again in a later frame).
     // copy: when given, takes the copy made on the worker beside a decode fetched ahead with
-    // a size (nullptr when there is none; the caller frees it). A picture of kSmallPicturePixels
-    // or more comes as its copy alone: nullptr is returned, with *copy set.
-    SDL_Surface* decode(const std::string& fullPath, bool& pending, bool& hasAlpha, SDL_Surface** copy = nullptr);
+    // a size (empty when there is none). A picture of kSmallPicturePixels or more comes as its
+    // copy alone: empty pixels are returned, with *copy set.
+    Pixels decode(const std::string& fullPath, bool& pending, bool& hasAlpha, Pixels* copy = nullptr);
     // Starts decoding a picture on the worker, ahead of the draw that will need it; nothing
     // when its decode has already started or the file is not there.
     // stamp: the caller's clock (the renderer's draw number), for dropUnclaimed.
@@ -93,20 +91,16 @@ private:
         uint64_t generation = 0;
         int64_t pixels = 0;  // from the header
     };
-    // A decode on the worker: the surface, once done.
+    // A decode on the worker: the pixels, once done.
     struct Decoding {
         std::atomic<bool> done{false};
-        SDL_Surface* surface = nullptr;
-        SDL_Surface* copy = nullptr;  // the scaled copy asked for ahead, once done
+        Pixels pixels;
+        Pixels copy;  // the scaled copy asked for ahead, once done
         int copyW = 0, copyH = 0;
         bool hasAlpha = true;
         bool fetchedAhead = false;
         uint64_t stamp = 0;
         uint64_t generation = 0;
-        ~Decoding() {
-            if (surface) SDL_FreeSurface(surface);
-            if (copy) SDL_FreeSurface(copy);
-        }
     };
     bool packaged(const std::string& fullPath) const;
     std::shared_ptr<Decoding> startDecode(const std::string& fullPath, int copyW = 0, int copyH = 0);
@@ -140,14 +134,14 @@ inline constexpr int64_t kDecodeCostPixels = 50000;
 // Scales a picture's pixels (ARGB8888) into the top-left w x h of dest and multiplies them by a
 // tint: one recipe for the renderer's kept copies, its copies made on the fly and the copies
 // made ahead on the worker, so a picture shows the same pixels whichever made it. Any thread.
-bool scalePixels(SDL_Surface* source, SDL_Surface* dest, int w, int h, const SDL_Color& tint);
+// False (dest untouched) when dest is smaller than w x h.
+bool scalePixels(const ConstPixelBuffer& source, const PixelBuffer& dest, int w, int h, const Rgba8& tint);
 
 // The copy scalePixels makes of a picture at w x h (untinted), written over the picture's own
-// pixels: for a shrink (w and h at most the picture's, not both equal) of an ARGB8888 picture
-// that owns its pixels. Gives the copy, which now owns them (the rows it does not need given
-// back), and the picture is gone; nullptr when it cannot be made so, the picture then
-// untouched. Any thread.
-SDL_Surface* scaleInPlace(SDL_Surface* picture, int w, int h);
+// pixels: for a shrink (w and h at most the picture's, not both equal). Gives the copy, which
+// now owns them (the memory it does not need given back), and the picture is left empty;
+// empty pixels when it cannot be made so, the picture then untouched. Any thread.
+Pixels scaleInPlace(Pixels& picture, int w, int h);
 
 // "images/a.png" + "@2x" -> "images/a@2x.png"; a name without extension gets the suffix at its end.
 std::string withSuffix(const std::string& path, const std::string& suffix);

@@ -65,9 +65,32 @@ public:
         if (void* smaller = std::realloc(m_data, bytes())) m_data = static_cast<uint32_t*>(smaller);
     }
 
+    // Takes the first width x height pixels, row after row, as the whole picture (a copy
+    // written over its own pixels, such as a shrink), giving the rest of the memory back. Not
+    // more pixels than it has: nothing changes then.
+    void reshape(int width, int height) {
+        if (width <= 0 || height <= 0) {
+            *this = Pixels();
+            return;
+        }
+        if (static_cast<size_t>(width) * static_cast<size_t>(height) >
+            static_cast<size_t>(m_width) * static_cast<size_t>(m_height))
+            return;
+        m_width = width;
+        m_height = height;
+        if (void* smaller = std::realloc(m_data, bytes())) m_data = static_cast<uint32_t*>(smaller);
+    }
+
 private:
     uint32_t* m_data = nullptr;
     int m_width = 0, m_height = 0;
+};
+
+// A colour as bytes (straight alpha): what a draw is tinted or filled with.
+struct Rgba8 {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const Rgba8&) const = default;
+    bool white() const { return r == 255 && g == 255 && b == 255 && a == 255; }
 };
 
 }  // namespace engine

@@ -54,7 +54,8 @@ public:
 
     bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
         if (!drawComplete(stage, area, error)) return false;
-        if (!writePngFile(m_surface, path, error)) return false;
+        const ConstPixelBuffer shot{static_cast<const uint32_t*>(m_pixels), m_surface->w, m_surface->h, m_surface->w};
+        if (!writePngFile(shot, path, error)) return false;
         return true;
     }
     bool isHeadless() const override { return true; }

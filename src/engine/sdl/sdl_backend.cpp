@@ -136,12 +136,11 @@ public:
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_renderer, &w, &h);
         m_stageRenderer->draw(stage, area);
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        bool ok =
-            shot && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
-        if (!ok) error = std::string("cannot read the window: ") + SDL_GetError();
-        if (ok && !writePngFile(shot, path, error)) ok = false;
-        if (shot) SDL_FreeSurface(shot);
+        Pixels shot(w, h);
+        bool ok = !shot.empty() &&
+                  SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.data(), w * 4) == 0;
+        if (!ok) error = std::string("cannot read the window: ") + (shot.empty() ? "out of memory" : SDL_GetError());
+        if (ok && !writePngFile(shot.source(), path, error)) ok = false;
         return ok;
     }
 
@@ -499,9 +498,13 @@ std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function
     if (!opts.iconFile.empty()) {
         bool iconHasAlpha = false;
         std::string iconError;
-        if (SDL_Surface* icon = decodePictureFile(opts.iconFile, iconHasAlpha, iconError)) {
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
+        Pixels icon = decodePictureFile(opts.iconFile, iconHasAlpha, iconError);
+        if (SDL_Surface* surface =
+                icon.empty() ? nullptr
+                             : SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon.width(), icon.height(), 32,
+                                                                  icon.width() * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetWindowIcon(window, surface);  // copied by SDL
+            SDL_FreeSurface(surface);
         }
     }
     return std::make_unique<SdlBackend>(window, accelerated, std::move(warmup), std::move(console), opts.placementFile);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/draw/pixel_blend.h"
+#include "engine/draw/stretch_linear.h"
 
 namespace engine {
 
@@ -25,6 +26,22 @@ SDL_Color toSdl(const Color& c, double alpha) {
     return SDL_Color{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a * alpha)};
 }
 
+Rgba8 toRgba(const Color& c) { return Rgba8{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+// The window's one conversion of pixels into a texture: ARGB8888, filtered when scaled.
+SDL_Texture* textureFrom(SDL_Renderer* renderer, const Pixels& pixels) {
+    if (pixels.empty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels.width(),
+                                       pixels.height());
+    if (!t) return nullptr;
+    if (SDL_UpdateTexture(t, nullptr, pixels.data(), pixels.width() * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
 SDL_FPoint apply(const Affine& p, double x, double y) {
     return SDL_FPoint{static_cast<float>(p.a * x + p.c * y + p.tx), static_cast<float>(p.b * x + p.d * y + p.ty)};
 }
@@ -33,7 +50,7 @@ SDL_FPoint apply(const Affine& p, double x, double y) {
 constexpr long kLargestCopy = 4096L * 4096L;
 
 // The cache key of a picture's copy at w x h pixels with a tint.
-std::string copyKey(const std::string& file, int w, int h, const SDL_Color& tint) {
+std::string copyKey(const std::string& file, int w, int h, const Rgba8& tint) {
     char size[64];
     std::snprintf(size, sizeof size, "\x1f%dx%d\x1f%02x%02x%02x%02x", w, h, tint.r, tint.g, tint.b, tint.a);
     return file + size;
@@ -99,7 +116,6 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, Picture
 }
 
 StageRenderer::~StageRenderer() {
-    if (m_scratch) SDL_FreeSurface(m_scratch);
     for (auto& [k, t] : m_pictureCache) release(t);
     for (auto& [k, t] : m_textCache) release(t);
 }
@@ -119,8 +135,7 @@ void StageRenderer::prefetch(const std::string& fullPath, const ContentArea& are
         // Held: it is about to be shown, so neither it nor its copy goes meanwhile. One whose
         // full-size pixels went (only a copy was drawn) is held for the size of that copy
         // only: for another size it is decoded (and scaled) ahead again.
-        auto copy = copyW > 0 ? m_pictureCache.find(copyKey(file, copyW, copyH, SDL_Color{255, 255, 255, 255}))
-                              : m_pictureCache.end();
+        auto copy = copyW > 0 ? m_pictureCache.find(copyKey(file, copyW, copyH, Rgba8{})) : m_pictureCache.end();
         if (copy != m_pictureCache.end()) copy->second.lastUsed = m_drawNumber;
         if (!it->second.dropped || copy != m_pictureCache.end()) {
             it->second.lastUsed = m_drawNumber;
@@ -546,34 +561,24 @@ PixelBuffer StageRenderer::directTarget() const {
 void StageRenderer::release(CachedTexture& t) {
     if (t.texture) SDL_DestroyTexture(t.texture);
     t.texture = nullptr;
-    if (t.pixels) SDL_FreeSurface(t.pixels);
-    t.pixels = nullptr;
+    t.pixels = Pixels();
 }
 
-void StageRenderer::adopt(CachedTexture& entry, SDL_Surface* surface, bool keepPixels) {
-    if (!surface) return;
-    entry.w = surface->w;
-    entry.h = surface->h;
+void StageRenderer::adopt(CachedTexture& entry, Pixels&& pixels, bool keepPixels) {
+    if (pixels.empty()) return;
+    entry.w = pixels.width();
+    entry.h = pixels.height();
     if (m_direct || keepPixels) {
-        if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
-            entry.pixels = surface;
-            return;
-        }
-        entry.pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
+        entry.pixels = std::move(pixels);
         return;
     }
-    entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-    if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-    SDL_FreeSurface(surface);
+    entry.texture = textureFrom(m_renderer, pixels);
+    pixels = Pixels();
 }
 
 SDL_Texture* StageRenderer::textureOf(const CachedTexture& t) {
     t.textureUsed = m_drawNumber;
-    if (!t.texture && t.pixels) {
-        t.texture = SDL_CreateTextureFromSurface(m_renderer, t.pixels);
-        if (t.texture) SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-    }
+    if (!t.texture && !t.pixels.empty()) t.texture = textureFrom(m_renderer, t.pixels);
     return t.texture;
 }
 
@@ -606,8 +611,8 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
         }
     }
     bool pending = false, hasAlpha = true;
-    SDL_Surface* copy = nullptr;
-    SDL_Surface* decoded = m_pictures.decode(file, pending, hasAlpha, m_software ? &copy : nullptr);
+    Pixels copy;
+    Pixels decoded = m_pictures.decode(file, pending, hasAlpha, m_software ? &copy : nullptr);
     if (pending) {
         // Decoding on the picture library's worker: drawn from a later frame.
         ++m_stats.picturesPending;
@@ -616,30 +621,30 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
     entry.generation = generation;
-    if (decoded) {
+    if (!decoded.empty()) {
         // In ARGB8888, one pixel format for every picture: the renderers' native one, and the
         // one the software blitters and the scaled copies handle fastest.
         entry.hasAlpha = hasAlpha;
         // On the software renderer the pixels stay beside the texture: the scaled copies are
         // made from them, so a picture is decoded once whatever sizes it is drawn at.
-        adopt(entry, decoded, m_software);
+        adopt(entry, std::move(decoded), m_software);
         if (entry.drawable()) {
             ++m_stats.picturesLoaded;
         } else {
             release(entry);
         }
     }
-    if (copy) {
+    if (!copy.empty()) {
         // The copy made ahead on the worker, kept like one made here. A large picture came
         // without its full-size pixels (as dropOriginals lets them go after a few draws): the
         // size it was fetched for draws from the copy, and any other size decodes it again.
         CachedTexture made;
         made.lastUsed = m_drawNumber;
         made.hasAlpha = hasAlpha;
-        const int w = copy->w, h = copy->h;
-        adopt(made, copy);
+        const int w = copy.width(), h = copy.height();
+        adopt(made, std::move(copy));
         if (made.drawable()) {
-            m_pictureCache.emplace(copyKey(file, w, h, SDL_Color{255, 255, 255, 255}), made);
+            m_pictureCache.emplace(copyKey(file, w, h, Rgba8{}), std::move(made));
             entry.copied = true;
             entry.hasAlpha = hasAlpha;
             if (!entry.drawable()) entry.dropped = true;
@@ -649,7 +654,7 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
     }
     if (!entry.drawable() && !entry.dropped && m_console)
         m_console("display: cannot draw image " + file + ": " + SDL_GetError());
-    return &m_pictureCache.emplace(file, entry).first->second;
+    return &m_pictureCache.emplace(file, std::move(entry)).first->second;
 }
 
 void StageRenderer::countCopyInDraw(int w, int h) {
@@ -660,7 +665,7 @@ void StageRenderer::countCopyInDraw(int w, int h) {
 }
 
 const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::string& file, const CachedTexture& base,
-                                                                 int w, int h, const SDL_Color& tint) {
+                                                                 int w, int h, const Rgba8& tint) {
     std::string key = copyKey(file, w, h, tint);
     auto it = m_pictureCache.find(key);
     if (it != m_pictureCache.end()) {
@@ -676,19 +681,12 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     if (m_measuring) return nullptr;
 
     // From the picture's pixels, which the software renderer keeps: never a second decode.
-    if (!base.pixels) return nullptr;
+    if (base.pixels.empty()) return nullptr;
     // The room for stretching on the fly goes first: the copy takes over from it.
-    if (m_scratch) {
-        SDL_FreeSurface(m_scratch);
-        m_scratch = nullptr;
-    }
+    m_scratch = Pixels();
     base.copied = true;
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!scaled) return nullptr;
-    if (!scalePixels(base.pixels, scaled, w, h, tint)) {
-        SDL_FreeSurface(scaled);
-        return nullptr;
-    }
+    Pixels scaled(w, h);
+    if (scaled.empty() || !scalePixels(base.pixels.source(), scaled.target(), w, h, tint)) return nullptr;
     countCopyInDraw(w, h);
     // Of the copies not yet drawn twice, a picture keeps its few newest: one whose size
     // changes every frame (a scale transition) keeps a few copies, not one per frame.
@@ -706,8 +704,8 @@ const StageRenderer::CachedTexture* StageRenderer::scaledPicture(const std::stri
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
     entry.hasAlpha = base.hasAlpha || tint.a != 255;
-    adopt(entry, scaled);
-    const CachedTexture& stored = m_pictureCache.emplace(std::move(key), entry).first->second;
+    adopt(entry, std::move(scaled));
+    const CachedTexture& stored = m_pictureCache.emplace(std::move(key), std::move(entry)).first->second;
     return stored.drawable() ? &stored : nullptr;
 }
 
@@ -722,7 +720,7 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
         if (own != m_pictureCache.end() && own->second.generation == m_pictures.generationOf(file)) {
             const int w = static_cast<int>(std::lround(px.a * img.width()));
             const int h = static_cast<int>(std::lround(px.d * img.height()));
-            auto copy = m_pictureCache.find(copyKey(file, w, h, toSdl(img.tint, 1.0)));
+            auto copy = m_pictureCache.find(copyKey(file, w, h, toRgba(img.tint)));
             if (copy != m_pictureCache.end() && copy->second.drawable()) {
                 own->second.lastUsed = copy->second.lastUsed = m_drawNumber;
                 const Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
@@ -738,9 +736,8 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
         const int w = static_cast<int>(std::lround(px.a * img.width()));
         const int h = static_cast<int>(std::lround(px.d * img.height()));
         if (w > 0 && h > 0 && static_cast<long>(w) * h <= kLargestCopy) {
-            const SDL_Color tint = toSdl(img.tint, 1.0);
-            const bool plain =
-                w == t->w && h == t->h && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+            const Rgba8 tint = toRgba(img.tint);
+            const bool plain = w == t->w && h == t->h && tint.white();
             if (!plain) {
                 // Pixel for pixel: the copy lands on whole pixels, as the texts do.
                 const Affine at{1, 0, 0, 1, std::round(px.tx), std::round(px.ty)};
@@ -748,27 +745,19 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
                     drawTexture(*s, at, 0, 0, w, h, Color{1, 1, 1, 1}, alpha, false);
                     return;
                 }
-                if (m_direct && t->pixels) {
+                if (m_direct && !t->pixels.empty()) {
                     // Measuring, or no room for a copy: scaled on the fly by the copy's own
                     // recipe, into the scratch surface.
                     const Uint8 opacity = toByte(alpha);
                     if (opacity == 0) return;
                     coverQuad(at, 0, 0, w, h);
                     if (m_measuring) return;
-                    if (!m_scratch || m_scratch->w < w || m_scratch->h < h) {
-                        const int roomW = std::max(w, m_scratch ? m_scratch->w : 0);
-                        const int roomH = std::max(h, m_scratch ? m_scratch->h : 0);
-                        if (m_scratch) SDL_FreeSurface(m_scratch);
-                        m_scratch = SDL_CreateRGBSurfaceWithFormat(0, roomW, roomH, 32, SDL_PIXELFORMAT_ARGB8888);
-                        if (!m_scratch) return;
-                    }
-                    if (!scalePixels(t->pixels, m_scratch, w, h, tint)) return;
+                    if (!scratchFor(w, h) || !scalePixels(t->pixels.source(), m_scratch.target(), w, h, tint)) return;
                     countCopyInDraw(w, h);
                     BlendParams bp;
                     bp.opacity = opacity;
                     bp.sourceHasAlpha = t->hasAlpha || tint.a != 255;
-                    const ConstPixelBuffer scaled{static_cast<const uint32_t*>(m_scratch->pixels), w, h,
-                                                  m_scratch->pitch / 4};
+                    const ConstPixelBuffer scaled{m_scratch.data(), w, h, m_scratch.width()};
                     SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
                     blendPixels(directTarget(), scaled, static_cast<int>(std::floor(static_cast<float>(at.tx))),
                                 static_cast<int>(std::floor(static_cast<float>(at.ty))), bp);
@@ -785,10 +774,15 @@ void StageRenderer::freeLargeScratch() {
     // Kept for the next frame of an animation unless it is large: the headless backend has a
     // memory budget, and a large picture rarely changes size every frame.
     constexpr long kKeptScratchPixels = 256L * 1024L;
-    if (m_scratch && static_cast<long>(m_scratch->w) * m_scratch->h > kKeptScratchPixels) {
-        SDL_FreeSurface(m_scratch);
-        m_scratch = nullptr;
-    }
+    if (static_cast<long>(m_scratch.width()) * m_scratch.height() > kKeptScratchPixels) m_scratch = Pixels();
+}
+
+bool StageRenderer::scratchFor(int w, int h) {
+    if (m_scratch.width() >= w && m_scratch.height() >= h) return true;
+    const int roomW = std::max(w, m_scratch.width()), roomH = std::max(h, m_scratch.height());
+    m_scratch = Pixels();
+    m_scratch = Pixels(roomW, roomH);
+    return !m_scratch.empty();
 }
 
 void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double x, double y, double w, double h,
@@ -797,7 +791,7 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
     if (c.a == 0) return;
     coverQuad(px, x, y, w, h);
     if (m_measuring) return;
-    if (m_direct && t.pixels && isUpright(px)) {
+    if (m_direct && !t.pixels.empty() && isUpright(px)) {
         float dx = static_cast<float>(px.a * x + px.tx), dy = static_cast<float>(px.d * y + px.ty);
         float dw = static_cast<float>(px.a * w), dh = static_cast<float>(px.d * h);
         if (snap) {
@@ -811,8 +805,7 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         bp.b = c.b;
         bp.sourceHasAlpha = t.hasAlpha;
         const PixelBuffer target = directTarget();
-        const ConstPixelBuffer source{static_cast<const uint32_t*>(t.pixels->pixels), t.pixels->w, t.pixels->h,
-                                      t.pixels->pitch / 4};
+        const ConstPixelBuffer source = t.pixels.source();
         SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
         if (std::abs(dw - t.w) < 0.5f && std::abs(dh - t.h) < 0.5f) {
             blendPixels(target, source, static_cast<int>(std::floor(dx)), static_cast<int>(std::floor(dy)), bp);
@@ -823,16 +816,8 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         const int sw = static_cast<int>(std::lround(dw)), sh = static_cast<int>(std::lround(dh));
         constexpr long kLargestStretch = 4096L * 4096L;
         if (sw <= 0 || sh <= 0 || static_cast<long>(sw) * sh > kLargestStretch) return;
-        if (!m_scratch || m_scratch->w < sw || m_scratch->h < sh) {
-            const int roomW = std::max(sw, m_scratch ? m_scratch->w : 0);
-            const int roomH = std::max(sh, m_scratch ? m_scratch->h : 0);
-            if (m_scratch) SDL_FreeSurface(m_scratch);
-            m_scratch = SDL_CreateRGBSurfaceWithFormat(0, roomW, roomH, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!m_scratch) return;
-        }
-        SDL_Rect area{0, 0, sw, sh};
-        if (SDL_SoftStretchLinear(t.pixels, nullptr, m_scratch, &area) != 0) return;
-        const ConstPixelBuffer stretched{static_cast<const uint32_t*>(m_scratch->pixels), sw, sh, m_scratch->pitch / 4};
+        if (!scratchFor(sw, sh) || !stretchLinear(source, m_scratch.target(), sw, sh)) return;
+        const ConstPixelBuffer stretched{m_scratch.data(), sw, sh, m_scratch.width()};
         blendPixels(target, stretched, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), bp);
         freeLargeScratch();
         return;
@@ -892,20 +877,10 @@ const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string
     CachedTexture entry;
     entry.lastUsed = m_drawNumber;
     ++m_stats.textsRasterised;
-    Pixels drawn = m_fonts.drawLine(fontFile, pixels, color.r, color.g, color.b, line);
-    if (!drawn.empty()) {
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormat(0, drawn.width(), drawn.height(), 32, SDL_PIXELFORMAT_ARGB8888);
-        if (surface) {
-            for (int y = 0; y < drawn.height(); ++y)
-                std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
-                            drawn.row(y), static_cast<size_t>(drawn.width()) * sizeof(uint32_t));
-            adopt(entry, surface);
-        }
-    }
+    adopt(entry, m_fonts.drawLine(fontFile, pixels, color.r, color.g, color.b, line));
     // A line that cannot be rasterised (no font, a line wider than the renderer's largest
     // texture) stays cached as nothing, so it is not tried again every frame.
-    return &m_textCache.emplace(std::move(key), entry).first->second;
+    return &m_textCache.emplace(std::move(key), std::move(entry)).first->second;
 }
 
 void StageRenderer::drawTextLines(const Text& text, const Affine& px, double dx, double dy, const Color& color,
@@ -1074,7 +1049,7 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
 
 void StageRenderer::dropOriginals() {
     for (auto& [key, t] : m_pictureCache) {
-        if (t.dropped || !t.pixels || !t.copied || key.find('\x1f') != std::string::npos) continue;
+        if (t.dropped || t.pixels.empty() || !t.copied || key.find('\x1f') != std::string::npos) continue;
         if (static_cast<long>(t.w) * t.h < kSmallPicturePixels) continue;
         // Three draws: a picture still changing size (a scale transition) keeps them.
         if (t.originalNeeded + 3 > m_drawNumber) continue;
@@ -1106,7 +1081,7 @@ void StageRenderer::sweepCaches() {
     if (m_direct) {
         for (auto* cache : {&m_textCache, &m_pictureCache}) {
             for (auto& [key, t] : *cache) {
-                if (t.texture && t.pixels && t.textureUsed + kTextKeepDraws < m_drawNumber) {
+                if (t.texture && !t.pixels.empty() && t.textureUsed + kTextKeepDraws < m_drawNumber) {
                     SDL_DestroyTexture(t.texture);
                     t.texture = nullptr;
                 }

@@ -90,9 +90,9 @@ private:
         // (reported once). With one: the pixels (ARGB8888), and a texture made from them
         // when a draw needs SDL's own path.
         mutable SDL_Texture* texture = nullptr;
-        SDL_Surface* pixels = nullptr;
+        Pixels pixels;
         mutable uint64_t textureUsed = 0;
-        bool drawable() const { return texture || pixels; }
+        bool drawable() const { return texture || !pixels.empty(); }
         int w = 0, h = 0;
         bool hasAlpha = true;
         uint64_t lastUsed = 0;
@@ -148,19 +148,21 @@ private:
     // Counts a copy made by a draw (kept or on the fly).
     void countCopyInDraw(int w, int h);
     const CachedTexture* scaledPicture(const std::string& file, const CachedTexture& base, int w, int h,
-                                       const SDL_Color& tint);
+                                       const Rgba8& tint);
     const CachedTexture* textTexture(const std::string& fontFile, int pixels, const SDL_Color& color,
                                      const std::string& line);
     void release(CachedTexture& t);
-    // Keeps a made surface as the entry's pixels (direct target, or keepPixels: the texture is
-    // then made from them when drawn) or makes its texture and frees the surface.
-    void adopt(CachedTexture& entry, SDL_Surface* surface, bool keepPixels = false);
+    // Keeps made pixels as the entry's (direct target, or keepPixels: the texture is then made
+    // from them when drawn) or makes its texture from them and lets them go.
+    void adopt(CachedTexture& entry, Pixels&& pixels, bool keepPixels = false);
     SDL_Texture* textureOf(const CachedTexture& t);
     // A large picture with a scaled copy whose full-size pixels no draw needed for three draws
     // (no other size, no rotation) lets them go; it is decoded again if ever needed again.
     void dropOriginals();
     void sweepCaches();
     void freeLargeScratch();
+    // Room in m_scratch for w x h pixels; false when there is none.
+    bool scratchFor(int w, int h);
 
     SDL_Renderer* m_renderer;
     FontLibrary& m_fonts;
@@ -173,7 +175,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> m_newestCopies;
     bool m_software = false;
     SDL_Surface* m_direct = nullptr;
-    SDL_Surface* m_scratch = nullptr;  // direct target only: room for one stretched picture
+    Pixels m_scratch;  // direct target only: room for one stretched picture
     uint64_t m_drawNumber = 0;
     // The clip of the innermost clipping group being drawn (window pixels).
     bool m_clipping = false;
