@@ -22,7 +22,9 @@ struct WindowOptions {
     std::string iconFile;       // full path of the window icon; "" for none
 };
 // A resizable window, hardware-accelerated when available, else software. Nothing when no
-// display is available (error says why in one line).
+// display is available, or when the window module cannot be used (error says why in one line).
+// The window and its audio are the window module's (engine/sdl/window_module.h), opened by the
+// first of these three; a headless run never opens it.
 std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& window, std::function<void(const std::string&)> console,
                                         std::string& error);
 // libcurl's multi interface, polled each frame.
@@ -40,7 +42,8 @@ void startLoadingCurl();
 void finishLoadingCurl();
 // --offline: every request and download fails at the next poll; nothing leaves the process.
 std::unique_ptr<Http> makeOfflineHttp();
-// SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens.
+// SDL_mixer: 32 channels. Falls back to NullAudio when no audio device opens (or the window
+// module cannot be used).
 std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console);
 // The same mixer opened when a sound first plays, off the game thread (engine/lazy_audio.h).
 std::unique_ptr<Audio> makeSdlAudioOnFirstPlay(std::function<void(const std::string&)> console);

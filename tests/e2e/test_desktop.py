@@ -9,8 +9,8 @@ Runs the game binary (argv[1]) and checks:
 - one question played through the driver with keys alone: Tab to "Celebrities", Return,
   Return on "How to Play", 1-3 with T and L, Return to submit;
 - `cmake --install` of the build tree into a temporary prefix, the desktop entry and the icon
-  in their XDG places, and the installed program starting headless from there with the
-  assets it finds itself.
+  in their XDG places, the installed program starting headless from there with the
+  assets it finds itself, and opening its window module when asked for a window.
 
 Standard library only; the only network traffic is a refused connection to 127.0.0.1.
 Exit code 0 when every check passes.
@@ -164,6 +164,10 @@ def check_install(binary, tmp, port):
     finally:
         d.quit()
     check(d.proc.returncode == 0, "the installed game ended with %r" % d.proc.returncode)
+    # The installed program opens its installed window module: the refusal without a display
+    # is the module's own.
+    one_line_refusal(run([installed, "--documents", os.path.join(tmp, "installed_nodisplay")], env=no_display_env()),
+                     "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)", "the installed window without a display")
 
 
 def main():

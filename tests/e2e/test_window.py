@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The game in a window on a virtual X display (Xvfb), with SDL's OpenGL renderer, with its
-software one and with the one the game picks itself: the first frame is presented, and the game
-ends after it through its whole clean-up (exit code 0, the window's place written).
+software one and with the one the game picks itself: the window module is loaded, the first
+frame is presented, and the game ends after it through its whole clean-up (exit code 0, the
+window's place written).
 
 The window makes its renderer for the first frame and loads the OpenGL driver on a thread of
 its own meanwhile (src/engine/sdl/gl_warmup.h); these runs are where that thread, the late
@@ -65,9 +66,20 @@ def window_env(display, renderer):
 
 
 def check_first_frame(binary, documents, port, display, renderer):
+    # The dynamic loader's account of the files it opens (one file per process) shows the
+    # window module loaded.
+    os.makedirs(documents, exist_ok=True)
+    trace = os.path.join(documents, "loader")
+    env = dict(window_env(display, renderer), LD_DEBUG="files", LD_DEBUG_OUTPUT=trace)
     r = subprocess.run(game_args(binary, documents, port), stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                       timeout=120, env=window_env(display, renderer))
+                       timeout=120, env=env)
     what = "renderer %s" % (renderer or "of the game's choice")
+    traced = ""
+    for name in os.listdir(documents):
+        if name.startswith("loader."):
+            with open(os.path.join(documents, name)) as f:
+                traced += f.read()
+    check("quibbly-window.so" in traced, "%s: the window module was not loaded" % what)
     check("quibbly: first frame presented" in r.stderr, "%s: never presented (exit %d): %r" % (what, r.returncode,
                                                                                                 r.stderr))
     check(r.returncode == 0, "%s: exit code %d: %r" % (what, r.returncode, r.stderr))

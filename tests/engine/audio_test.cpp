@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/backends.h"
 #include "engine/lazy_audio.h"
+#include "engine/sdl/window_module.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -34,12 +34,12 @@ protected:
         auto console = [this](const std::string& l) { lines.push_back(l); };
         if (GetParam() == Mixer::sdl) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            audio = makeSdlAudio(console);
+            audio = makeSdlMixerAudio(console);
             lines.clear();
             if (dynamic_cast<NullAudio*>(audio.get())) GTEST_SKIP() << "SDL's dummy audio driver did not open";
         } else if (GetParam() == Mixer::sdlOnFirstPlay) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            audio = makeSdlAudioOnFirstPlay(console);
+            audio = makeSdlMixerAudioOnFirstPlay(console);
         } else {
             audio = std::make_unique<NullAudio>([](const std::string& p) { return fs::is_regular_file(p); }, console);
         }
@@ -118,7 +118,7 @@ class SdlMixer : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio = makeSdlAudio([this](const std::string& l) { lines.push_back(l); });
+        audio = makeSdlMixerAudio([this](const std::string& l) { lines.push_back(l); });
         if (dynamic_cast<NullAudio*>(audio.get())) GTEST_SKIP() << "SDL's dummy audio driver did not open";
     }
     std::vector<std::string> lines;
@@ -341,7 +341,7 @@ TEST_F(OnFirstPlay, TheDeviceGetsWhatHappenedBeforeItOpened) {
 TEST(SdlMixerOnFirstPlay, AQueuedSoundPlaysOnTheDeviceOnceItOpens) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> lines;
-    auto audio = makeSdlAudioOnFirstPlay([&](const std::string& l) { lines.push_back(l); });
+    auto audio = makeSdlMixerAudioOnFirstPlay([&](const std::string& l) { lines.push_back(l); });
     auto* lazy = dynamic_cast<LazyAudio*>(audio.get());
     ASSERT_NE(lazy, nullptr);
     SoundHandle h = audio->loadSound(kClick);

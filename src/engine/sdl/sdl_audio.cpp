@@ -22,8 +22,8 @@
 #include <string>
 
 #include "base/runtime_library.h"
-#include "engine/backends.h"
 #include "engine/lazy_audio.h"
+#include "engine/sdl/window_module.h"
 
 namespace engine {
 
@@ -328,7 +328,7 @@ void silenceAlsa() {
 
 }  // namespace
 
-std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> console) {
+std::unique_ptr<Audio> makeSdlMixerAudio(std::function<void(const std::string&)> console) {
     silenceAlsa();
     auto fallback = [&](const std::string& why) -> std::unique_ptr<Audio> {
         if (console) console("audio: no audio device (" + why + "), sounds are silent");
@@ -354,7 +354,7 @@ std::unique_ptr<Audio> makeSdlAudio(std::function<void(const std::string&)> cons
     return std::make_unique<SdlAudio>(std::move(console));
 }
 
-std::unique_ptr<Audio> makeSdlAudioOnFirstPlay(std::function<void(const std::string&)> console) {
+std::unique_ptr<Audio> makeSdlMixerAudioOnFirstPlay(std::function<void(const std::string&)> console) {
     auto exists = [](const std::string& path) {
         struct stat st {};
         return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -368,13 +368,13 @@ std::unique_ptr<Audio> makeSdlAudioOnFirstPlay(std::function<void(const std::str
         } job{std::move(held), nullptr};
         auto run = [](void* data) -> int {
             auto* j = static_cast<Job*>(data);
-            j->audio = makeSdlAudio(j->console);
+            j->audio = makeSdlMixerAudio(j->console);
             return 0;
         };
         if (SDL_Thread* t = SDL_CreateThread(run, "quibbly audio", &job))
             SDL_WaitThread(t, nullptr);
         else
-            job.audio = makeSdlAudio(job.console);
+            job.audio = makeSdlMixerAudio(job.console);
         return std::move(job.audio);
     };
     return std::make_unique<LazyAudio>(open, exists, std::move(console));

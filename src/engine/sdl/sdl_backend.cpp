@@ -30,7 +30,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/backends.h"
 #include "engine/draw/font_library.h"
 #include "engine/draw/picture_decoder.h"
 #include "engine/draw/picture_library.h"
@@ -38,6 +37,7 @@
 #include "engine/draw/render_stats.h"
 #include "engine/sdl/gl_warmup.h"
 #include "engine/sdl/stage_renderer.h"
+#include "engine/sdl/window_module.h"
 #include "engine/window_fit.h"
 
 extern char** environ;
@@ -451,8 +451,8 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool accelerated, std::string& 
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& opts, std::function<void(const std::string&)> console,
-                                        std::string& error) {
+std::unique_ptr<Backend> makeSdlWindowBackend(const WindowOptions& opts,
+                                              std::function<void(const std::string&)> console, std::string& error) {
     // Without a display SDL would fall back to its offscreen driver and run an invisible
     // window for ever. A driver named in SDL_VIDEODRIVER is taken as asked.
     const bool driverChosen = envSet("SDL_VIDEODRIVER");
