@@ -3,7 +3,8 @@
 # and base: functions, vtables, typeinfo, thunks), which the program exports for it.
 #   window_module_exports.sh MODULE EXPORTS UNDEFINED
 #       writes EXPORTS, a dynamic list for the program's link (--dynamic-list), and UNDEFINED,
-#       the same names as --undefined options (the link takes in the objects defining them)
+#       a linker script naming them as undefined (EXTERN), so that the link takes in the
+#       objects defining them
 #   window_module_exports.sh --check PROGRAM EXPORTS
 #       fails, naming them, when the program does not define and export every one
 set -eu
@@ -32,6 +33,10 @@ names=$(nm -D --undefined-only "$module" | awk '{print $2}' | sed 's/@.*//' | en
     printf '%s\n' "$names" | sed 's/^\(.\{1,\}\)$/  \1;/'
     echo "};"
 } >"$exports.tmp"
-printf '%s\n' "$names" | sed -n 's/^\(.\{1,\}\)$/--undefined=\1/p' >"$undefined.tmp"
+{
+    echo "EXTERN("
+    printf '%s\n' "$names" | sed -n 's/^\(.\{1,\}\)$/  \1/p'
+    echo ")"
+} >"$undefined.tmp"
 mv "$exports.tmp" "$exports"
 mv "$undefined.tmp" "$undefined"
