@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace engine {
 
@@ -28,8 +30,9 @@ std::string errorText(FT_Error error) {
 
 }  // namespace
 
-// One opened font file at one pixel size, with the glyphs it has loaded at that size.
-struct FontLibrary::Face {
+// One size of an opened font file, with its shaper and the glyphs it has loaded at that size.
+// The sizes of a file share its face, so the hinter studies each file once.
+struct FontLibrary::Sized {
     struct Glyph {
         int left = 0, top = 0, width = 0, rows = 0;  // its bitmap's box, from the pen's origin
         bool loaded = false;                         // false: the font could not load it (drawn as nothing)
@@ -37,24 +40,30 @@ struct FontLibrary::Face {
         std::vector<uint8_t> coverage;  // width * rows, once rendered
     };
 
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;  // the file's, not owned
+    FT_Size size = nullptr;  // owned by the face
     hb_font_t* shaper = nullptr;
     int pixels = 0;
     int ascent = 0, height = 0, lineSkip = 0;
     std::unordered_map<unsigned, Glyph> glyphs;  // glyph index -> glyph at `pixels`
 
-    ~Face() {
+    ~Sized() {
         if (shaper) hb_font_destroy(shaper);
-        if (face) FT_Done_Face(face);
     }
 
-    bool setPixels(int size) {
-        if (size == pixels) return true;
+    // What loads glyphs and shapes next uses this size.
+    void activate() {
+        if (face->size != size) FT_Activate_Size(size);
+    }
+
+    bool setPixels(int wanted) {
+        if (wanted == pixels) return true;
         pixels = 0;
         glyphs.clear();
+        activate();
         if (FT_IS_SCALABLE(face)) {
-            if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 0, 0) != 0) return false;
-            const FT_Fixed scale = face->size->metrics.y_scale;
+            if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(wanted) * 64, 0, 0) != 0) return false;
+            const FT_Fixed scale = size->metrics.y_scale;
             ascent = ceil26(FT_MulFix(face->ascender, scale));
             height = ceil26(FT_MulFix(face->ascender - face->descender, scale));
             lineSkip = ceil26(FT_MulFix(face->height, scale));
@@ -63,16 +72,21 @@ struct FontLibrary::Face {
             if (face->num_fixed_sizes <= 0) return false;
             int best = 0;
             for (int i = 1; i < face->num_fixed_sizes; ++i)
-                if (std::abs(face->available_sizes[i].height - size) <
-                    std::abs(face->available_sizes[best].height - size))
+                if (std::abs(face->available_sizes[i].height - wanted) <
+                    std::abs(face->available_sizes[best].height - wanted))
                     best = i;
             if (FT_Select_Size(face, best) != 0) return false;
-            ascent = ceil26(face->size->metrics.ascender);
-            height = ceil26(face->size->metrics.ascender - face->size->metrics.descender);
-            lineSkip = ceil26(face->size->metrics.height);
+            ascent = ceil26(size->metrics.ascender);
+            height = ceil26(size->metrics.ascender - size->metrics.descender);
+            lineSkip = ceil26(size->metrics.height);
         }
-        hb_ft_font_changed(shaper);
-        pixels = size;
+        if (!shaper) {
+            shaper = hb_ft_font_create_referenced(face);
+            hb_ft_font_set_load_flags(shaper, kLoadFlags);
+        } else {
+            hb_ft_font_changed(shaper);
+        }
+        pixels = wanted;
         return true;
     }
 
@@ -80,6 +94,7 @@ struct FontLibrary::Face {
         auto [it, made] = glyphs.try_emplace(index);
         Glyph& g = it->second;
         if (!made) return g;
+        activate();
         if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return g;
         // FreeType sets the bitmap's box as the glyph is loaded, before it is rendered.
         const FT_GlyphSlot slot = face->glyph;
@@ -96,6 +111,7 @@ struct FontLibrary::Face {
         if (g.rendered) return !g.coverage.empty();
         g.rendered = true;
         if (!g.loaded || g.width <= 0 || g.rows <= 0) return false;
+        activate();
         if (FT_Load_Glyph(face, index, kLoadFlags) != 0) return false;
         const FT_GlyphSlot slot = face->glyph;
         if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
@@ -122,6 +138,20 @@ struct FontLibrary::Face {
     }
 };
 
+// An opened font file: its face, measured at kMeasurePixels, and drawn at one size at a time.
+struct FontLibrary::Face {
+    FT_Face face = nullptr;
+    Sized measuring;
+    std::unique_ptr<Sized> drawing;  // made at the first draw
+
+    ~Face() {
+        // The shapers hold the face: released before it is.
+        drawing.reset();
+        if (measuring.shaper) hb_font_destroy(std::exchange(measuring.shaper, nullptr));
+        if (face) FT_Done_Face(face);
+    }
+};
+
 FontLibrary::FontLibrary(std::function<void(const std::string&)> console) : m_console(std::move(console)) {
     FT_Library library = nullptr;
     const FT_Error error = FT_Init_FreeType(&library);
@@ -135,8 +165,7 @@ FontLibrary::FontLibrary(std::function<void(const std::string&)> console) : m_co
 
 FontLibrary::~FontLibrary() {
     // The faces belong to the FreeType library: closed before it.
-    m_measuring.clear();
-    m_drawing.clear();
+    m_faces.clear();
     if (m_buffer) hb_buffer_destroy(m_buffer);
     if (m_freetype) FT_Done_FreeType(m_freetype);
 }
@@ -145,7 +174,7 @@ void FontLibrary::registerFont(const std::string& family, const std::string& fil
     if (family.empty()) return;  // "" is always the system font
     m_families[family] = fileFullPath;
     // Open it now so a bad file is reported when it is registered, not at the first draw.
-    measureFace(fileFullPath);
+    faceFor(fileFullPath);
 }
 
 const std::string& FontLibrary::fileFor(const std::string& family) const {
@@ -156,44 +185,52 @@ const std::string& FontLibrary::fileFor(const std::string& family) const {
     return it->second;
 }
 
-std::unique_ptr<FontLibrary::Face> FontLibrary::openFace(const std::string& file, int pixelSize, bool report) {
+std::unique_ptr<FontLibrary::Face> FontLibrary::openFace(const std::string& file) {
     if (!m_freetype) return nullptr;
     auto face = std::make_unique<Face>();
     FT_Error error = FT_New_Face(m_freetype, file.c_str(), 0, &face->face);
     if (error == 0) {
-        face->shaper = hb_ft_font_create_referenced(face->face);
-        hb_ft_font_set_load_flags(face->shaper, kLoadFlags);
-        if (!face->setPixels(pixelSize)) error = FT_Err_Invalid_Pixel_Size;
+        // The size FT_New_Face made is the measuring one.
+        face->measuring.face = face->face;
+        face->measuring.size = face->face->size;
+        if (!face->measuring.setPixels(kMeasurePixels)) error = FT_Err_Invalid_Pixel_Size;
     }
     if (error == 0) return face;
-    if (report && m_failedFiles.insert(file).second && m_console)
+    if (m_failedFiles.insert(file).second && m_console)
         m_console("fonts: cannot open font file " + file + ": " + errorText(error));
     return nullptr;
 }
 
-FontLibrary::Face* FontLibrary::measureFace(const std::string& file) {
-    auto it = m_measuring.find(file);
-    if (it == m_measuring.end()) it = m_measuring.emplace(file, openFace(file, kMeasurePixels, true)).first;
+FontLibrary::Face* FontLibrary::faceFor(const std::string& file) {
+    auto it = m_faces.find(file);
+    if (it == m_faces.end()) it = m_faces.emplace(file, openFace(file)).first;
     return it->second.get();
 }
 
-FontLibrary::Face* FontLibrary::drawingFace(const std::string& file, int pixelSize) {
+FontLibrary::Sized* FontLibrary::measuring(const std::string& file) {
+    Face* face = faceFor(file);
+    return face ? &face->measuring : nullptr;
+}
+
+FontLibrary::Sized* FontLibrary::drawing(const std::string& file, int pixelSize) {
     if (pixelSize < 1) pixelSize = 1;
-    auto it = m_drawing.find(file);
-    if (it == m_drawing.end()) {
-        // The measuring face first, so a bad file is reported once and never opened again.
-        if (!measureFace(file)) return nullptr;
-        auto face = openFace(file, pixelSize, false);
-        if (!face) return nullptr;
-        it = m_drawing.emplace(file, std::move(face)).first;
+    Face* face = faceFor(file);
+    if (!face) return nullptr;
+    if (!face->drawing) {
+        FT_Size size = nullptr;
+        if (FT_New_Size(face->face, &size) != 0) return nullptr;
+        face->drawing = std::make_unique<Sized>();
+        face->drawing->face = face->face;
+        face->drawing->size = size;
     }
-    if (!it->second->setPixels(pixelSize)) return nullptr;
-    return it->second.get();
+    if (!face->drawing->setPixels(pixelSize)) return nullptr;
+    return face->drawing.get();
 }
 
-FontLibrary::Extent FontLibrary::layout(Face& face, const std::string& line) {
+FontLibrary::Extent FontLibrary::layout(Sized& face, const std::string& line) {
     m_placed.clear();
     if (line.empty() || !m_buffer) return {};
+    face.activate();
     hb_buffer_clear_contents(m_buffer);
     hb_buffer_set_direction(m_buffer, HB_DIRECTION_LTR);
     // Invalid bytes come out as U+FFFD (the font's glyph for it, else its missing-glyph box).
@@ -210,7 +247,7 @@ FontLibrary::Extent FontLibrary::layout(Face& face, const std::string& line) {
     m_placed.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
         const unsigned index = info[i].codepoint;
-        const Face::Glyph& g = face.glyph(index);
+        const Sized::Glyph& g = face.glyph(index);
         const int x = floor26(penX + pos[i].x_offset) + g.left;
         const int y = floor26(penY + baseline - pos[i].y_offset) - g.top;
         penX += pos[i].x_advance;
@@ -235,13 +272,13 @@ FontLibrary::Extent FontLibrary::layout(Face& face, const std::string& line) {
 }
 
 FontLibrary::Extent FontLibrary::lineExtent(const std::string& file, int pixelSize, const std::string& line) {
-    Face* face = drawingFace(file, pixelSize);
+    Sized* face = drawing(file, pixelSize);
     return face ? layout(*face, line) : Extent{};
 }
 
 Pixels FontLibrary::drawLine(const std::string& file, int pixelSize, uint8_t r, uint8_t g, uint8_t b,
                              const std::string& line) {
-    Face* face = drawingFace(file, pixelSize);
+    Sized* face = drawing(file, pixelSize);
     if (!face) return {};
     const Extent box = layout(*face, line);
     Pixels out(box.width, box.height);
@@ -249,7 +286,7 @@ Pixels FontLibrary::drawLine(const std::string& file, int pixelSize, uint8_t r, 
     const uint32_t rgb = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
     std::fill(out.data(), out.data() + static_cast<size_t>(box.width) * static_cast<size_t>(box.height), rgb);
     for (const Placed& p : m_placed) {
-        Face::Glyph& glyph = face->glyph(p.glyph);
+        Sized::Glyph& glyph = face->glyph(p.glyph);
         if (!face->render(p.glyph, glyph)) continue;
         // Where glyphs overlap (marks, tight kerning) their coverages are or-ed: never past
         // full, and at least the larger of the two.
@@ -265,20 +302,20 @@ Pixels FontLibrary::drawLine(const std::string& file, int pixelSize, uint8_t r, 
 }
 
 int FontLibrary::lineSkip(const std::string& file, int pixelSize) {
-    Face* face = drawingFace(file, pixelSize);
+    Sized* face = drawing(file, pixelSize);
     return face ? face->lineSkip : 0;
 }
 
 double FontLibrary::lineWidth(const std::string& family, double size, const std::string& line) {
     if (line.empty() || size <= 0) return 0;
-    Face* face = measureFace(fileFor(family));
+    Sized* face = measuring(fileFor(family));
     if (!face) return 0.55 * size * static_cast<double>(line.size());  // no font at all: a rough guess
     return layout(*face, line).width * size / kMeasurePixels;
 }
 
 double FontLibrary::lineHeight(const std::string& family, double size) {
     if (size <= 0) return 0;
-    Face* face = measureFace(fileFor(family));
+    Sized* face = measuring(fileFor(family));
     if (!face) return 1.2 * size;
     return face->lineSkip * size / kMeasurePixels;
 }

@@ -14,11 +14,11 @@
 // reaches beyond them. So a line of spaces has a width, and letters keep their side bearings.
 // A line drawn at kMeasurePixels is exactly as wide as it measures.
 //
-// A font file opened costs little, but its first glyph costs about a millisecond (the light
-// hinter studies the face once per opened face), and texts come in many sizes (fitted names,
-// scale animations). So drawing keeps one face per file and sets it to each size asked
-// (microseconds; the face's glyph cache starts again, which the renderer's cache of whole
-// lines makes rare), rather than a face per size.
+// A font file opened costs little, but its first glyph costs some tenths of a millisecond
+// (the light hinter studies the face once per opened face), and texts come in many sizes
+// (fitted names, scale animations). So each file is opened once, as one face with two sizes:
+// the measuring one, and the drawing one set to each size asked (microseconds; that size's
+// glyph cache starts again, which the renderer's cache of whole lines makes rare).
 //
 // Owned by one backend; used on the game thread only.
 #include <cstdint>
@@ -72,6 +72,7 @@ public:
     double lineHeight(const std::string& font, double size) override;
 
 private:
+    struct Sized;
     struct Face;
     // Where a shaped glyph's bitmap goes: its top-left relative to the line's origin.
     struct Placed {
@@ -79,22 +80,23 @@ private:
         int x = 0, y = 0;
     };
 
-    // The file's measuring face, opened once; nullptr when the file cannot be opened.
-    Face* measureFace(const std::string& file);
-    // The file's drawing face set to a pixel size (the next call may set it to another).
-    Face* drawingFace(const std::string& file, int pixelSize);
-    std::unique_ptr<Face> openFace(const std::string& file, int pixelSize, bool report);
+    // The file's face, opened once (a failure reported once); nullptr when it cannot be opened.
+    Face* faceFor(const std::string& file);
+    std::unique_ptr<Face> openFace(const std::string& file);
+    // The file's measuring size, and its drawing size set to a pixel size (the next call may
+    // set it to another); nullptr when the file cannot be opened.
+    Sized* measuring(const std::string& file);
+    Sized* drawing(const std::string& file, int pixelSize);
     // Shapes a line and places its glyphs (m_placed, offset so the box starts at 0, 0).
-    Extent layout(Face& face, const std::string& line);
+    Extent layout(Sized& face, const std::string& line);
 
     std::function<void(const std::string&)> m_console;
     FT_LibraryRec_* m_freetype = nullptr;
     hb_buffer_t* m_buffer = nullptr;  // reused by every shaping
     std::vector<Placed> m_placed;
-    std::map<std::string, std::string> m_families;             // family -> file
-    std::map<std::string, std::unique_ptr<Face>> m_measuring;  // file -> its face; nullptr: failed
-    std::map<std::string, std::unique_ptr<Face>> m_drawing;    // file -> its drawing face
-    std::set<std::string> m_failedFiles;                       // reported once each
+    std::map<std::string, std::string> m_families;         // family -> file
+    std::map<std::string, std::unique_ptr<Face>> m_faces;  // file -> its face; nullptr: failed
+    std::set<std::string> m_failedFiles;                   // reported once each
     std::string m_systemFile = kSystemFontFile;
 };
 
