@@ -69,6 +69,14 @@ TEST_F(Fonts, ALineDrawsAsWideAsItMeasures) {
             }
         }
     }
+    // All that drawing at other sizes of the same files left the measures as a library that
+    // never drew gives them.
+    FontLibrary fresh({});
+    fresh.registerFont("Amatic", kAmatic);
+    fresh.registerFont("Condensed", kCondensed);
+    for (const Font& f : all)
+        for (const std::string& line : kLines)
+            EXPECT_EQ(fresh.lineWidth(f.family, 20, line), fonts.lineWidth(f.family, 20, line));
 }
 
 // A file that is no font, or none at all, gives one console line naming it; its family
