@@ -1,8 +1,7 @@
-// The headless backend: no window, no video subsystem. The stage is drawn by SDL's software
-// renderer onto an offscreen RGBA surface the size of the window, only when asked (renders
-// and screenshots); screenshots are PNG files of exactly that size. Fonts and pictures are
-// the same as in the window, so texts measure and wrap the same.
-#include <SDL.h>
+// The headless backend: no window and no window library. The stage is drawn on the software
+// target (engine/draw/software_target.h), offscreen ARGB8888 pixels the size of the window,
+// only when asked (renders and screenshots); screenshots are PNG files of exactly that size.
+// Fonts and pictures are the same as in the window, so texts measure and wrap the same.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,7 +13,8 @@
 #include "engine/draw/picture_library.h"
 #include "engine/draw/png_writer.h"
 #include "engine/draw/render_stats.h"
-#include "engine/sdl/stage_renderer.h"
+#include "engine/draw/software_target.h"
+#include "engine/draw/stage_renderer.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ public:
     bool drawComplete(Stage& stage, const ContentArea& area, std::string& error) override {
         const uint64_t pendingBefore = m_stageRenderer ? m_stageRenderer->stats().picturesPending : 0;
         if (!drawAt(stage, area)) {
-            error = "no offscreen surface: " + m_error;
+            error = "no offscreen pixels: " + m_error;
             return false;
         }
         // The frame as it will look: pictures still being decoded are waited for. A decode
@@ -54,8 +54,9 @@ public:
 
     bool screenshot(Stage& stage, const ContentArea& area, const std::string& path, std::string& error) override {
         if (!drawComplete(stage, area, error)) return false;
-        const ConstPixelBuffer shot{static_cast<const uint32_t*>(m_pixels), m_surface->w, m_surface->h, m_surface->w};
-        if (!writePngFile(shot, path, error)) return false;
+        const PixelBuffer drawn = m_target->pixels();
+        if (!writePngFile(ConstPixelBuffer{drawn.pixels, drawn.width, drawn.height, drawn.pitchPixels}, path, error))
+            return false;
         return true;
     }
     bool isHeadless() const override { return true; }
@@ -78,14 +79,13 @@ public:
     }
 
 private:
-    // Draws into a surface of the area's pixel size (the window may have been resized).
+    // Draws into pixels of the area's pixel size (the window may have been resized).
     bool drawAt(Stage& stage, const ContentArea& area) {
-        if (!m_surface || m_surface->w != area.pixelWidth || m_surface->h != area.pixelHeight)
+        if (!m_target || m_width != area.pixelWidth || m_height != area.pixelHeight)
             resize(area.pixelWidth, area.pixelHeight);
         if (!m_stageRenderer) return false;
         if (m_populating.joinable()) m_populating.join();  // its pages are made: drawn from here on
         m_stageRenderer->draw(stage, area);
-        SDL_RenderFlush(m_renderer);
         return true;
     }
 
@@ -100,8 +100,8 @@ private:
             m_error = "bad window size " + std::to_string(w) + "x" + std::to_string(h);
             return;
         }
-        // ARGB8888, the pixel format of every texture: the software blitters' fastest case.
-        // Its pixels are pages of their own, zero as SDL's would be. Their first touch is a
+        // ARGB8888, the pixel format of every picture and line. The pixels are pages of their
+        // own, zero (transparent black) to begin with. Their first touch is a
         // page fault each (2.4 MB: some 2 ms at the start of every session), taken on a thread
         // beside the start instead, which writes one zero a page and is joined before the
         // first draw. Faults, unlike the kernel's populate call, hold no lock that the start's
@@ -109,8 +109,8 @@ private:
         m_pixelBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         void* pixels = ::mmap(nullptr, m_pixelBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pixels == MAP_FAILED) {
-            m_error = "no memory for a " + std::to_string(w) + "x" + std::to_string(h) + " surface";
-            if (m_console) m_console("headless: cannot create the offscreen renderer: " + m_error);
+            m_error = "no memory for " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
+            if (m_console) m_console("headless: cannot create the offscreen pixels: " + m_error);
             return;
         }
         m_pixels = pixels;
@@ -119,22 +119,16 @@ private:
             volatile char* p = static_cast<char*>(pixels);
             for (size_t at = 0; at < bytes; at += page) p[at] = 0;
         });
-        m_surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (m_surface) m_renderer = SDL_CreateSoftwareRenderer(m_surface);
-        if (!m_renderer) {
-            m_error = SDL_GetError();
-            if (m_console) m_console("headless: cannot create the offscreen renderer: " + m_error);
-            return;
-        }
-        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console, m_surface);
+        m_width = w;
+        m_height = h;
+        m_target = std::make_unique<SoftwareTarget>(static_cast<uint32_t*>(pixels), w, h);
+        m_stageRenderer = std::make_unique<StageRenderer>(*m_target, m_fonts, m_pictures, m_console);
     }
 
     void release() {
-        m_stageRenderer.reset();  // its textures go before their renderer
-        if (m_renderer) SDL_DestroyRenderer(m_renderer);
-        if (m_surface) SDL_FreeSurface(m_surface);
-        m_renderer = nullptr;
-        m_surface = nullptr;
+        m_stageRenderer.reset();  // its textures go before their target
+        m_target.reset();
+        m_width = m_height = 0;
         if (m_populating.joinable()) m_populating.join();
         if (m_pixels) ::munmap(m_pixels, m_pixelBytes);
         m_pixels = nullptr;
@@ -143,11 +137,11 @@ private:
     std::function<void(const std::string&)> m_console;
     FontLibrary m_fonts;
     PictureLibrary m_pictures;
-    SDL_Surface* m_surface = nullptr;  // over m_pixels, which it does not own
-    void* m_pixels = nullptr;
+    void* m_pixels = nullptr;  // drawn on by m_target
+    int m_width = 0, m_height = 0;
     size_t m_pixelBytes = 0;
-    std::thread m_populating;  // makes m_pixels' pages ahead of the first draw, which joins it
-    SDL_Renderer* m_renderer = nullptr;
+    std::thread m_populating;                  // makes m_pixels' pages ahead of the first draw, which joins it
+    std::unique_ptr<SoftwareTarget> m_target;  // over m_pixels, which it does not own
     std::unique_ptr<StageRenderer> m_stageRenderer;
     std::string m_error;
     uint64_t m_retiredFrames = 0, m_retiredRasterised = 0;

@@ -35,8 +35,9 @@
 #include "engine/draw/picture_library.h"
 #include "engine/draw/png_writer.h"
 #include "engine/draw/render_stats.h"
+#include "engine/draw/stage_renderer.h"
 #include "engine/sdl/gl_warmup.h"
-#include "engine/sdl/stage_renderer.h"
+#include "engine/sdl/sdl_target.h"
 #include "engine/sdl/window_module.h"
 #include "engine/window_fit.h"
 
@@ -69,6 +70,7 @@ public:
             !writePlacement(m_placementFile, {m_windowed, m_fullscreen}))
             m_console("window: cannot write " + m_placementFile);
         m_stageRenderer.reset();
+        m_target.reset();  // its textures went with the renderer's caches; it goes before its SDL renderer
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
         m_warmup.reset();
         SDL_DestroyWindow(m_window);
@@ -162,7 +164,8 @@ private:
             if (m_native) m_native->requestExit(1);
             return false;
         }
-        m_stageRenderer = std::make_unique<StageRenderer>(m_renderer, m_fonts, m_pictures, m_console);
+        m_target = std::make_unique<SdlTarget>(m_renderer);
+        m_stageRenderer = std::make_unique<StageRenderer>(*m_target, m_fonts, m_pictures, m_console);
         return true;
     }
 
@@ -342,6 +345,7 @@ private:
     bool m_accelerated;                              // the renderer to make: SDL's accelerated one, else software
     std::unique_ptr<GlDriverWarmup> m_warmup;        // until the renderer is made; nullptr without OpenGL
     SDL_Renderer* m_renderer = nullptr;              // made for the first frame drawn
+    std::unique_ptr<SdlTarget> m_target;             // on the renderer
     std::unique_ptr<StageRenderer> m_stageRenderer;  // with the renderer
     bool m_rendererFailed = false;
     Native* m_native = nullptr;

@@ -1,4 +1,4 @@
-#include "engine/sdl/stage_renderer.h"
+#include "engine/draw/stage_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,37 +16,21 @@ constexpr uint64_t kTextKeepDraws = 120;     // a text line not drawn in this ma
 constexpr uint64_t kPictureKeepDraws = 600;  // pictures are fewer and dearer to decode
 constexpr uint64_t kSweepEvery = 60;
 
-Uint8 toByte(double v) {
+uint8_t toByte(double v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
-    return static_cast<Uint8>(std::lround(v * 255.0));
+    return static_cast<uint8_t>(std::lround(v * 255.0));
 }
 
-SDL_Color toSdl(const Color& c, double alpha) {
-    return SDL_Color{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a * alpha)};
+Rgba8 toRgba(const Color& c, double alpha = 1.0) {
+    return Rgba8{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a * alpha)};
 }
 
-Rgba8 toRgba(const Color& c) { return Rgba8{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
-
-// The window's one conversion of pixels into a texture: ARGB8888, filtered when scaled.
-SDL_Texture* textureFrom(SDL_Renderer* renderer, const Pixels& pixels) {
-    if (pixels.empty()) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels.width(),
-                                       pixels.height());
-    if (!t) return nullptr;
-    if (SDL_UpdateTexture(t, nullptr, pixels.data(), pixels.width() * 4) != 0) {
-        SDL_DestroyTexture(t);
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
+TargetPoint apply(const Affine& p, double x, double y) {
+    return TargetPoint{static_cast<float>(p.a * x + p.c * y + p.tx), static_cast<float>(p.b * x + p.d * y + p.ty)};
 }
 
-SDL_FPoint apply(const Affine& p, double x, double y) {
-    return SDL_FPoint{static_cast<float>(p.a * x + p.c * y + p.tx), static_cast<float>(p.b * x + p.d * y + p.ty)};
-}
-
-// The largest scaled copy a picture gets (pixels); larger sizes are drawn by SDL.
+// The largest scaled copy a picture gets (pixels); larger sizes are drawn by the target.
 constexpr long kLargestCopy = 4096L * 4096L;
 
 // The cache key of a picture's copy at w x h pixels with a tint.
@@ -58,6 +42,11 @@ std::string copyKey(const std::string& file, int w, int h, const Rgba8& tint) {
 
 // No rotation, shear or flip: the object maps to an upright pixel rectangle.
 bool isUpright(const Affine& p) { return std::abs(p.b) < 1e-9 && std::abs(p.c) < 1e-9 && p.a > 0 && p.d > 0; }
+
+// Turned by quarter turns or flipped, not sheared: the box's sides stay along the axes.
+bool isQuarterTurn(const Affine& p) {
+    return (std::abs(p.b) < 1e-9 && std::abs(p.c) < 1e-9) || (std::abs(p.a) < 1e-9 && std::abs(p.d) < 1e-9);
+}
 
 // The outline of a box with rounded corners, clockwise from the top-left arc; four points
 // (the corners) when segments is 0.
@@ -105,14 +94,11 @@ void mix(uint64_t& h, const Color& c) {
 
 }  // namespace
 
-StageRenderer::StageRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures,
-                             std::function<void(const std::string&)> console, SDL_Surface* directTarget)
-    : m_renderer(renderer), m_fonts(fonts), m_pictures(pictures), m_console(std::move(console)) {
-    SDL_RendererInfo info{};
-    m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (m_software && directTarget && directTarget->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-        !SDL_MUSTLOCK(directTarget))
-        m_direct = directTarget;
+StageRenderer::StageRenderer(DrawTarget& target, FontLibrary& fonts, PictureLibrary& pictures,
+                             std::function<void(const std::string&)> console)
+    : m_target(target), m_fonts(fonts), m_pictures(pictures), m_console(std::move(console)) {
+    m_software = m_target.software();
+    m_direct = m_software && m_target.pixels().pixels != nullptr;
 }
 
 StageRenderer::~StageRenderer() {
@@ -163,25 +149,36 @@ constexpr size_t kMostRects = 6;    // damaged rectangles drawn apart; more are 
 // finding what lies under each rectangle).
 constexpr long kWholeDrawPercent = 70;
 
-bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
-bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+bool emptyRect(const PixelRect& r) { return r.empty(); }
+bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
-SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
     const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
-long areaOf(const SDL_Rect& r) { return emptyRect(r) ? 0 : static_cast<long>(r.w) * r.h; }
+// The overlap of a and b into out (which may be either); false, out empty, when there is none.
+bool intersect(const PixelRect& a, const PixelRect& b, PixelRect& out) {
+    if (a.empty() || b.empty()) {
+        out = PixelRect{};
+        return false;
+    }
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    out = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    return !out.empty();
+}
+long areaOf(const PixelRect& r) { return emptyRect(r) ? 0 : static_cast<long>(r.w) * r.h; }
 
 // Adds a damaged rectangle to a few disjoint ones: joined with any it overlaps or lies close
 // to, and with the one it grows least once there are enough.
-void addDamage(std::vector<SDL_Rect>& rects, SDL_Rect r) {
+void addDamage(std::vector<PixelRect>& rects, PixelRect r) {
     if (emptyRect(r)) return;
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < rects.size(); ++i) {
-            const SDL_Rect u = unite(rects[i], r);
+            const PixelRect u = unite(rects[i], r);
             if (overlaps(rects[i], r) || areaOf(u) <= areaOf(rects[i]) + areaOf(r) + kMergeSlack) {
                 r = u;
                 rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
@@ -215,15 +212,10 @@ void StageRenderer::draw(Stage& stage, const ContentArea& area, bool whole) {
     ++m_stats.frames;
     m_drawnRects.clear();
     m_items.clear();
-    collect(stage.root(), 1.0, false, SDL_Rect{0, 0, 0, 0});
+    collect(stage.root(), 1.0, false, PixelRect{0, 0, 0, 0});
     int tw = 0, th = 0;
-    if (m_direct) {
-        tw = m_direct->w;
-        th = m_direct->h;
-    } else {
-        SDL_GetRendererOutputSize(m_renderer, &tw, &th);
-    }
-    const SDL_Rect all{0, 0, tw, th};
+    m_target.outputSize(tw, th);
+    const PixelRect all{0, 0, tw, th};
     uint64_t areaSignature = kFnvOffset;
     mix(areaSignature, tw);
     mix(areaSignature, th);
@@ -235,12 +227,12 @@ void StageRenderer::draw(Stage& stage, const ContentArea& area, bool whole) {
     whole = whole || !m_direct || areaSignature != m_areaSignature;
     m_areaSignature = areaSignature;
 
-    std::vector<SDL_Rect> damage;
+    std::vector<PixelRect> damage;
     findDamage(damage, !whole);
     if (!whole) {
         long total = 0;
-        for (SDL_Rect& r : damage) {
-            if (!SDL_IntersectRect(&r, &all, &r)) r = SDL_Rect{0, 0, 0, 0};
+        for (PixelRect& r : damage) {
+            intersect(r, all, r);
             total += areaOf(r);
         }
         whole = total * 100 > areaOf(all) * kWholeDrawPercent;
@@ -248,20 +240,18 @@ void StageRenderer::draw(Stage& stage, const ContentArea& area, bool whole) {
     if (whole) {
         ++m_stats.wholeDraws;
         setClip(false, all);
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+        m_target.clear(Rgba8{0, 0, 0, 255});
         for (Item& item : m_items) drawItem(item, nullptr);
         m_drawnRects.push_back(all);
         m_stats.pixelsDrawn += static_cast<uint64_t>(areaOf(all));
     } else {
         bool drew = false;
-        for (const SDL_Rect& r : damage) {
+        for (const PixelRect& r : damage) {
             if (emptyRect(r)) continue;
             drew = true;
             // Cleared to the black of a whole draw, then everything over it drawn again.
             setClip(true, r);
-            SDL_RenderFlush(m_renderer);
+            m_target.flush();
             fillPixels(directTarget(), r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 0, 255);
             for (Item& item : m_items)
                 if (overlaps(item.box, r)) drawItem(item, &r);
@@ -271,7 +261,7 @@ void StageRenderer::draw(Stage& stage, const ContentArea& area, bool whole) {
         if (drew) ++m_stats.partialDraws;
     }
     setClip(false, all);
-    SDL_RenderFlush(m_renderer);
+    m_target.flush();
     m_lastItems.swap(m_items);
     m_lastIndex.clear();
     for (size_t i = 0; i < m_lastItems.size(); ++i) m_lastIndex.emplace(m_lastItems[i].obj, i);
@@ -282,7 +272,7 @@ void StageRenderer::draw(Stage& stage, const ContentArea& area, bool whole) {
 // Visits what a draw shows, in paint order, by the rules of the drawing: invisible subtrees
 // and those at opacity 0 are skipped, a clipping group's children are cut to its box and those
 // wholly outside it are skipped.
-void StageRenderer::collect(const DisplayObject& obj, double parentAlpha, bool clipped, const SDL_Rect& clip) {
+void StageRenderer::collect(const DisplayObject& obj, double parentAlpha, bool clipped, const PixelRect& clip) {
     if (!obj.isVisible) return;
     const double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
     if (alpha <= 0) return;
@@ -299,8 +289,8 @@ void StageRenderer::collect(const DisplayObject& obj, double parentAlpha, bool c
         const int y0 = static_cast<int>(std::lround((b.yMin - m_area.screenOriginY) * s));
         const int x1 = static_cast<int>(std::lround((b.xMax - m_area.screenOriginX) * s));
         const int y1 = static_cast<int>(std::lround((b.yMax - m_area.screenOriginY) * s));
-        SDL_Rect inner{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        if (clipped && !SDL_IntersectRect(&clip, &inner, &inner)) return;
+        PixelRect inner{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (clipped && !intersect(clip, inner, inner)) return;
         if (emptyRect(inner)) return;
         for (const auto& child : group.children())
             if (!group.clipsOut(*child)) collect(*child, alpha, true, inner);
@@ -321,7 +311,7 @@ void StageRenderer::collect(const DisplayObject& obj, double parentAlpha, bool c
 
 // Everything the drawing of a leaf reads.
 uint64_t StageRenderer::signatureOf(const DisplayObject& obj, const Affine& px, double alpha, bool clipped,
-                                    const SDL_Rect& clip) const {
+                                    const PixelRect& clip) const {
     uint64_t hash = kFnvOffset;
     mix(hash, static_cast<int>(obj.kind()));
     mix(hash, alpha);
@@ -387,7 +377,7 @@ uint64_t StageRenderer::signatureOf(const DisplayObject& obj, const Affine& px, 
 // the front, sent back) damages its box, since what overlaps it now paints in another order.
 // A new object that draws exactly what a gone one drew (the same signature: a screen that
 // builds its controls again in the same places) counts as that one, unchanged.
-void StageRenderer::findDamage(std::vector<SDL_Rect>& damage, bool measureChanged) {
+void StageRenderer::findDamage(std::vector<PixelRect>& damage, bool measureChanged) {
     constexpr size_t kNone = static_cast<size_t>(-1);
     std::vector<char> seen(m_lastItems.size(), 0);
     std::vector<size_t> match(m_items.size(), kNone);
@@ -474,23 +464,25 @@ void StageRenderer::measure(Item& item) {
     drawLeaf(item);
     m_measuring = false;
     item.complete = m_stats.picturesPending == pendingBefore;
-    item.box = SDL_Rect{0, 0, 0, 0};
+    item.box = PixelRect{0, 0, 0, 0};
     if (!m_covered) return;
     const int x0 = static_cast<int>(std::floor(m_coverX0)) - kCoverMargin;
     const int y0 = static_cast<int>(std::floor(m_coverY0)) - kCoverMargin;
     const int x1 = static_cast<int>(std::ceil(m_coverX1)) + kCoverMargin;
     const int y1 = static_cast<int>(std::ceil(m_coverY1)) + kCoverMargin;
-    SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
-    const SDL_Rect all{0, 0, m_direct ? m_direct->w : 1 << 20, m_direct ? m_direct->h : 1 << 20};
-    if (!SDL_IntersectRect(&box, &all, &box) || (item.clipped && !SDL_IntersectRect(&box, &item.clip, &box))) return;
+    PixelRect box{x0, y0, x1 - x0, y1 - y0};
+    int tw = 1 << 20, th = 1 << 20;
+    if (m_direct) m_target.outputSize(tw, th);
+    const PixelRect all{0, 0, tw, th};
+    if (!intersect(box, all, box) || (item.clipped && !intersect(box, item.clip, box))) return;
     item.box = box;
 }
 
-void StageRenderer::drawItem(Item& item, const SDL_Rect* within) {
-    SDL_Rect clip = item.clip;
+void StageRenderer::drawItem(Item& item, const PixelRect* within) {
+    PixelRect clip = item.clip;
     bool on = item.clipped;
     if (within) {
-        if (on && !SDL_IntersectRect(&item.clip, within, &clip)) return;
+        if (on && !intersect(item.clip, *within, clip)) return;
         if (!on) clip = *within;
         on = true;
     }
@@ -535,18 +527,17 @@ void StageRenderer::coverQuad(const Affine& px, double x, double y, double w, do
     cover(x0, y0, x1, y1);
 }
 
-void StageRenderer::setClip(bool on, const SDL_Rect& clip) {
+void StageRenderer::setClip(bool on, const PixelRect& clip) {
     if (on == m_clipping &&
         (!on || (clip.x == m_clip.x && clip.y == m_clip.y && clip.w == m_clip.w && clip.h == m_clip.h)))
         return;
-    SDL_RenderFlush(m_renderer);
     m_clipping = on;
     m_clip = clip;
-    SDL_RenderSetClipRect(m_renderer, on ? &m_clip : nullptr);
+    m_target.setClip(on ? &m_clip : nullptr);
 }
 
 PixelBuffer StageRenderer::directTarget() const {
-    PixelBuffer target{static_cast<uint32_t*>(m_direct->pixels), m_direct->w, m_direct->h, m_direct->pitch / 4};
+    PixelBuffer target = m_target.pixels();
     if (m_clipping) {
         target.clipX0 = m_clip.x;
         target.clipY0 = m_clip.y;
@@ -559,8 +550,7 @@ PixelBuffer StageRenderer::directTarget() const {
 // ---- pictures ----
 
 void StageRenderer::release(CachedTexture& t) {
-    if (t.texture) SDL_DestroyTexture(t.texture);
-    t.texture = nullptr;
+    t.texture.reset();  // before the pixels it may draw from
     t.pixels = Pixels();
 }
 
@@ -572,14 +562,14 @@ void StageRenderer::adopt(CachedTexture& entry, Pixels&& pixels, bool keepPixels
         entry.pixels = std::move(pixels);
         return;
     }
-    entry.texture = textureFrom(m_renderer, pixels);
+    entry.texture = m_target.makeTexture(pixels);
     pixels = Pixels();
 }
 
-SDL_Texture* StageRenderer::textureOf(const CachedTexture& t) {
+TargetTexture* StageRenderer::textureOf(const CachedTexture& t) {
     t.textureUsed = m_drawNumber;
-    if (!t.texture && !t.pixels.empty()) t.texture = textureFrom(m_renderer, t.pixels);
-    return t.texture;
+    if (!t.texture && !t.pixels.empty()) t.texture = m_target.makeTexture(t.pixels);
+    return t.texture.get();
 }
 
 const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::string& file) {
@@ -613,6 +603,7 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
     bool pending = false, hasAlpha = true;
     Pixels copy;
     Pixels decoded = m_pictures.decode(file, pending, hasAlpha, m_software ? &copy : nullptr);
+    const bool decodeFailed = decoded.empty() && copy.empty();
     if (pending) {
         // Decoding on the picture library's worker: drawn from a later frame.
         ++m_stats.picturesPending;
@@ -653,7 +644,7 @@ const StageRenderer::CachedTexture* StageRenderer::pictureTexture(const std::str
         }
     }
     if (!entry.drawable() && !entry.dropped && m_console)
-        m_console("display: cannot draw image " + file + ": " + SDL_GetError());
+        m_console("display: cannot draw image " + file + (decodeFailed ? ": it does not decode" : ": no texture"));
     return &m_pictureCache.emplace(file, std::move(entry)).first->second;
 }
 
@@ -748,7 +739,7 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
                 if (m_direct && !t->pixels.empty()) {
                     // Measuring, or no room for a copy: scaled on the fly by the copy's own
                     // recipe, into the scratch surface.
-                    const Uint8 opacity = toByte(alpha);
+                    const uint8_t opacity = toByte(alpha);
                     if (opacity == 0) return;
                     coverQuad(at, 0, 0, w, h);
                     if (m_measuring) return;
@@ -758,7 +749,7 @@ void StageRenderer::drawImage(const Image& img, const Affine& px, double alpha) 
                     bp.opacity = opacity;
                     bp.sourceHasAlpha = t->hasAlpha || tint.a != 255;
                     const ConstPixelBuffer scaled{m_scratch.data(), w, h, m_scratch.width()};
-                    SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
+                    m_target.flush();  // what the target queued lies below this copy
                     blendPixels(directTarget(), scaled, static_cast<int>(std::floor(static_cast<float>(at.tx))),
                                 static_cast<int>(std::floor(static_cast<float>(at.ty))), bp);
                     freeLargeScratch();
@@ -787,7 +778,7 @@ bool StageRenderer::scratchFor(int w, int h) {
 
 void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double x, double y, double w, double h,
                                 const Color& color, double alpha, bool snap) {
-    SDL_Color c = toSdl(color, alpha);
+    const Rgba8 c = toRgba(color, alpha);
     if (c.a == 0) return;
     coverQuad(px, x, y, w, h);
     if (m_measuring) return;
@@ -806,7 +797,7 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         bp.sourceHasAlpha = t.hasAlpha;
         const PixelBuffer target = directTarget();
         const ConstPixelBuffer source = t.pixels.source();
-        SDL_RenderFlush(m_renderer);  // what SDL queued lies below this copy
+        m_target.flush();  // what the target queued lies below this copy
         if (std::abs(dw - t.w) < 0.5f && std::abs(dh - t.h) < 0.5f) {
             blendPixels(target, source, static_cast<int>(std::floor(dx)), static_cast<int>(std::floor(dy)), bp);
             return;
@@ -822,47 +813,49 @@ void StageRenderer::drawTexture(const CachedTexture& t, const Affine& px, double
         freeLargeScratch();
         return;
     }
-    SDL_Texture* tex = textureOf(t);
+    TargetTexture* tex = textureOf(t);
     if (!tex) return;
-    SDL_SetTextureBlendMode(tex, (t.hasAlpha || c.a < 255) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const bool blend = t.hasAlpha || c.a < 255;
     if (isUpright(px)) {
-        SDL_FRect dst{static_cast<float>(px.a * x + px.tx), static_cast<float>(px.d * y + px.ty),
-                      static_cast<float>(px.a * w), static_cast<float>(px.d * h)};
+        float dx = static_cast<float>(px.a * x + px.tx), dy = static_cast<float>(px.d * y + px.ty);
+        float dw = static_cast<float>(px.a * w), dh = static_cast<float>(px.d * h);
         if (snap) {
             // Texts drawn at their own pixel size land on whole pixels, so glyphs stay sharp.
-            dst.x = std::round(dst.x);
-            dst.y = std::round(dst.y);
-            if (std::abs(dst.w - t.w) < 0.5f && std::abs(dst.h - t.h) < 0.5f) {
-                dst.w = static_cast<float>(t.w);
-                dst.h = static_cast<float>(t.h);
+            dx = std::round(dx);
+            dy = std::round(dy);
+            if (std::abs(dw - t.w) < 0.5f && std::abs(dh - t.h) < 0.5f) {
+                dw = static_cast<float>(t.w);
+                dh = static_cast<float>(t.h);
             }
         }
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyF(m_renderer, tex, nullptr, &dst);
+        m_target.copy(*tex, dx, dy, dw, dh, c, blend);
         return;
     }
-    // Geometry takes its colour from the vertices.
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    const double xs[4] = {x, x + w, x + w, x};
-    const double ys[4] = {y, y, y + h, y + h};
-    const float us[4] = {0, 1, 1, 0};
-    const float vs[4] = {0, 0, 1, 1};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i].position = apply(px, xs[i], ys[i]);
-        v[i].color = c;
-        v[i].tex_coord = SDL_FPoint{us[i], vs[i]};
+    TargetPoint corners[4] = {apply(px, x, y), apply(px, x + w, y), apply(px, x + w, y + h), apply(px, x, y + h)};
+    if (snap && isQuarterTurn(px)) {
+        // A text turned a quarter (or flipped) at its own pixel size lands on whole pixels
+        // too, each texel on one pixel, so its glyphs stay as sharp as upright ones.
+        const double ux = corners[1].x - corners[0].x, uy = corners[1].y - corners[0].y;
+        const double vx = corners[3].x - corners[0].x, vy = corners[3].y - corners[0].y;
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        if (lu > 0 && lv > 0 && std::abs(lu - t.w) < 0.5 && std::abs(lv - t.h) < 0.5) {
+            const TargetPoint o{std::round(corners[0].x), std::round(corners[0].y)};
+            const float su = static_cast<float>(t.w / lu), sv = static_cast<float>(t.h / lv);
+            const TargetPoint u{static_cast<float>(ux) * su, static_cast<float>(uy) * su};
+            const TargetPoint v{static_cast<float>(vx) * sv, static_cast<float>(vy) * sv};
+            corners[0] = o;
+            corners[1] = TargetPoint{std::round(o.x + u.x), std::round(o.y + u.y)};
+            corners[2] = TargetPoint{std::round(o.x + u.x + v.x), std::round(o.y + u.y + v.y)};
+            corners[3] = TargetPoint{std::round(o.x + v.x), std::round(o.y + v.y)};
+        }
     }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
+    m_target.copyQuad(*tex, corners, c, blend);
 }
 
 // ---- texts ----
 
 const StageRenderer::CachedTexture* StageRenderer::textTexture(const std::string& fontFile, int pixels,
-                                                               const SDL_Color& color, const std::string& line) {
+                                                               const Rgba8& color, const std::string& line) {
     char head[48];
     std::snprintf(head, sizeof head, "\x1f%d\x1f%02x%02x%02x\x1f", pixels, color.r, color.g, color.b);
     std::string key;
@@ -891,7 +884,7 @@ void StageRenderer::drawTextLines(const Text& text, const Affine& px, double dx,
     const double width = text.width();
     const double lineHeight = text.lineHeight();
     const auto& lines = text.lines();
-    const SDL_Color rgb = toSdl(Color{color.r, color.g, color.b, 1}, 1.0);
+    const Rgba8 rgb = toRgba(Color{color.r, color.g, color.b, 1});
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const CachedTexture* t = textTexture(file, pixels, rgb, lines[i]);
@@ -920,38 +913,23 @@ void StageRenderer::drawText(const Text& text, const Affine& px, double alpha) {
 // ---- rectangles ----
 
 void StageRenderer::fillPolygon(const Affine& px, const std::vector<Point>& pts, const Color& color, double alpha) {
-    SDL_Color c = toSdl(color, alpha);
+    const Rgba8 c = toRgba(color, alpha);
     if (c.a == 0 || pts.size() < 3) return;
-    m_vertices.clear();
-    m_indices.clear();
-    // Blending an opaque colour is a slow no-op on the software renderer.
-    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    for (const Point& p : pts) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
-    for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) {
-        m_indices.push_back(0);
-        m_indices.push_back(i);
-        m_indices.push_back(i + 1);
-    }
-    SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                       static_cast<int>(m_indices.size()));
+    m_outline.clear();
+    m_hole.clear();
+    for (const Point& p : pts) m_outline.push_back(apply(px, p.x, p.y));
+    m_target.fillPolygon(m_outline, m_hole, c);
 }
 
 void StageRenderer::fillRing(const Affine& px, const std::vector<Point>& outer, const std::vector<Point>& inner,
                              const Color& color, double alpha) {
-    SDL_Color c = toSdl(color, alpha);
+    const Rgba8 c = toRgba(color, alpha);
     if (c.a == 0 || outer.size() != inner.size() || outer.size() < 3) return;
-    const int n = static_cast<int>(outer.size());
-    m_vertices.clear();
-    m_indices.clear();
-    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    for (const Point& p : outer) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
-    for (const Point& p : inner) m_vertices.push_back(SDL_Vertex{apply(px, p.x, p.y), c, SDL_FPoint{0, 0}});
-    for (int i = 0; i < n; ++i) {
-        int j = (i + 1) % n;
-        m_indices.insert(m_indices.end(), {i, j, n + j, i, n + j, n + i});
-    }
-    SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                       static_cast<int>(m_indices.size()));
+    m_outline.clear();
+    m_hole.clear();
+    for (const Point& p : outer) m_outline.push_back(apply(px, p.x, p.y));
+    for (const Point& p : inner) m_hole.push_back(apply(px, p.x, p.y));
+    m_target.fillPolygon(m_outline, m_hole, c);
 }
 
 void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
@@ -976,26 +954,23 @@ void StageRenderer::drawRect(const Rect& rect, const Affine& px, double alpha) {
     std::vector<Point> outer, inner;
 
     if (radius <= 0 && isUpright(px)) {
-        SDL_Color c = toSdl(rect.fill, alpha);
+        const Rgba8 c = toRgba(rect.fill, alpha);
         if (c.a > 0) {
             if (m_direct) {
-                SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
+                m_target.flush();  // what the target queued lies below this fill
                 fillPixels(directTarget(), px.tx, px.ty, px.tx + px.a * w, px.ty + px.d * h, c.r, c.g, c.b, c.a);
             } else {
-                SDL_FRect r{static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
-                            static_cast<float>(px.d * h)};
-                SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-                SDL_RenderFillRectF(m_renderer, &r);
+                m_target.fillRect(static_cast<float>(px.tx), static_cast<float>(px.ty), static_cast<float>(px.a * w),
+                                  static_cast<float>(px.d * h), c);
             }
         }
     } else if (m_direct && isUpright(px)) {
         // An upright rounded box on the software target: filled row by row by the own loops
-        // (SDL's triangle filling is several times slower on a large box, such as a popup's),
+        // (faster than filling its outline as a polygon on a large box, such as a popup's),
         // each row inset at the corners by the arc.
-        SDL_Color c = toSdl(rect.fill, alpha);
+        const Rgba8 c = toRgba(rect.fill, alpha);
         if (c.a > 0) {
-            SDL_RenderFlush(m_renderer);  // what SDL queued lies below this fill
+            m_target.flush();  // what the target queued lies below this fill
             const PixelBuffer target = directTarget();
             const double x0 = px.tx, y0 = px.ty, pw = px.a * w, ph = px.d * h;
             const double rx = radius * px.a, ry = radius * px.d;
@@ -1081,10 +1056,7 @@ void StageRenderer::sweepCaches() {
     if (m_direct) {
         for (auto* cache : {&m_textCache, &m_pictureCache}) {
             for (auto& [key, t] : *cache) {
-                if (t.texture && !t.pixels.empty() && t.textureUsed + kTextKeepDraws < m_drawNumber) {
-                    SDL_DestroyTexture(t.texture);
-                    t.texture = nullptr;
-                }
+                if (t.texture && !t.pixels.empty() && t.textureUsed + kTextKeepDraws < m_drawNumber) t.texture.reset();
             }
         }
     }
