@@ -1,10 +1,9 @@
 #pragma once
 // Copies and blends of ARGB8888 pixels (straight, not premultiplied alpha) onto an ARGB8888
-// target, for the software renderer's target surface. SDL's own blitters take a slow generic
-// path as soon as a copy has an opacity below 1 (every fade) or a colour; these keep one fast
-// loop for every case.
+// target: the stage renderer's own loops on the software target's pixels, and that target's
+// own drawing. One fast loop for every case, an opacity below 1 (every fade) or a colour too.
 //
-// The blend is SDL's "blend" mode, rounded to the nearest value:
+// The blend is the usual "blend" mode (SDL's, a GPU's), rounded to the nearest value:
 //   a      = source alpha x opacity
 //   rgb    = source rgb x colour x a + target rgb x (1 - a)
 //   alpha  = a + target alpha x (1 - a)

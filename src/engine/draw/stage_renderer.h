@@ -20,9 +20,9 @@
 // nor drawn for a while are dropped, so texts that change every frame (counters) do not pile up.
 //
 // On a software target (SDL's software renderer, our own) scaling and colour modulation are
-// slow paths, several times dearer than a plain copy, so there: lines are rasterised in their own colour (no
-// modulation), and an upright picture drawn at another pixel size or with a tint gets a copy
-// scaled and tinted once (from the picture's pixels, which the cache keeps on that renderer),
+// slow paths, several times dearer than a plain copy, so there: lines are rasterised in their
+// own colour (no modulation), and an upright picture drawn at another pixel size or with a tint
+// gets a copy scaled and tinted once (from the picture's pixels, which the cache keeps there),
 // then drawn pixel for pixel; a picture whose size changes every frame (a scale transition)
 // keeps only its few newest copies.
 //
