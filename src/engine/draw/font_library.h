@@ -74,7 +74,7 @@ public:
 private:
     struct Sized;
     struct Face;
-    // Where a shaped glyph's bitmap goes: its top-left relative to the line's origin.
+    // Where a shaped glyph's bitmap goes: its top-left in the line's box.
     struct Placed {
         unsigned glyph = 0;
         int x = 0, y = 0;
