@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The window module ("quibbly-window.so", the SDL window backend and audio) is opened by a
 windowed run only:
+- the program needs no SDL library before main (the dynamic loader's list);
 - a headless session (the title drawn, a screenshot written) maps neither the module nor any
   of SDL's libraries (read in /proc/PID/maps of the driver's process);
 - a windowed run with no display opens the module (the refusal is the module's own line);
@@ -23,7 +24,7 @@ from e2e_support import Failure, Game, check, refused_port  # noqa: E402
 
 MODULE = "quibbly-window.so"
 # Shared objects a headless run must not map.
-NOT_HEADLESS = (MODULE,)
+NOT_HEADLESS = (MODULE, "libSDL2")
 ASSETS = os.environ.get("QUIBBLY_ASSETS") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                           "assets")
 
@@ -64,6 +65,15 @@ def check_headless_maps(binary, tmp, port):
     for name in NOT_HEADLESS:
         found = [m for m in mapped if name in os.path.basename(m)]
         check(not found, "a headless session maps %s" % found)
+
+
+def check_program_links_no_sdl(binary):
+    # The loader's list of what the program needs before main (as ldd prints it).
+    r = subprocess.run([binary], stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60,
+                       env=dict(os.environ, LD_TRACE_LOADED_OBJECTS="1"))
+    check(r.returncode == 0 and "libc.so" in r.stdout, "no list of the program's libraries: %r" % r.stderr)
+    listed = [l.split()[0] for l in r.stdout.splitlines() if l.strip()]
+    check(not [l for l in listed if "SDL" in l], "the program links SDL: %r" % listed)
 
 
 def check_module_found(binary, tmp):
@@ -107,6 +117,7 @@ def main():
     port = refused_port()
     tmp = tempfile.mkdtemp(prefix="quibbly_window_module_")
     try:
+        check_program_links_no_sdl(binary)
         check_headless_maps(binary, tmp, port)
         check_module_found(binary, tmp)
         check_module_missing_or_broken(binary, tmp, port)
