@@ -38,5 +38,9 @@ TEST(WindowModuleLoader, AModuleThatCannotBeUsedIsNamedWithTheLoadersReason) {
         EXPECT_GT(error.size(), ("cannot load the window module " + path + ": ").size()) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+    // A shared object that is not the module: opened, but without the entry point.
+    std::string error;
+    EXPECT_EQ(openWindowModule("libm.so.6", error), nullptr);
+    EXPECT_EQ(error, "cannot load the window module libm.so.6: libm.so.6 lacks quibbly_window_module");
     fs::remove_all(dir);
 }
