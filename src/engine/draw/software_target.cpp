@@ -52,11 +52,12 @@ void SoftwareTarget::fillRect(float x, float y, float w, float h, const Rgba8& c
     fillPixels(clipped(), x, y, static_cast<double>(x) + w, static_cast<double>(y) + h, c.r, c.g, c.b, c.a);
 }
 
-void SoftwareTarget::spansOnRow(int y, const std::vector<TargetPoint>* const* contours, int count) {
+void SoftwareTarget::takeEdges(const std::vector<TargetPoint>* const* contours, int count) {
     // An edge counts on the rows whose centres lie in [its top, its bottom): a vertex shared by
     // two edges is crossed once, and a horizontal edge never.
-    const double yc = y + 0.5;
-    m_crossings.clear();
+    m_edges.clear();
+    m_active.clear();
+    m_nextEdge = 0;
     for (int c = 0; c < count; ++c) {
         const std::vector<TargetPoint>& pts = *contours[c];
         const size_t n = pts.size();
@@ -64,11 +65,25 @@ void SoftwareTarget::spansOnRow(int y, const std::vector<TargetPoint>* const* co
         for (size_t i = 0; i < n; ++i) {
             const TargetPoint& p = pts[i];
             const TargetPoint& q = pts[(i + 1) % n];
-            const double py = p.y, qy = q.y;
-            if ((py <= yc && yc < qy) || (qy <= yc && yc < py))
-                m_crossings.push_back(p.x + (yc - py) * (static_cast<double>(q.x) - p.x) / (qy - py));
+            if (p.y == q.y) continue;
+            m_edges.push_back(Edge{p.x, p.y, q.x, q.y, std::min<double>(p.y, q.y), std::max<double>(p.y, q.y)});
         }
     }
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+}
+
+void SoftwareTarget::spansOnRow(int y) {
+    const double yc = y + 0.5;
+    while (m_nextEdge < m_edges.size() && m_edges[m_nextEdge].top <= yc) m_active.push_back(m_nextEdge++);
+    m_crossings.clear();
+    size_t kept = 0;
+    for (size_t k = 0; k < m_active.size(); ++k) {
+        const Edge& e = m_edges[m_active[k]];
+        if (e.bottom <= yc) continue;  // passed: no later row crosses it
+        m_active[kept++] = m_active[k];
+        m_crossings.push_back(e.px + (yc - e.py) * (e.qx - e.px) / (e.qy - e.py));
+    }
+    m_active.resize(kept);
     std::sort(m_crossings.begin(), m_crossings.end());
 }
 
@@ -84,8 +99,9 @@ void SoftwareTarget::fillPolygon(const std::vector<TargetPoint>& outline, const 
     const int first = std::max({0, b.clipY0, static_cast<int>(std::floor(top))});
     const int last = std::min({b.height, b.clipY1, static_cast<int>(std::ceil(bottom)) + 1});
     const std::vector<TargetPoint>* contours[2] = {&outline, &hole};
+    takeEdges(contours, 2);
     for (int y = first; y < last; ++y) {
-        spansOnRow(y, contours, 2);
+        spansOnRow(y);
         for (size_t i = 0; i + 1 < m_crossings.size(); i += 2)
             fillPixels(b, m_crossings[i], y, m_crossings[i + 1], y + 1, c.r, c.g, c.b, c.a);
     }
@@ -162,8 +178,9 @@ void SoftwareTarget::copyQuad(TargetTexture& texture, const TargetPoint corners[
     bp.g = mod.g;
     bp.b = mod.b;
     bp.sourceHasAlpha = blend;
+    takeEdges(contours, 1);
     for (int y = first; y < last; ++y) {
-        spansOnRow(y, contours, 1);
+        spansOnRow(y);
         for (size_t i = 0; i + 1 < m_crossings.size(); i += 2) {
             // The pixels whose centres lie in [x0, x1), within the clip.
             int x0 = static_cast<int>(std::ceil(m_crossings[i] - 0.5));
@@ -172,34 +189,42 @@ void SoftwareTarget::copyQuad(TargetTexture& texture, const TargetPoint corners[
             x1 = std::min({x1, b.width, b.clipX1});
             if (x1 <= x0) continue;
             m_row.resize(static_cast<size_t>(x1 - x0));
-            for (int x = x0; x < x1; ++x) {
-                const double px = x + 0.5 - ox, py = y + 0.5 - oy;
-                // Texel centres at half-integers: s, t the texel space point less half a texel.
-                const double s = (iux * px + iuy * py) - 0.5, t = (ivx * px + ivy * py) - 0.5;
-                const double fs = std::floor(s), ft = std::floor(t);
-                int wx = static_cast<int>(std::lround((s - fs) * 256)),
-                    wy = static_cast<int>(std::lround((t - ft) * 256));
-                int tx = static_cast<int>(fs), ty = static_cast<int>(ft);
-                if (wx == 256) wx = 0, ++tx;
-                if (wy == 256) wy = 0, ++ty;
+            // Texel centres at half-integers: (s, t) is the texel space point less half a
+            // texel, in 1/256ths, stepping along the row.
+            const double px = x0 + 0.5 - ox, py = y + 0.5 - oy;
+            double s = ((iux * px + iuy * py) - 0.5) * 256, t = ((ivx * px + ivy * py) - 0.5) * 256;
+            const double ds = iux * 256, dt = ivx * 256;
+            for (int x = x0; x < x1; ++x, s += ds, t += dt) {
+                const int fs = static_cast<int>(std::floor(s + 0.5)), ft = static_cast<int>(std::floor(t + 0.5));
+                const int tx = fs >> 8, ty = ft >> 8;
+                const uint32_t wx = static_cast<uint32_t>(fs & 255), wy = static_cast<uint32_t>(ft & 255);
                 const uint32_t p[4] = {texel(tx, ty), texel(tx + 1, ty), texel(tx, ty + 1), texel(tx + 1, ty + 1)};
-                const uint32_t w4[4] = {static_cast<uint32_t>((256 - wx) * (256 - wy)),
-                                        static_cast<uint32_t>(wx * (256 - wy)), static_cast<uint32_t>((256 - wx) * wy),
-                                        static_cast<uint32_t>(wx * wy)};
-                // Weighted by alpha (premultiplied), then straight again.
-                uint64_t a = 0, r = 0, g = 0, bl = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const uint64_t wa = uint64_t{w4[k]} * (p[k] >> 24);
-                    a += wa;
-                    r += wa * ((p[k] >> 16) & 0xFF);
-                    g += wa * ((p[k] >> 8) & 0xFF);
-                    bl += wa * (p[k] & 0xFF);
-                }
+                const uint32_t w4[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
                 uint32_t out = 0;
-                if (a > 0) {
-                    const uint32_t alpha = static_cast<uint32_t>((a + 32768) >> 16);
-                    out = (alpha << 24) | (static_cast<uint32_t>((r + a / 2) / a) << 16) |
-                          (static_cast<uint32_t>((g + a / 2) / a) << 8) | static_cast<uint32_t>((bl + a / 2) / a);
+                if ((p[0] & p[1] & p[2] & p[3]) >> 24 == 0xFF) {
+                    // All four opaque: a plain weighted sum.
+                    uint32_t r = 0, g = 0, bl = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        r += w4[k] * ((p[k] >> 16) & 0xFF);
+                        g += w4[k] * ((p[k] >> 8) & 0xFF);
+                        bl += w4[k] * (p[k] & 0xFF);
+                    }
+                    out = 0xFF000000u | (((r + 32768) >> 16) << 16) | (((g + 32768) >> 16) << 8) | ((bl + 32768) >> 16);
+                } else {
+                    // Weighted by alpha (premultiplied), then straight again.
+                    uint64_t a = 0, r = 0, g = 0, bl = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const uint64_t wa = uint64_t{w4[k]} * (p[k] >> 24);
+                        a += wa;
+                        r += wa * ((p[k] >> 16) & 0xFF);
+                        g += wa * ((p[k] >> 8) & 0xFF);
+                        bl += wa * (p[k] & 0xFF);
+                    }
+                    if (a > 0) {
+                        const uint32_t alpha = static_cast<uint32_t>((a + 32768) >> 16);
+                        out = (alpha << 24) | (static_cast<uint32_t>((r + a / 2) / a) << 16) |
+                              (static_cast<uint32_t>((g + a / 2) / a) << 8) | static_cast<uint32_t>((bl + a / 2) / a);
+                    }
                 }
                 m_row[static_cast<size_t>(x - x0)] = out;
             }

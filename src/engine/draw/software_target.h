@@ -44,12 +44,22 @@ public:
 private:
     // The buffer confined to the clip.
     PixelBuffer clipped() const;
-    // The spans of pixel centres inside the contours on row y (even-odd), as [x0, x1) pairs.
-    void spansOnRow(int y, const std::vector<TargetPoint>* const* contours, int count);
+    // The contours' edges, sorted by their tops, for the rows that follow (top to bottom).
+    void takeEdges(const std::vector<TargetPoint>* const* contours, int count);
+    // The spans of pixel centres inside the contours on row y (even-odd), as [x0, x1) pairs
+    // in m_crossings. Rows are asked for in order, top to bottom.
+    void spansOnRow(int y);
 
     PixelBuffer m_buffer;
     bool m_clipping = false;
     PixelRect m_clip;
+    struct Edge {
+        double px, py, qx, qy;  // as the contour runs
+        double top, bottom;     // rows whose centres lie in [top, bottom) cross it
+    };
+    std::vector<Edge> m_edges;        // scratch: the edges of the polygon being filled, by top
+    std::vector<size_t> m_active;     // scratch: the edges the current row may cross
+    size_t m_nextEdge = 0;            // the first edge not yet active
     std::vector<double> m_crossings;  // scratch of the rows' edge crossings
     std::vector<uint32_t> m_row;      // scratch of one row of a quad's sampled pixels
     Pixels m_stretched;               // scratch of a stretched copy

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -41,17 +45,19 @@ uint32_t fracOf(int64_t fp) { return static_cast<uint32_t>(fp >> (16 - kPrecisio
 
 // Each channel of the four pixels around a point, weighted by the point's fractions across
 // (fx) and down (fy), all products summed before the one shift: no rounding in between.
+// Two channels of a pixel in the two 32-bit halves of a word (blue and red, or green and
+// alpha), so that one multiply weighs both: each half's sum stays below 2^22.
+uint64_t spread(uint32_t p) { return (p & 0xFFu) | (uint64_t{(p >> 16) & 0xFFu} << 32); }
+
 uint32_t mixFour(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
-    const uint32_t w00 = (kFracOne - fx) * (kFracOne - fy), w01 = fx * (kFracOne - fy);
-    const uint32_t w10 = (kFracOne - fx) * fy, w11 = fx * fy;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t v = (((p00 >> shift) & 0xFF) * w00 + ((p01 >> shift) & 0xFF) * w01 +
-                            ((p10 >> shift) & 0xFF) * w10 + ((p11 >> shift) & 0xFF) * w11) >>
-                           (2 * kPrecision);
-        out |= (v & 0xFF) << shift;
-    }
-    return out;
+    const uint64_t w00 = (kFracOne - fx) * (kFracOne - fy), w01 = fx * (kFracOne - fy);
+    const uint64_t w10 = (kFracOne - fx) * fy, w11 = fx * fy;
+    const uint64_t br = spread(p00) * w00 + spread(p01) * w01 + spread(p10) * w10 + spread(p11) * w11;
+    const uint64_t ga =
+        spread(p00 >> 8) * w00 + spread(p01 >> 8) * w01 + spread(p10 >> 8) * w10 + spread(p11 >> 8) * w11;
+    constexpr int kShift = 2 * kPrecision;
+    return static_cast<uint32_t>(((br >> kShift) & 0xFF) | (((ga >> kShift) & 0xFF) << 8) |
+                                 (((br >> (32 + kShift)) & 0xFF) << 16) | (((ga >> (32 + kShift)) & 0xFF) << 24));
 }
 
 }  // namespace
@@ -88,12 +94,34 @@ bool stretchLinear(const ConstPixelBuffer& source, const PixelBuffer& target, in
         const uint32_t* row0 = source.pixels + static_cast<ptrdiff_t>(top) * source.pitchPixels;
         const uint32_t* row1 = inside ? row0 + source.pitchPixels : row0;
         uint32_t* out = target.pixels + static_cast<ptrdiff_t>(y) * target.pitchPixels;
-        for (int x = 0; x < w; ++x) {
-            int i0 = left[x], i1 = left[x] + 1;
-            if (sw == 1) i0 = i1 = 0;
-            if (i0 < 0) i0 = 0;
-            out[x] = mixFour(row0[i0], row0[i1], row1[i0], row1[i1], weight[x], fracY);
+        if (sw == 1) {
+            for (int x = 0; x < w; ++x) out[x] = mixFour(row0[0], row0[0], row1[0], row1[0], weight[x], fracY);
+            continue;
         }
+#if defined(__SSE2__)
+        // The same sums four channels at a time: each pair of neighbours down weighted into
+        // 16-bit lanes (at most 255 x 128), then across by pairs of lanes into 32-bit sums.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i down0 = _mm_set1_epi16(static_cast<short>(kFracOne - fracY));
+        const __m128i down1 = _mm_set1_epi16(static_cast<short>(fracY));
+        for (int x = 0; x < w; ++x) {
+            const int i = left[x];
+            const __m128i top2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + i)), zero);
+            const __m128i bottom2 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + i)), zero);
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(top2, down0), _mm_mullo_epi16(bottom2, down1));
+            const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+            const int wx = static_cast<int>(weight[x]);
+            const __m128i across = _mm_set1_epi32(static_cast<int>(kFracOne - wx) | (wx << 16));
+            const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, across), 2 * kPrecision);
+            out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sums, zero), zero)));
+        }
+#else
+        for (int x = 0; x < w; ++x) {
+            const int i = left[x];
+            out[x] = mixFour(row0[i], row0[i + 1], row1[i], row1[i + 1], weight[x], fracY);
+        }
+#endif
     }
     return true;
 }
