@@ -53,18 +53,6 @@ public:
     PixelBuffer target() { return PixelBuffer{m_data, m_width, m_height, m_width}; }
     ConstPixelBuffer source() const { return ConstPixelBuffer{m_data, m_width, m_height, m_width}; }
 
-    // Keeps the first rows only (a picture scaled down over its own pixels gives the rest
-    // back); a height that is not smaller changes nothing.
-    void keepRows(int height) {
-        if (height >= m_height || height < 0) return;
-        if (height == 0) {
-            *this = Pixels();
-            return;
-        }
-        m_height = height;
-        if (void* smaller = std::realloc(m_data, bytes())) m_data = static_cast<uint32_t*>(smaller);
-    }
-
     // Takes the first width x height pixels, row after row, as the whole picture (a copy
     // written over its own pixels, such as a shrink), giving the rest of the memory back. Not
     // more pixels than it has: nothing changes then.
