@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -440,6 +441,35 @@ TEST(DownloadedPictures, AreDecodedOffTheGameThreadAndDrawnWhenReady) {
     EXPECT_EQ(stats().picturesDecoded, 1u);
     te.advance(100);
     EXPECT_EQ(eng.drawnFrames(), drawn + 1);
+}
+
+// A large photo's decode takes long; the game's own pictures that a draw waits for (fetched
+// ahead for the next screen) never queue behind it.
+TEST(DownloadedPictures, NeverHoldUpThePicturesADrawWaitsFor) {
+    TestEngine te;
+    const std::string dir = te.resourcesDir();
+    const std::string own = dir + "/images/logo_545x548.png";
+    const std::string photo = te.documentsDir() + "/photo.jpg";
+    fs::copy_file(fs::path(dir) / "images" / "background_720x1280.jpg", photo);
+    PictureLibrary lib;
+    lib.setPackagedDir(dir);
+    std::promise<void> release;
+    lib.holdDownloadDecodesUntil(release.get_future().share());
+    ASSERT_TRUE(lib.canDecode(photo));
+    bool pending = false, hasAlpha = false;
+    EXPECT_TRUE(lib.decode(photo, pending, hasAlpha).empty());
+    EXPECT_TRUE(pending) << "its decode begun, and held";
+    lib.prefetch(own, 1);
+    Pixels p = lib.decode(own, pending, hasAlpha);  // behind the photo's decode, this would wait for ever
+    EXPECT_FALSE(pending);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(std::make_pair(p.width(), p.height()), std::make_pair(545, 548));
+    EXPECT_EQ(lib.decodesOnGameThread(), 0u) << "decoded on a worker";
+    release.set_value();
+    lib.finishDecodes();
+    Pixels q = lib.decode(photo, pending, hasAlpha);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(std::make_pair(q.width(), q.height()), std::make_pair(720, 1280));
 }
 
 TEST_F(Pictures, AScreenshotWaitsForAPictureBeingDecoded) {

@@ -100,16 +100,22 @@ std::shared_ptr<PictureLibrary::Decoding> PictureLibrary::startDecode(const std:
     job->copyH = copyH;
     m_decoding[fullPath] = job;
     ++m_decodes;
-    // A picture fetched ahead with its size goes to the worker with less queued (the large
-    // background on one, the small pictures of the same screen on the other); the rest to
-    // the first.
+    // A download (a photo, of any size) decodes on a worker of its own: the game's own
+    // pictures, which a draw waits for, never queue behind one. A picture fetched ahead with
+    // its size goes to whichever of the two others has less queued (the large background on
+    // one, the small pictures of the same screen on the other); the rest to the first.
     auto probe = m_decodable.find(fullPath);
     const int64_t cost = std::max<int64_t>(kDecodeCostPixels, probe != m_decodable.end() ? probe->second.pixels : 0);
-    const bool onCopyWorker = copyW > 0 && m_queuedOnCopyWorker.load() <= m_queuedOnWorker.load();
-    BackgroundQueue& worker = onCopyWorker ? m_copyWorker : m_worker;
-    std::atomic<int64_t>* queued = onCopyWorker ? &m_queuedOnCopyWorker : &m_queuedOnWorker;
+    const bool download = !packaged(fullPath);
+    const bool onCopyWorker = !download && copyW > 0 && m_queuedOnCopyWorker.load() <= m_queuedOnWorker.load();
+    BackgroundQueue& worker = download ? m_downloadWorker : onCopyWorker ? m_copyWorker : m_worker;
+    std::atomic<int64_t>* queued = download       ? &m_queuedOnDownloadWorker
+                                   : onCopyWorker ? &m_queuedOnCopyWorker
+                                                  : &m_queuedOnWorker;
     queued->fetch_add(cost);
-    worker.post([job, fullPath, finished = &m_finished, queued, cost] {
+    std::shared_future<void> hold = download ? m_downloadHold : std::shared_future<void>();
+    worker.post([job, fullPath, finished = &m_finished, queued, cost, hold] {
+        if (hold.valid()) hold.wait();
         job->pixels = decodeFile(fullPath, job->hasAlpha);
         Pixels& s = job->pixels;
         const bool sized =

@@ -10,11 +10,11 @@
 // were fetched ahead (prefetch): then they are decoded on this library's own worker thread, and
 // the draw that needs one takes its pixels (waiting for the decode if it is still running, so
 // the frame still shows it). Any other picture (a download: profile photos, offers) is decoded
-// on the worker, and drawn from the first frame after its decode has finished, so a large
-// download never holds up a frame. Decodes give ARGB8888 pixels, the renderer's own format,
-// converted on the decoding thread. A picture fetched ahead with the pixel size it will be drawn
-// at (a start-up screen's) also gets its scaled copy made on the worker, by the renderer's
-// recipe (scalePixels), so the frame that shows it neither decodes nor scales.
+// on a worker of its own, and drawn from the first frame after its decode has finished, so a
+// large download never holds up a frame, nor the game's own pictures a frame waits for. Decodes give ARGB8888 pixels,
+// the renderer's own format, converted on the decoding thread. A picture fetched ahead with the pixel size it will be
+// drawn at (a start-up screen's) also gets its scaled copy made on the worker, by the renderer's recipe (scalePixels),
+// so the frame that shows it neither decodes nor scales.
 //
 // Probe results are cached by full path, file size and modification time: a picture that was
 // missing and is then downloaded, or is downloaded again over an older copy, is probed
@@ -22,6 +22,7 @@
 // Owned by one backend; used on the game thread only (the worker only decodes).
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,10 +76,14 @@ public:
     uint64_t decodesOnGameThread() const { return m_gameThreadDecodes; }
     // Whether a decode on the worker has not been taken yet.
     bool decoding() const { return !m_decoding.empty(); }
+    // Tests: each download's decode started from now on waits for release first, as a
+    // large photo's takes long.
+    void holdDownloadDecodesUntil(std::shared_future<void> release) { m_downloadHold = std::move(release); }
     // Blocks until every decode started so far has finished.
     void finishDecodes() {
         m_worker.drain();
         m_copyWorker.drain();
+        m_downloadWorker.drain();
     }
     // Changes whenever canDecode finds the file changed; 0 for a file never probed.
     uint64_t generationOf(const std::string& fullPath) const;
@@ -114,13 +119,15 @@ private:
     std::atomic<bool> m_finished{false};
     // The work queued on each worker and not yet done, in pixels (each decode counted as at
     // least kDecodeCostPixels: a small picture's decode costs more than its pixels say).
-    std::atomic<int64_t> m_queuedOnWorker{0}, m_queuedOnCopyWorker{0};
+    std::atomic<int64_t> m_queuedOnWorker{0}, m_queuedOnCopyWorker{0}, m_queuedOnDownloadWorker{0};
+    std::shared_future<void> m_downloadHold;
     // Last: stopped (every decode finished) before the rest goes. Pictures fetched ahead with
     // a size (a start-up screen's pictures) go to whichever of two workers has less queued,
     // so that they decode and scale side by side and the first frame waits for the longer
     // queue only, not for their sum.
     BackgroundQueue m_worker{true};
     BackgroundQueue m_copyWorker{true};
+    BackgroundQueue m_downloadWorker{true};  // downloads' decodes, which no draw waits for
 };
 
 // Pictures smaller than this (pixels) keep their full-size pixels beside their scaled copies:
