@@ -23,6 +23,15 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// The buffer with its drawing confined to the rectangle (its coordinates stay the buffer's).
+inline PixelBuffer clippedTo(PixelBuffer buffer, const PixelRect& clip) {
+    buffer.clipX0 = clip.x;
+    buffer.clipY0 = clip.y;
+    buffer.clipX1 = clip.x + clip.w;
+    buffer.clipY1 = clip.y + clip.h;
+    return buffer;
+}
+
 struct TargetPoint {
     float x = 0, y = 0;
 };

@@ -9,6 +9,17 @@ namespace engine {
 
 namespace {
 
+// A copy's opacity and colour, as pixel_blend.h takes them; blend false: copied as it is.
+BlendParams blendOf(const Rgba8& mod, bool blend) {
+    BlendParams bp;
+    bp.opacity = mod.a;
+    bp.r = mod.r;
+    bp.g = mod.g;
+    bp.b = mod.b;
+    bp.sourceHasAlpha = blend;
+    return bp;
+}
+
 // The software target's texture: the pixels it was made from, which outlive it.
 struct SoftwareTexture : TargetTexture {
     ConstPixelBuffer pixels;
@@ -20,16 +31,7 @@ SoftwareTarget::SoftwareTarget(uint32_t* pixels, int width, int height) {
     m_buffer = PixelBuffer{pixels, width, height, width};
 }
 
-PixelBuffer SoftwareTarget::clipped() const {
-    PixelBuffer b = m_buffer;
-    if (m_clipping) {
-        b.clipX0 = m_clip.x;
-        b.clipY0 = m_clip.y;
-        b.clipX1 = m_clip.x + m_clip.w;
-        b.clipY1 = m_clip.y + m_clip.h;
-    }
-    return b;
-}
+PixelBuffer SoftwareTarget::clipped() const { return m_clipping ? clippedTo(m_buffer, m_clip) : m_buffer; }
 
 void SoftwareTarget::setClip(const PixelRect* clip) {
     m_clipping = clip != nullptr;
@@ -119,12 +121,7 @@ void SoftwareTarget::copy(TargetTexture& texture, float x, float y, float w, flo
     const int dx = static_cast<int>(std::lround(x)), dy = static_cast<int>(std::lround(y));
     const int dw = static_cast<int>(std::lround(w)), dh = static_cast<int>(std::lround(h));
     if (dw <= 0 || dh <= 0) return;
-    BlendParams bp;
-    bp.opacity = mod.a;
-    bp.r = mod.r;
-    bp.g = mod.g;
-    bp.b = mod.b;
-    bp.sourceHasAlpha = blend;
+    const BlendParams bp = blendOf(mod, blend);
     if (dw == source.width && dh == source.height) {
         blendPixels(clipped(), source, dx, dy, bp);
         return;
@@ -172,12 +169,7 @@ void SoftwareTarget::copyQuad(TargetTexture& texture, const TargetPoint corners[
         ty = std::clamp(ty, 0, sh - 1);
         return source.pixels[static_cast<ptrdiff_t>(ty) * source.pitchPixels + tx];
     };
-    BlendParams bp;
-    bp.opacity = mod.a;
-    bp.r = mod.r;
-    bp.g = mod.g;
-    bp.b = mod.b;
-    bp.sourceHasAlpha = blend;
+    const BlendParams bp = blendOf(mod, blend);
     takeEdges(contours, 1);
     for (int y = first; y < last; ++y) {
         spansOnRow(y);

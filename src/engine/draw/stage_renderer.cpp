@@ -537,14 +537,7 @@ void StageRenderer::setClip(bool on, const PixelRect& clip) {
 }
 
 PixelBuffer StageRenderer::directTarget() const {
-    PixelBuffer target = m_target.pixels();
-    if (m_clipping) {
-        target.clipX0 = m_clip.x;
-        target.clipY0 = m_clip.y;
-        target.clipX1 = m_clip.x + m_clip.w;
-        target.clipY1 = m_clip.y + m_clip.h;
-    }
-    return target;
+    return m_clipping ? clippedTo(m_target.pixels(), m_clip) : m_target.pixels();
 }
 
 // ---- pictures ----
